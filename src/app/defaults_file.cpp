@@ -1,0 +1,82 @@
+#include "app/defaults_file.h"
+
+#include <string>
+#include <string_view>
+
+#include "screen/number_format.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr std::size_t kMaxLabelLength = 76;
+
+std::string trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// A hand-edited count outside the table is held to 0..6, so no code ever
+// reaches past the sixth stage.
+std::int16_t stageCountFrom(float value) {
+    if (!(value >= 0)) return 0;
+    if (value > kMaxStages) return kMaxStages;
+    return static_cast<std::int16_t>(roundToInt(value));
+}
+
+void readCorner(TextFileReader& in, AwsCorner& corner) {
+    corner.temperature = in.readField();
+    corner.humidity = in.readField();
+}
+
+void writeCorner(TextFileWriter& out, const AwsCorner& corner) {
+    out.number(corner.temperature).zone().number(corner.humidity).endRecord();
+}
+
+}  // namespace
+
+void loadDefaults(AppState& state, const FileContext& files) {
+    // Read into a copy so that a damaged file leaves the state as it was.
+    AppState loaded = state;
+    TextFileReader in(files, kDefaultsFileName);
+    loaded.dataFile = trimBlanks(in.readLine());
+    loaded.stationLabel = trimBlanks(in.readLine()).substr(0, kMaxLabelLength);
+    loaded.psValuesText = trimBlanks(in.readLine());
+    loaded.runOptionsText = trimBlanks(in.readLine());
+    loaded.ps.minTemperature = in.readField();
+    loaded.ps.maxTemperature = in.readField();
+    loaded.ps.minHumidity = in.readField();
+    loaded.ps.maxHumidity = in.readField();
+    loaded.aws.stageCount = stageCountFrom(in.readField());
+    for (AwsStage& stage : loaded.aws.stages) {
+        readCorner(in, stage.upperLeft);
+        readCorner(in, stage.upperRight);
+        readCorner(in, stage.lowerRight);
+        readCorner(in, stage.lowerLeft);
+    }
+    in.close();
+    state = std::move(loaded);
+}
+
+void saveDefaults(const AppState& state, const FileContext& files) {
+    TextFileWriter out(files, kDefaultsFileName);
+    out.text(state.dataFile).endRecord();
+    out.text(state.stationLabel).endRecord();
+    out.text(state.psValuesText).endRecord();
+    out.text(state.runOptionsText).endRecord();
+    const ProductionSpace& ps = state.ps;
+    out.number(ps.minTemperature).zone().number(ps.maxTemperature).zone();
+    out.number(ps.minHumidity).zone().number(ps.maxHumidity).endRecord();
+    out.integer(state.aws.stageCount).endRecord();
+    for (const AwsStage& stage : state.aws.stages) {
+        writeCorner(out, stage.upperLeft);
+        writeCorner(out, stage.upperRight);
+        writeCorner(out, stage.lowerRight);
+        writeCorner(out, stage.lowerLeft);
+    }
+    out.close();
+}
+
+}  // namespace tembrix

@@ -1,0 +1,24 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "charts/chart_frame.h"
+#include "screen/console.h"
+
+namespace tembrix {
+
+inline constexpr const char* kMainBarText = "1.City@2.Prod.Space@3.Fan@4.AWS@5.Run@6.List@7.Dos@8.Preface@9.Quit@";
+
+// The main screen and its dispatch; returns only through endProgram.
+void mainLoop(AppState& state, Console& con, ChartFrame& frame);
+
+// The menu bar engine: draws the bar at `row` and its description line at
+// row + 1, lets the user move the highlight and returns the entry chosen with
+// Enter. Entries 1..count of `lines` hold the descriptions on entry and the
+// labels on return.
+int menuBar(AppState& state, Console& con, int row, int count, int current, std::string_view barText,
+            std::array<std::string, 21>& lines);
+
+}  // namespace tembrix

@@ -1,0 +1,83 @@
+#include "app/start_up.h"
+
+#include <cmath>
+#include <exception>
+
+#include "app/defaults_file.h"
+#include "app/main_menu.h"
+#include "app/preface.h"
+#include "screen/number_format.h"
+#include "screen/run_error.h"
+
+namespace tembrix {
+
+void detectDisplay(AppState& state, Console& con) {
+    state.monochrome = con.displayIsMonochrome();
+    state.palette = state.monochrome ? kMonochromePalette : kColourPalette;
+}
+
+float computeStageWidth(const ProductionSpace& ps, int stageCount) {
+    // With no stages there are no strips to draw.
+    if (stageCount == 0) return 0;
+    const int span = roundToInt(static_cast<double>(ps.maxTemperature) - ps.minTemperature);
+    return static_cast<float>(span / stageCount);
+}
+
+void initLimits(AppState& state) {
+    state.stageWidth = computeStageWidth(state.ps, state.aws.stageCount);
+    state.psMaxText = "50@50@100@100@Q@";
+    state.psMinText = "-10@0@0@0@Q@";
+    state.runMaxText = "Q@1@1@1@1@1@Q@";
+    state.runMinText = "Q@0@0@0@0@0@Q@";
+}
+
+void startUp(AppState& state, Console& con, ChartFrame& frame) {
+    state.arrowsUpDown = "\x18\x19";
+    state.arrowsRightLeft = "\x1A\x1B";
+    detectDisplay(state, con);
+    showPreface(state, con);
+    state.crossHairStep = 0.1f;
+    loadDefaults(state, con.files());
+    initLimits(state);
+    con.setScreenMode(0);
+    state.redrawMenu = 0;
+    con.clearScreen();
+    mainLoop(state, con, frame);
+}
+
+namespace {
+
+// A run-time error that ends the program: its message, then the key wait.
+void reportFatal(Console& con, const std::string& message) {
+    try {
+        con.setScreenMode(0);
+        con.setTextWindow();
+        con.setColor(7, 0);
+        con.writeLine(message);
+        con.writeLine("Hit any key to return to system");
+        con.waitKey();
+    } catch (const HostClosed&) {
+    }
+}
+
+}  // namespace
+
+ProgramResult runProgram(Host& host, const Font& font, const FileContext& files) {
+    ProgramResult result;
+    Console con(host, font, files);
+    AppState state;
+    ChartFrame frame;
+    try {
+        startUp(state, con, frame);
+    } catch (const ProgramEnd&) {
+        result.quit = true;
+    } catch (const HostClosed&) {
+    } catch (const RunError& e) {
+        result.fatalError = e.what();
+        reportFatal(con, result.fatalError);
+    }
+    result.screen = con.screen();
+    return result;
+}
+
+}  // namespace tembrix

@@ -1,0 +1,26 @@
+#pragma once
+#include "app/app_state.h"
+#include "charts/chart_frame.h"
+#include "screen/console.h"
+
+namespace tembrix {
+
+void detectDisplay(AppState& state, Console& con);
+void initLimits(AppState& state);
+// The stage width of a PS temperature span and a stage count (0 stages: 0).
+float computeStageWidth(const ProductionSpace& ps, int stageCount);
+// Runs the start-up sequence and then the main menu loop until Quit.
+void startUp(AppState& state, Console& con, ChartFrame& frame);
+
+// How a run of the program ended.
+struct ProgramResult {
+    bool quit = false;          // through the Quit entry
+    std::string fatalError;     // a run-time error that ended the program
+    PcScreen screen;            // the screen model as the program left it
+};
+
+// One whole run of the program over a host: makes the state and the console,
+// runs start-up and the main loop, and reports how it ended.
+ProgramResult runProgram(Host& host, const Font& font, const FileContext& files);
+
+}  // namespace tembrix

@@ -1,0 +1,88 @@
+#include "charts/chart_frame.h"
+
+#include "screen/frames.h"
+#include "screen/number_format.h"
+
+namespace tembrix {
+
+void openChartScreen(Console& con) {
+    con.setScreenMode(12);
+    con.setViewport(50, 40, 600, 400);
+}
+
+void drawFrameBox(Console& con, const ChartFrame& frame) {
+    con.drawBox(frame.xMin, frame.yMin, frame.xMax, frame.yMax, kFrameColour);
+}
+
+void writeTitleLine(Console& con, int row, std::string_view text, int colour) {
+    con.moveCursor(row, 1);
+    writeCentred(con, text, colour);
+}
+
+void drawVerticalTitle(Console& con, const ChartFrame& frame) {
+    const int n = static_cast<int>(frame.axisTitle.size());
+    const int first = 15 - n / 2;
+    const int column = roundToInt(frame.axisTitleColumn);
+    for (int i = 0; i < n; ++i) {
+        con.moveCursor(first + i, column);
+        con.setColor(kFrameColour);
+        con.writeText(frame.axisTitle.substr(i, 1));
+    }
+}
+
+namespace {
+
+struct TickLengths {
+    double xLong, xShort;  // y units
+    double yLong, yShort;  // x units
+};
+
+void drawTickSet(Console& con, const ChartFrame& frame, const TickLengths& len, bool scaled) {
+    for (int i = 0; i <= 10; ++i) {
+        const double x = frame.xMin + static_cast<double>(i) * frame.xStep;
+        const double l = i % 2 == 0 ? len.xLong : len.xShort;
+        con.drawLine(x, 0, x, l, kFrameColour);
+        con.drawLine(x, frame.yMax, x, frame.yMax - l, kFrameColour);
+    }
+    const int n = roundToInt(frame.yTickCount);
+    for (int j = 0; j <= n; ++j) {
+        const double y = scaled ? j * (static_cast<double>(frame.yMax) - frame.yMin) / frame.yTickCount : 5.0 * j;
+        const double l = j % 2 == 0 ? len.yLong : len.yShort;
+        con.drawLine(frame.xMin, y, frame.xMin + l, y, kFrameColour);
+        con.drawLine(frame.xMax, y, frame.xMax - l, y, kFrameColour);
+    }
+    drawFrameBox(con, frame);
+}
+
+// The label text of a whole number: the default form without its sign blank
+// for positives, cut to its last `width` characters after a leading blank.
+std::string labelText(float v, std::size_t width, bool leadingBlank) {
+    std::string s = std::to_string(roundToInt(v));
+    if (leadingBlank) s = " " + s;
+    return s.size() > width ? s.substr(s.size() - width) : s;
+}
+
+}  // namespace
+
+void drawTicks(Console& con, const ChartFrame& frame) { drawTickSet(con, frame, {2, 0.5, 0.75, 0.3}, false); }
+
+void drawScaledTicks(Console& con, const ChartFrame& frame) {
+    drawTickSet(con, frame, {1.2, 0.6, 0.5, 0.25}, true);
+}
+
+void drawXLabelsEvery5(Console& con, const ChartFrame& frame) {
+    for (float v = frame.xMin; v <= frame.xMax; v += 5) {
+        const bool first = v == frame.xMin;
+        con.moveCursor(25, roundToInt((v - frame.xMin) * 1.2 + 10));
+        con.writeText(first ? labelText(v, 3, false) : labelText(v, 2, true));
+    }
+}
+
+void drawXLabelsEvery10(Console& con, const ChartFrame& frame) {
+    for (float v = frame.xMin; v <= frame.xMax; v += 10) {
+        con.moveCursor(26, roundToInt((v - frame.xMin) * 1.2 / 2 + 10));
+        con.writeText(labelText(v, 3, true));
+    }
+}
+
+}  // namespace tembrix

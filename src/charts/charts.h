@@ -1,0 +1,15 @@
+#pragma once
+#include "app/app_state.h"
+#include "charts/chart_frame.h"
+#include "data/prb_file.h"
+#include "screen/console.h"
+
+namespace tembrix {
+
+// The single-variable charts of the analysis menu, each over the current
+// data set's PRB file of one variable.
+void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable);
+void showCumulativeChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable);
+void showCumulativeLookup(AppState& state, Console& con, PrbVariable variable);
+
+}  // namespace tembrix

@@ -1,0 +1,124 @@
+#include "charts/effectiveness_indices.h"
+
+#include <algorithm>
+
+namespace tembrix {
+
+void IndexLines::progress(const CrsRecord& r) const {
+    if (!con_) return;
+    con_->moveCursor(row_, kProgressColumn);
+    con_->writeFormatted(kProgressTemplate, {r.temperature, r.humidity});
+}
+
+void IndexLines::result(float value) const {
+    if (!con_) return;
+    con_->moveCursor(row_, kResultColumn);
+    con_->writeFormatted(templ_, {value});
+}
+
+bool insidePs(const ProductionSpace& ps, float t, float rh) {
+    return ps.minTemperature <= t && t <= ps.maxTemperature && ps.minHumidity <= rh && rh <= ps.maxHumidity;
+}
+
+float edgeValue(AwsCorner a, AwsCorner b, float t, Edge edge) {
+    if (a.temperature == b.temperature) {
+        return edge == Edge::Upper ? std::max(a.humidity, b.humidity) : std::min(a.humidity, b.humidity);
+    }
+    const float slope = (a.humidity - b.humidity) / (a.temperature - b.temperature);
+    const float rise = (t - a.temperature) * slope;
+    return a.humidity + rise;
+}
+
+bool insideStage(const AcceptableWeatherSpace& aws, int i, float t, float rh) {
+    const AwsStage& s = aws.stage(i);
+    if (!(s.lowerLeft.temperature <= t && t <= s.lowerRight.temperature)) return false;
+    const float upper = edgeValue(s.upperLeft, s.upperRight, t, Edge::Upper);
+    const float lower = edgeValue(s.lowerLeft, s.lowerRight, t, Edge::Lower);
+    return lower <= rh && rh <= upper;
+}
+
+bool insideGap(const AcceptableWeatherSpace& aws, int h, float t, float rh) {
+    const AwsStage& from = aws.stage(h);
+    const AwsStage& to = aws.stage(h + 1);
+    if (!(from.lowerRight.temperature < t && t < to.lowerLeft.temperature)) return false;
+    const float upper = edgeValue(from.upperRight, to.upperLeft, t, Edge::Upper);
+    const float lower = edgeValue(from.lowerRight, to.lowerLeft, t, Edge::Lower);
+    return lower <= rh && rh <= upper;
+}
+
+namespace {
+
+// Stage numbers beyond the stored stages would index past the table.
+int stageCount(const AcceptableWeatherSpace& aws) { return std::clamp<int>(aws.stageCount, 0, kMaxStages); }
+
+}  // namespace
+
+bool eeiStopsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t) {
+    const int n = stageCount(aws);
+    if (n == 0) return t > ps.maxTemperature;
+    return t > aws.stage(n).lowerRight.temperature && t > ps.maxTemperature;
+}
+
+bool countsForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
+    const int n = stageCount(aws);
+    if (t < ps.minTemperature && (n == 0 || t < aws.stage(1).lowerLeft.temperature)) return false;
+    if (insidePs(ps, t, rh)) return true;
+    for (int i = 1; i <= n; ++i) {
+        if (insideStage(aws, i, t, rh)) return true;
+    }
+    // A record in two overlapping gaps (stages out of temperature order) is
+    // still one record's share of the hours: counted once.
+    for (int h = 1; h < n; ++h) {
+        if (insideGap(aws, h, t, rh)) return true;
+    }
+    return false;
+}
+
+void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, const IndexLines& lines) {
+    if (!insidePs(ps, r.temperature, r.humidity)) return;
+    wei += r.probability;
+    lines.result(wei);
+}
+
+float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
+                  const IndexLines& lines) {
+    float wei = 0;
+    CrsReader reader(files, dataFile);
+    while (auto r = reader.next()) {
+        lines.progress(*r);
+        if (r->temperature > ps.maxTemperature) break;
+        if (r->probability > 0 && r->temperature >= ps.minTemperature && ps.minHumidity <= r->humidity &&
+            r->humidity <= ps.maxHumidity) {
+            wei += r->probability;
+        }
+        lines.result(wei);
+    }
+    reader.close();
+    lines.result(wei);
+    return wei;
+}
+
+float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
+              const AcceptableWeatherSpace& aws, const IndexLines& lines) {
+    float eei = 0;
+    CrsReader reader(files, dataFile);
+    while (auto r = reader.next()) {
+        lines.progress(*r);
+        if (eeiStopsAt(ps, aws, r->temperature)) break;
+        if (r->probability > 0 && countsForEei(ps, aws, r->temperature, r->humidity)) eei += r->probability;
+        lines.result(eei);
+    }
+    reader.close();
+    lines.result(eei);
+    return eei;
+}
+
+float weiOnlyPass(const AppState& state, Console& con) {
+    return weiOnlyPass(con.files(), state.dataFile, state.ps, IndexLines::wei(con));
+}
+
+float eeiPass(const AppState& state, Console& con) {
+    return eeiPass(con.files(), state.dataFile, state.ps, state.aws, IndexLines::eei(con));
+}
+
+}  // namespace tembrix

@@ -1,0 +1,78 @@
+#pragma once
+#include <string_view>
+
+#include "app/app_state.h"
+#include "data/crs_reader.h"
+#include "screen/console.h"
+
+namespace tembrix {
+
+// WEI: probability of weather within the Production Space. EEI: probability of
+// weather within the Acceptable Weather Space (PS, stages and the gaps that
+// join neighbouring stages). Both are single-precision sums of CRS
+// probabilities, in per cent of all hours.
+
+inline constexpr int kEeiRow = 28;
+inline constexpr int kWeiRow = 29;
+inline constexpr int kProgressColumn = 10;
+inline constexpr int kResultColumn = 50;
+inline constexpr const char* kProgressTemplate = "working on T= ##.##  RH= ### ";
+inline constexpr const char* kWeiTemplate = "WEI = ###.##### ";
+inline constexpr const char* kEeiTemplate = "EEI = ###.##### ";
+
+// Where a pass shows the record it works on and the running value of its
+// index. A default-made one shows nothing, so the passes run without a screen.
+class IndexLines {
+public:
+    IndexLines() = default;
+    IndexLines(Console& con, int row, const char* resultTemplate) : con_(&con), row_(row), templ_(resultTemplate) {}
+    static IndexLines wei(Console& con) { return {con, kWeiRow, kWeiTemplate}; }
+    static IndexLines eei(Console& con) { return {con, kEeiRow, kEeiTemplate}; }
+
+    void progress(const CrsRecord& r) const;
+    void result(float value) const;
+
+private:
+    Console* con_ = nullptr;
+    int row_ = 0;
+    const char* templ_ = nullptr;
+};
+
+// Point tests; every range includes both ends unless said otherwise.
+bool insidePs(const ProductionSpace& ps, float t, float rh);
+// Stage i (1..stageCount): within the temperatures of its lower corners and
+// between its lower and upper edges.
+bool insideStage(const AcceptableWeatherSpace& aws, int i, float t, float rh);
+// The region joining stage h to stage h + 1: strictly between LR(h) and
+// LL(h + 1) in temperature, and between the two connecting lines.
+bool insideGap(const AcceptableWeatherSpace& aws, int h, float t, float rh);
+
+enum class Edge { Upper, Lower };
+// Humidity at temperature t of the straight line through a and b, in single
+// precision (slope first). A vertical line (a and b at one temperature) has no
+// slope: it is taken to span the humidities of its two corners, so an upper
+// edge bounds at the larger of them and a lower edge at the smaller.
+float edgeValue(AwsCorner a, AwsCorner b, float t, Edge edge);
+
+// The EEI pass stops at the first record warmer than both the PS and the
+// last stage (than the PS alone when there are no stages).
+bool eeiStopsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t);
+// Whether the EEI pass counts a record with p above 0 at (t, rh).
+bool countsForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh);
+
+// The WEI step of the map pass, for a record with p above 0: adds p to wei
+// and writes the WEI line when the point lies within PS.
+void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, const IndexLines& lines = {});
+
+// The passes read the CRS file afresh and stop early where the ascending
+// temperature order lets them. They throw RunError on a missing or damaged file.
+float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
+                  const IndexLines& lines = {});
+float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
+              const AcceptableWeatherSpace& aws, const IndexLines& lines = {});
+
+// The passes of the map screen, over the current data set, with their lines.
+float weiOnlyPass(const AppState& state, Console& con);
+float eeiPass(const AppState& state, Console& con);
+
+}  // namespace tembrix

@@ -1,0 +1,215 @@
+#include "charts/joint_map.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "charts/effectiveness_indices.h"
+#include "data/crs_reader.h"
+#include "screen/number_format.h"
+#include "screen/popup_menu.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr std::array<const char*, 8> kOptionLines = {
+    "Show the Probability of both T and RH ",
+    " 1  GO for calculation                     --------> ",
+    " 2  Show the COLOR INDEXed weather info.   <1.Y/0.N> ",
+    " 3  Show the Production Space, PS          <1.Y/0.N> ",
+    " 4  Show the Acceptable Weather Space, AWS <1.Y/0.N> ",
+    " 5  Perform the EEI calculation            <1.Y/0.N> ",
+    " 6  Perform the WEI calculation            <1.Y/0.N> ",
+    " Q  ------------- return to main menu ---------------",
+};
+constexpr const char* kOptionKeys = "Aa101@Bb202@cC303@Dd404@Ee505@Ff606@Qq707@";
+constexpr int kGo = 1;
+constexpr int kQuit = 7;
+
+constexpr int kPsColour = 10;
+constexpr int kStageColour = 15;
+constexpr int kConnectColour = 13;
+constexpr std::uint16_t kDashed = 0xF999;
+
+// Colours of the classes 1..15 (entry 0 unused).
+constexpr std::array<int, 16> kClassColours = {0, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 8, 15};
+
+bool on(float option) { return option == 1; }
+
+int stageCount(const AppState& state) { return std::clamp<int>(state.aws.stageCount, 0, kMaxStages); }
+
+// Lets the user set the options until GO or Q; the values chosen stay in
+// runOptionsText either way. Returns the item chosen.
+int chooseOptions(AppState& state, Console& con, JointMapOptions& options) {
+    do {
+        std::copy(kOptionLines.begin(), kOptionLines.end(), state.menuLines.begin());
+        state.menuChoice = kQuit;
+        popupMenu(state, con, 10, 8, state.runOptionsText, state.runMaxText, state.runMinText, kOptionKeys);
+    } while (state.menuChoice != kGo && state.menuChoice != kQuit);
+    const int choice = roundToInt(state.menuChoice);
+    // Cleared first, so a short list never turns item texts into option values.
+    std::fill(state.menuLines.begin() + 1, state.menuLines.begin() + 8, std::string());
+    splitList(state.runOptionsText, state.menuLines);
+    std::string list = ">>>@";
+    for (int i = 2; i <= 6; ++i) list += state.menuLines[i] + "@";
+    state.runOptionsText = list + ">>>@";
+    options.colourIndex = numberValue(state.menuLines[2]);
+    options.showPs = numberValue(state.menuLines[3]);
+    options.showAws = numberValue(state.menuLines[4]);
+    options.computeEei = numberValue(state.menuLines[5]);
+    options.computeWei = numberValue(state.menuLines[6]);
+    return choice;
+}
+
+void setMapFrame(Console& con, ChartFrame& frame) {
+    frame.xMin = -10;
+    frame.xMax = 40;
+    frame.xStep = static_cast<std::int16_t>(roundToInt(frame.xMax - frame.xMin) / 10);
+    frame.yMin = 0;
+    frame.yMax = 100;
+    frame.yTickCount = 20;
+    con.setWorldWindow(frame.xMin - frame.xStep, -5, frame.xMax + frame.xStep, 105);
+}
+
+// Reads the whole file, colouring each cell; sums WEI on the way when asked.
+void mapPass(const AppState& state, Console& con, const JointMapOptions& options, float& wei) {
+    const bool withWei = on(options.computeWei);
+    const IndexLines lines = withWei ? IndexLines::wei(con) : IndexLines();
+    CrsReader reader(con.files(), state.dataFile);
+    while (auto r = reader.next()) {
+        lines.progress(*r);
+        if (r->probability <= 0) continue;
+        const double t = r->temperature;
+        const double rh = r->humidity;
+        con.fillBox(t - 0.5, rh - 0.35, t + 0.5, rh + 0.35, mapColour(r->probability));
+        if (withWei) weiStep(state.ps, *r, wei, lines);
+    }
+    reader.close();
+}
+
+void drawHumidityLabels(Console& con) {
+    for (int v = 90; v >= 0; v -= 10) {
+        const std::string label = " " + std::to_string(100 - v);
+        con.moveCursor(v / 5 + 4, 9);
+        con.writeText(label.substr(label.size() - 3));
+    }
+}
+
+void drawTitles(const AppState& state, Console& con, ChartFrame& frame) {
+    writeTitleLine(con, 1, "Weather of " + state.stationLabel);
+    writeTitleLine(con, 2, "Probability distribution based on CWB's 1981-1991 hourly data");
+    writeTitleLine(con, 26, "Temperature, \xF8" "C");
+    frame.axisTitle = "Relative Humidity, %";
+    frame.axisTitleColumn = 6;
+    drawVerticalTitle(con, frame);
+}
+
+// The PS as stageCount strips of stageWidth degrees from its minimum temperature.
+void drawPsOverlay(const AppState& state, Console& con) {
+    const ProductionSpace& ps = state.ps;
+    const double w = state.stageWidth;
+    for (int s = 1; s <= stageCount(state); ++s) {
+        con.drawBox(ps.minTemperature + (s - 1) * w, ps.minHumidity, ps.minTemperature + s * w, ps.maxHumidity,
+                    kPsColour, kDashed);
+    }
+}
+
+void drawAwsOverlay(const AppState& state, Console& con) {
+    const int n = stageCount(state);
+    for (int s = 1; s <= n; ++s) {
+        const AwsStage& st = state.aws.stage(s);
+        con.drawLine(st.upperLeft.temperature, st.upperLeft.humidity, st.upperRight.temperature,
+                     st.upperRight.humidity, kStageColour);
+        con.drawLineTo(st.lowerRight.temperature, st.lowerRight.humidity, kStageColour);
+        con.drawLineTo(st.lowerLeft.temperature, st.lowerLeft.humidity, kStageColour);
+        con.drawLineTo(st.upperLeft.temperature, st.upperLeft.humidity, kStageColour);
+        if (s < n) {
+            const AwsStage& next = state.aws.stage(s + 1);
+            con.drawLine(st.upperRight.temperature, st.upperRight.humidity, next.upperLeft.temperature,
+                         next.upperLeft.humidity, kConnectColour);
+            con.drawLine(st.lowerRight.temperature, st.lowerRight.humidity, next.lowerLeft.temperature,
+                         next.lowerLeft.humidity, kConnectColour);
+        }
+    }
+}
+
+void drawLegend(Console& con, const JointMapOptions& options) {
+    con.resetViewport();
+    con.setWorldWindow(0, 0, 79, 29, true);
+    if (on(options.colourIndex)) {
+        con.moveCursor(5, 72);
+        con.writeText("Prob,%");
+        con.moveCursor(6, 72);
+        con.writeText(std::string(6, '\xC4'));
+        for (int k = 1; k <= 15; ++k) {
+            con.moveCursor(k + 6, 72);
+            if (k == 1)
+                con.writeText("< .08");
+            else
+                con.writeFormatted("\xF2 .##", {0.06f + 0.01f * static_cast<float>(k)});
+            con.fillBox(76, 5 + 0.96 * k, 78, 5.6 + 0.96 * k, classColour(k));
+        }
+    }
+    writeTitleLine(con, 27, kEscHint, kHintColour);
+    // The slots below the colour legend, whether or not it is shown.
+    const int k = 16;
+    if (on(options.showPs)) {
+        con.setColor(kPsColour);
+        con.moveCursor(k + 6, 75);
+        con.writeText("PS");
+        con.drawBox(76, 5 + 0.96 * k, 78, 5.6 + 0.96 * k, kPsColour, kDashed);
+    }
+    if (on(options.showAws)) {
+        con.setColor(kConnectColour);
+        con.moveCursor(k + 7, 74);
+        con.writeText("AWS");
+        con.drawBox(76, 6 + 0.96 * k, 78, 6.3 + 0.96 * k, kConnectColour);
+        con.drawBox(76, 6.3 + 0.96 * k, 78, 6.6 + 0.96 * k, kStageColour);
+    }
+}
+
+}  // namespace
+
+int classColour(int k) { return kClassColours.at(static_cast<std::size_t>(k)); }
+
+int mapColour(float p) {
+    if (!(p > 0)) return 0;
+    // The bounds k * a + b are formed from the single-precision a and b in
+    // double, and compared with the single-precision p as read.
+    const double a = 0.01f;
+    const double b = 0.06f;
+    int colour = classColour(1);
+    for (int k = 2; k <= 15; ++k) {
+        if (p >= k * a + b) colour = classColour(k);
+    }
+    return colour;
+}
+
+void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options) {
+    openChartScreen(con);
+    setMapFrame(con, frame);
+    drawFrameBox(con, frame);
+    float wei = 0;
+    if (on(options.colourIndex)) mapPass(state, con, options, wei);
+    drawXLabelsEvery5(con, frame);
+    drawHumidityLabels(con);
+    drawTicks(con, frame);
+    drawTitles(state, con, frame);
+    if (on(options.computeEei)) options.showAws = 1;
+    if (on(options.computeWei)) options.showPs = 1;
+    if (on(options.showPs)) drawPsOverlay(state, con);
+    if (on(options.showAws)) drawAwsOverlay(state, con);
+    if (on(options.computeEei)) eeiPass(state, con);
+    if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con);
+    drawLegend(con, options);
+}
+
+void showJointMap(AppState& state, Console& con, ChartFrame& frame) {
+    JointMapOptions options;
+    if (chooseOptions(state, con, options) == kQuit) return;
+    drawJointMap(state, con, frame, options);
+    con.waitKey();
+}
+
+}  // namespace tembrix

@@ -1,0 +1,31 @@
+#pragma once
+#include "app/app_state.h"
+#include "charts/chart_frame.h"
+#include "screen/console.h"
+
+namespace tembrix {
+
+// The five switches of one visit of the map; an option is on only when its
+// value is exactly 1.
+struct JointMapOptions {
+    float colourIndex = 0;
+    float showPs = 0;
+    float showAws = 0;
+    float computeEei = 0;
+    float computeWei = 0;
+};
+
+// The colour of class k (1..15) of the map and its legend.
+int classColour(int k);
+// The colour of a map cell of probability p (per cent); 0 for an empty cell.
+int mapColour(float p);
+
+// The joint temperature / humidity map: the option screen, then on GO the map
+// screen with the overlays and indices, until a key is pressed. The graphics
+// screen is left in place.
+void showJointMap(AppState& state, Console& con, ChartFrame& frame);
+
+// The map screen for the options given, without the key wait.
+void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options);
+
+}  // namespace tembrix

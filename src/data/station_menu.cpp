@@ -1,0 +1,82 @@
+#include "data/station_menu.h"
+
+#include <array>
+#include <string_view>
+
+#include "screen/number_format.h"
+#include "screen/popup_menu.h"
+
+namespace tembrix {
+namespace {
+
+struct Station {
+    const char* menuLine;
+    const char* dataFile;  // empty for the entries that name no file
+};
+
+// The catalogue; the labels come from the menu lines.
+constexpr std::array<Station, 13> kCatalogue = {{
+    {" A. Taipei ", "r692a28.crs"},
+    {" B. Hualian", "r699a28.crs"},
+    {" C. Ilan", "r708a28.crs"},
+    {" D. Tainan", "r741a28.crs"},
+    {" E. Kaohsiung ", "r744a28.crs"},
+    {" F. Chiayi", "r748a28.crs"},
+    {" G. Taichung", "r749a28.crs"},
+    {" H. Alishan", "r753a28.crs"},
+    {" I. Hengchun", "r759a28.crs"},
+    {" J. Taitung", "r766a28.crs"},
+    {" K. Wuchi", "r777a28.crs"},
+    {" L. User", ""},
+    {" M. Return  ", ""},
+}};
+
+constexpr int kUserEntry = 12;
+constexpr int kReturnEntry = 13;
+constexpr const char* kHotKeys = "aA101@Bb202@Cc303@dD404@eE505@Ff606@gG707@hH808@iI909@jJ10@kK11@Ll12@Mm13@";
+
+std::string trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The box and prompt for a data file of the user's own.
+void askUserDataFile(AppState& state, Console& con) {
+    const std::string line(45, '\xC4');
+    const std::string inside = "\xB3" + std::string(45, ' ') + "\xB3";
+    con.moveCursor(15, 4);
+    con.writeLine("\xDA" + line + "\xBF");
+    for (int row = 16; row <= 18; ++row) {
+        con.moveCursor(row, 4);
+        con.writeLine(inside);
+    }
+    con.moveCursor(19, 4);
+    con.writeLine("\xC0" + line + "\xD9");
+    con.moveCursor(17, 6);
+    const std::string answer = con.inputText("Enter weather data filename: ");
+    if (!answer.empty()) state.dataFile = answer;
+}
+
+}  // namespace
+
+void selectStation(AppState& state, Console& con) {
+    state.menuLines[0] = trimBlanks(state.menuLines.at(static_cast<std::size_t>(roundToInt(state.menuChoice))));
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) state.menuLines[i + 1] = kCatalogue[i].menuLine;
+    state.menuChoice = kReturnEntry;
+    popupMenu(state, con, 2, 1, "BAR", kHotKeys);
+    con.setColor(state.normalFg(), state.normalBg());
+    state.redrawMenu = 1;
+
+    const int choice = roundToInt(state.menuChoice);
+    if (choice < 1 || choice >= kReturnEntry) return;
+    const Station& station = kCatalogue[choice - 1];
+    // The label skips the blank, the letter, the point and the blank before the name.
+    state.stationLabel = "[" + trimBlanks(std::string_view(station.menuLine).substr(4)) + "]";
+    if (choice == kUserEntry)
+        askUserDataFile(state, con);
+    else
+        state.dataFile = station.dataFile;
+}
+
+}  // namespace tembrix

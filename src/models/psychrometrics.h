@@ -1,0 +1,29 @@
+#pragma once
+
+namespace tembrix {
+
+// Moist-air properties after the ASHRAE Handbook Fundamentals formulation.
+// Temperatures in degrees Celsius, relative humidity in per cent (0-100),
+// pressures in pascal, humidity ratio in kg of water per kg of dry air.
+
+// Saturation vapour pressure over ice at or below the triple point (0.01 degC),
+// over liquid water above it.
+double saturationVapourPressure(double temperature);
+
+// Temperature at which the vapour pressure saturates the air (-100 for dry air).
+double dewPointTemperature(double dryBulb, double vapourPressure);
+
+// Humidity ratio of air with the given partial vapour pressure.
+double humidityRatio(double vapourPressure, double pressure);
+
+// Humidity ratio that an adiabatic saturation at the wet-bulb temperature
+// gives for the dry-bulb temperature (the psychrometer equation).
+double humidityRatioFromWetBulb(double dryBulb, double wetBulb, double pressure);
+
+// Wet-bulb temperature, solved by bisection to 0.001 degC.
+double wetBulbTemperature(double dryBulb, double relativeHumidity, double pressure);
+
+// Pressure of the standard atmosphere at an elevation in metres.
+double standardPressure(double elevation);
+
+}  // namespace tembrix

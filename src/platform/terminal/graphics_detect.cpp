@@ -1,0 +1,116 @@
+#include "platform/terminal/graphics_detect.h"
+
+#include <chafa.h>
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+
+namespace tembrix {
+
+std::optional<GraphicsMode> parseGraphicsMode(std::string_view name) {
+    if (name == "symbols") return GraphicsMode::Symbols;
+    if (name == "sixel") return GraphicsMode::Sixel;
+    if (name == "kitty") return GraphicsMode::Kitty;
+    if (name == "iterm") return GraphicsMode::Iterm;
+    return std::nullopt;
+}
+
+const char* graphicsModeName(GraphicsMode mode) {
+    switch (mode) {
+    case GraphicsMode::Sixel: return "sixel";
+    case GraphicsMode::Kitty: return "kitty";
+    case GraphicsMode::Iterm: return "iterm";
+    case GraphicsMode::Symbols: break;
+    }
+    return "symbols";
+}
+
+bool da1ReportsSixel(std::string_view reply) {
+    const auto start = reply.find("\033[?");
+    if (start == std::string_view::npos) return false;
+    const auto end = reply.find('c', start);
+    if (end == std::string_view::npos) return false;
+    std::string_view params = reply.substr(start + 3, end - start - 3);
+    while (!params.empty()) {
+        const auto semi = params.find(';');
+        if (params.substr(0, semi) == "4") return true;
+        if (semi == std::string_view::npos) break;
+        params.remove_prefix(semi + 1);
+    }
+    return false;
+}
+
+GraphicsMode chooseGraphicsMode(const GraphicsClues& clues) {
+    if (auto forced = parseGraphicsMode(clues.override)) return *forced;
+    if (clues.kitty) return GraphicsMode::Kitty;
+    if (clues.iterm) return GraphicsMode::Iterm;
+    if (clues.sixel || da1ReportsSixel(clues.da1Reply)) return GraphicsMode::Sixel;
+    return GraphicsMode::Symbols;
+}
+
+namespace {
+
+long long nowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+std::string environmentValue(char** environment, std::string_view name) {
+    for (char** entry = environment; entry && *entry; ++entry) {
+        const std::string_view e(*entry);
+        if (e.size() > name.size() && e.substr(0, name.size()) == name && e[name.size()] == '=')
+            return std::string(e.substr(name.size() + 1));
+    }
+    return {};
+}
+
+std::string queryDeviceAttributes(int fd, int timeoutMs) {
+    termios saved{};
+    if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return {};
+    termios raw = saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &raw);
+    std::string reply;
+    if (write(fd, "\033[c", 3) == 3) {
+        const long long deadline = nowMs() + timeoutMs;
+        while (reply.size() < 256) {
+            const long long left = deadline - nowMs();
+            if (left <= 0) break;
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+            char ch = 0;
+            if (read(fd, &ch, 1) != 1) break;
+            reply += ch;
+            if (ch == 'c' && reply.find("\033[?") != std::string::npos) break;
+        }
+    }
+    // A reply cut off by the timeout must not reach the program as keys.
+    if (reply.empty() || reply.back() != 'c') tcflush(fd, TCIFLUSH);
+    tcsetattr(fd, TCSANOW, &saved);
+    return reply;
+}
+
+GraphicsClues detectGraphicsClues(char** environment, int ttyFd) {
+    GraphicsClues clues;
+    clues.override = environmentValue(environment, "TEMBRIX_GRAPHICS");
+    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
+    if (info) {
+        clues.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+        clues.iterm = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE);
+        clues.sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+        chafa_term_info_unref(info);
+    }
+    // The environment never reveals xterm's sixel support; the terminal itself does.
+    const bool decided = parseGraphicsMode(clues.override) || clues.kitty || clues.iterm || clues.sixel;
+    if (!decided) clues.da1Reply = queryDeviceAttributes(ttyFd, 250);
+    return clues;
+}
+
+}  // namespace tembrix

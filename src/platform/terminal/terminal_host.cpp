@@ -1,0 +1,374 @@
+#include "platform/terminal/terminal_host.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <stdexcept>
+
+#include "platform/terminal/command_runner.h"
+#include "platform/terminal/inline_image.h"
+#include "platform/terminal/sixel_encoder.h"
+#include "platform/terminal/symbol_canvas.h"
+#include "platform/terminal/terminal_keys.h"
+#include "screen/cp437.h"
+#include "screen/screen_image.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr int kPollMs = 15;     // an idle program wakes about 65 times a second
+constexpr int kEscDelayMs = 25;
+
+std::atomic<TerminalHost*> activeHost{nullptr};
+
+// Leaves the terminal usable, then dies of the signal as if it had not been caught.
+void restoreAndDie(int sig) {
+    if (TerminalHost* host = activeHost.exchange(nullptr)) host->restore();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+bool sameAsShown(const PcScreen& a, const PcScreen& b) {
+    if (a.mode != b.mode) return false;
+    if (a.mode == 12) return a.pixels == b.pixels && a.shadow == b.shadow;
+    return a.text == b.text && a.cursorVisible == b.cursorVisible &&
+           (!a.cursorVisible || (a.cursorRow == b.cursorRow && a.cursorCol == b.cursorCol));
+}
+
+struct CellPixels {
+    int width = kCellWidth;
+    int height = kCellHeight;
+};
+
+// The terminal's cell size in pixels, or the PC's 8 x 16 when it does not say.
+CellPixels cellPixels(int fd) {
+    winsize ws{};
+    CellPixels cell;
+    if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+        cell.width = ws.ws_xpixel / ws.ws_col;
+        cell.height = ws.ws_ypixel / ws.ws_row;
+    }
+    return cell;
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(font), options_(std::move(options)) {
+    term_ = newterm(options_.term.empty() ? nullptr : options_.term.c_str(), options_.out, options_.in);
+    if (!term_) throw std::runtime_error("cannot drive this terminal (TERM=" + options_.term + ")");
+    set_term(term_);
+    active_ = true;
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(kEscDelayMs);
+    curs_set(0);
+    if (!options_.noColor && has_colors()) start_color();
+    level_ = colourLevelFor(options_.noColor || !has_colors() ? 0 : COLORS, COLOR_PAIRS, options_.noColor);
+    if (options_.graphics == GraphicsMode::Symbols) {
+        SymbolColours colours = SymbolColours::None;
+        if (level_ == ColourLevel::Full) colours = symbolColoursFor(COLORS);
+        else if (level_ != ColourLevel::Mono) colours = SymbolColours::Indexed8;
+        symbols_ = std::make_unique<SymbolCanvas>(colours);
+    }
+    activeHost = this;
+    struct sigaction action{};
+    action.sa_handler = restoreAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+}
+
+TerminalHost::~TerminalHost() {
+    TerminalHost* self = this;
+    activeHost.compare_exchange_strong(self, nullptr);
+    restore();
+    if (term_) delscreen(term_);
+}
+
+void TerminalHost::restore() {
+    if (!active_) return;
+    active_ = false;
+    if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
+    curs_set(1);
+    endwin();
+}
+
+void TerminalHost::present(const PcScreen& screen) {
+    if (haveLast_ && sameAsShown(last_, screen)) return;
+    last_ = screen;
+    haveLast_ = true;
+    draw();
+}
+
+void TerminalHost::draw() {
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    const bool graphics = last_.mode == 12;
+    const int needRows = graphics && options_.graphics == GraphicsMode::Symbols ? kGraphicsRows : kTextRows;
+    if (cols < kTextCols || rows < needRows) {
+        drawTooSmall(kTextCols, needRows, rows, cols);
+        return;
+    }
+    if (tooSmall_) {
+        tooSmall_ = false;
+        werase(stdscr);
+    }
+    if (!graphics) {
+        removeImages();
+        drawText(last_);
+    } else if (options_.graphics == GraphicsMode::Symbols) {
+        removeImages();
+        drawSymbols(last_);
+    } else {
+        drawImage(last_);
+    }
+}
+
+void TerminalHost::drawText(const PcScreen& screen) {
+    for (int row = 1; row <= kTextRows; ++row)
+        for (int col = 1; col <= kTextCols; ++col) {
+            const Cell& cell = screen.textCell(row, col);
+            putCell(row, col, cp437ToUnicode()[cell.ch], cellLook(cell, level_));
+        }
+    if (screen.cursorVisible) {
+        wmove(stdscr, screen.cursorRow - 1, screen.cursorCol - 1);
+        curs_set(1);
+    } else {
+        curs_set(0);
+    }
+    wrefresh(stdscr);
+}
+
+void TerminalHost::drawSymbols(const PcScreen& screen) {
+    const std::vector<SymbolCell> cells = symbols_->render(screen, font_);
+    for (int row = 1; row <= kGraphicsRows; ++row)
+        for (int col = 1; col <= kTextCols; ++col) {
+            const SymbolCell& cell = cells[static_cast<std::size_t>((row - 1) * kTextCols + col - 1)];
+            if (cell.pc) {
+                const Cell colours{0, static_cast<std::uint8_t>(cell.fg), static_cast<std::uint8_t>(cell.bg), false};
+                putCell(row, col, cell.ch, cellLook(colours, level_));
+            } else {
+                putColourCell(row, col, cell.ch, cell.fg, cell.bg);
+            }
+        }
+    curs_set(0);
+    wrefresh(stdscr);
+}
+
+void TerminalHost::drawImage(const PcScreen& screen) {
+    werase(stdscr);
+    curs_set(0);
+    wrefresh(stdscr);
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    const CellPixels cell = cellPixels(fileno(options_.out));
+    // The last row stays free, so the cursor after the image never scrolls the screen.
+    const int areaWidth = cols * cell.width;
+    const int areaHeight = (rows - 1) * cell.height;
+    int width = kGraphicsWidth, height = kGraphicsHeight;
+    if (const int k = std::min(areaWidth / kGraphicsWidth, areaHeight / kGraphicsHeight); k >= 1) {
+        width *= k;
+        height *= k;
+    } else {
+        const double s = std::min(double(areaWidth) / kGraphicsWidth, double(areaHeight) / kGraphicsHeight);
+        width = std::max(1, static_cast<int>(kGraphicsWidth * s));
+        height = std::max(1, static_cast<int>(kGraphicsHeight * s));
+    }
+    const IndexedImage frame{kGraphicsWidth, kGraphicsHeight, screen.pixels};
+    std::string out = "\033[1;1H";
+    if (options_.graphics == GraphicsMode::Sixel) {
+        out += encodeSixel(scaleImage(frame, width, height));
+    } else {
+        const int spanCols = std::max(1, static_cast<int>(std::lround(double(width) / cell.width)));
+        const int spanRows = std::max(1, static_cast<int>(std::lround(double(height) / cell.height)));
+        const std::vector<std::uint8_t> png = encodePng(frame);
+        if (options_.graphics == GraphicsMode::Kitty) {
+            out += kKittyDeleteAll;
+            out += kittyImage(png, spanCols, spanRows);
+        } else {
+            out += itermImage(png, spanCols, spanRows);
+        }
+    }
+    // Put the cursor back where ncurses believes it is.
+    int y = 0, x = 0;
+    getyx(curscr, y, x);
+    out += "\033[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H';
+    writeRaw(out);
+    imageShown_ = true;
+}
+
+void TerminalHost::drawTooSmall(int needCols, int needRows, int rows, int cols) {
+    removeImages();
+    tooSmall_ = true;
+    werase(stdscr);
+    const std::string lines[] = {
+        "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
+        "tembrix needs at least " + std::to_string(needCols) + " x " + std::to_string(needRows) + ".",
+        "Enlarge it to go on, or press Ctrl-C to end.",
+    };
+    const int top = std::max(0, (rows - 3) / 2);
+    for (int i = 0; i < 3; ++i) {
+        const int len = static_cast<int>(lines[i].size());
+        const int left = std::max(0, (cols - len) / 2);
+        mvwaddnstr(stdscr, top + i, left, lines[i].c_str(), std::min(len, cols));
+    }
+    curs_set(0);
+    wrefresh(stdscr);
+}
+
+void TerminalHost::putCell(int row, int col, char32_t ch, const CellLook& look) {
+    wchar_t text[2] = {look.hidden || ch == 0 ? L' ' : static_cast<wchar_t>(ch), 0};
+    attr_t attrs = A_NORMAL;
+    if (look.blink) attrs |= A_BLINK;
+    if (look.bold) attrs |= A_BOLD;
+    if (look.reverse) attrs |= A_REVERSE;
+    int pair = level_ == ColourLevel::Mono ? 0 : pairFor(look.fg, look.bg);
+    cchar_t cc;
+    setcchar(&cc, text, attrs, 0, &pair);
+    mvwadd_wch(stdscr, row - 1, col - 1, &cc);  // the bottom-right cell reports ERR but is drawn
+}
+
+void TerminalHost::putColourCell(int row, int col, char32_t ch, int fg, int bg) {
+    wchar_t text[2] = {ch == 0 ? L' ' : static_cast<wchar_t>(ch), 0};
+    int pair = level_ == ColourLevel::Mono || fg < 0 || bg < 0 ? 0 : pairFor(fg, bg);
+    cchar_t cc;
+    setcchar(&cc, text, A_NORMAL, 0, &pair);
+    mvwadd_wch(stdscr, row - 1, col - 1, &cc);
+}
+
+int TerminalHost::pairFor(int fg, int bg) {
+    // With 64 pairs, white on black takes pair 0 so the other 63 combinations fit.
+    if (level_ == ColourLevel::Eight && fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
+    const int pair = alloc_pair(fg, bg);
+    return pair < 0 ? 0 : pair;
+}
+
+void TerminalHost::removeImages() {
+    if (!imageShown_) return;
+    if (options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
+    clearok(curscr, TRUE);
+    imageShown_ = false;
+}
+
+void TerminalHost::writeRaw(const std::string& bytes) {
+    std::fflush(options_.out);
+    const int fd = fileno(options_.out);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string TerminalHost::pollKey() {
+    if (keyGap_) {
+        // One empty poll after each key, as between two keystrokes: two keys that
+        // arrive together are both acted on, not taken for a key held down.
+        keyGap_ = false;
+        return {};
+    }
+    pollfd waitFor{fileno(options_.in), POLLIN, 0};
+    const int ready = poll(&waitFor, 1, kPollMs);
+    if (ready > 0 && (waitFor.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(waitFor.revents & POLLIN))
+        throw HostClosed{};
+    wint_t code = 0;
+    const int status = wget_wch(stdscr, &code);
+    if (status == ERR) {
+        // Readable yet no key, again and again: the input has ended.
+        if (ready > 0 && ++emptyReads_ > 50) throw HostClosed{};
+        return {};
+    }
+    emptyReads_ = 0;
+    if (status == KEY_CODE_YES && code == KEY_RESIZE) {
+        werase(stdscr);
+        clearok(curscr, TRUE);
+        if (haveLast_) draw();
+        return {};
+    }
+    std::string key = decodeCursesKey(status == KEY_CODE_YES, static_cast<std::uint32_t>(code));
+    if (tooSmall_) {
+        // Keys typed blind are dropped; Ctrl-C is the way out of a terminal that cannot grow.
+        if (key == "\x03") throw HostClosed{};
+        return {};
+    }
+    keyGap_ = !key.empty();
+    return key;
+}
+
+void TerminalHost::syncSize() {
+    winsize ws{};
+    if (ioctl(fileno(options_.out), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+        (ws.ws_row != LINES || ws.ws_col != COLS))
+        resizeterm(ws.ws_row, ws.ws_col);
+}
+
+void TerminalHost::showMessageAndWait(const std::string& message) {
+    const std::string text = "\r\ntembrix: " + message + "\r\nPress Enter to return to tembrix. ";
+    writeRaw(text);
+    const int fd = fileno(options_.in);
+    char ch = 0;
+    for (;;) {
+        const ssize_t n = read(fd, &ch, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || ch == '\n' || ch == '\r') break;
+    }
+}
+
+void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
+    std::vector<std::string> command;
+    std::string problem;
+    if (argv.empty()) {
+        command = shellCommand(options_.shell);
+    } else if (argv[0] == "list" && argv.size() == 2) {
+        command = viewerCommand(argv[1], options_.path, options_.pager);
+        if (command.empty())
+            problem = "no file viewer found to show " + argv[1] + " (looked for list, $PAGER, less and more).";
+    } else {
+        command = argv;
+    }
+    if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
+    imageShown_ = false;
+    def_prog_mode();
+    endwin();
+    if (problem.empty()) {
+        const ChildOutcome outcome = runChild(command, dir);
+        if (!outcome.started) problem = "cannot run " + command[0] + " in " + dir.string() + ": " + outcome.error;
+    }
+    if (!problem.empty()) showMessageAndWait(problem);
+    reset_prog_mode();
+    syncSize();
+    werase(stdscr);
+    clearok(curscr, TRUE);
+    keyGap_ = false;
+    if (haveLast_) draw();
+    else wrefresh(stdscr);
+}
+
+std::string TerminalHost::currentDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+    return text;
+}
+
+bool TerminalHost::displayIsMonochrome() { return level_ == ColourLevel::Mono; }
+
+}  // namespace tembrix

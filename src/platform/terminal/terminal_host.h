@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/graphics_detect.h"
+#include "platform/terminal/terminal_colours.h"
+#include "screen/font.h"
+#include "screen/host.h"
+#include "screen/pc_screen.h"
+
+struct screen;
+
+namespace tembrix {
+
+class SymbolCanvas;
+
+// What the terminal host needs from the process: its streams and the
+// environment values that change how it shows things.
+struct TerminalOptions {
+    std::FILE* out = stdout;
+    std::FILE* in = stdin;
+    std::string term;                              // empty: $TERM
+    GraphicsMode graphics = GraphicsMode::Symbols;
+    bool noColor = false;                          // NO_COLOR is set
+    std::string shell;                             // $SHELL
+    std::string pager;                             // $PAGER
+    std::string path;                              // $PATH
+};
+
+// The program on a character terminal through ncursesw: the text screen as
+// cells in the PC's colours, the graphics screen as an image (sixel, kitty,
+// iTerm2) or as Unicode symbols with its text kept as text.
+class TerminalHost : public Host {
+public:
+    TerminalHost(const Font& font, TerminalOptions options);
+    ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
+
+    void present(const PcScreen& screen) override;
+    std::string pollKey() override;
+    void runCommand(const std::vector<std::string>& argv, const std::filesystem::path& dir) override;
+    std::string currentDate() override;
+    bool displayIsMonochrome() override;
+
+    // Gives the terminal back as it was found; safe to call more than once.
+    void restore();
+    ColourLevel colourLevel() const { return level_; }
+    GraphicsMode graphicsMode() const { return options_.graphics; }
+
+private:
+    void draw();
+    void drawText(const PcScreen& screen);
+    void drawSymbols(const PcScreen& screen);
+    void drawImage(const PcScreen& screen);
+    void drawTooSmall(int needCols, int needRows, int rows, int cols);
+    void putCell(int row, int col, char32_t ch, const CellLook& look);
+    void putColourCell(int row, int col, char32_t ch, int fg, int bg);
+    int pairFor(int fg, int bg);
+    void removeImages();
+    void writeRaw(const std::string& bytes);
+    void syncSize();
+    void showMessageAndWait(const std::string& message);
+
+    const Font& font_;
+    TerminalOptions options_;
+    ::screen* term_ = nullptr;
+    ColourLevel level_ = ColourLevel::Mono;
+    std::unique_ptr<SymbolCanvas> symbols_;
+    PcScreen last_;
+    bool haveLast_ = false;
+    bool tooSmall_ = false;
+    bool imageShown_ = false;
+    bool keyGap_ = false;
+    int emptyReads_ = 0;
+    bool active_ = false;
+};
+
+}  // namespace tembrix

@@ -1,0 +1,323 @@
+#include "screen/console.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "screen/keys.h"
+#include "screen/number_format.h"
+#include "screen/run_error.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr int kMaxInputLength = 255;
+
+[[noreturn]] void illegalCall() { throw RunError(kIllegalFunctionCall); }
+
+std::string trimBlanksAndTabs(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+// A comma outside double quotes makes the typed line a list of several
+// answers, which a prompt for one text refuses.
+bool hasUnquotedComma(const std::string& s) {
+    bool quoted = false;
+    for (char c : s) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) return true;
+    }
+    return false;
+}
+
+// The answer of a typed line: trimmed, or taken literally between quotes.
+std::string answerOf(const std::string& line) {
+    std::string t = trimBlanksAndTabs(line);
+    if (!t.empty() && t.front() == '"') {
+        const auto close = t.find('"', 1);
+        return t.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    }
+    return t;
+}
+
+std::string upperAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Wildcard match of "*" and "?" without regard to case.
+bool wildcardMatch(std::string_view pattern, std::string_view name) {
+    if (pattern.empty()) return name.empty();
+    if (pattern.front() == '*') {
+        for (std::size_t i = 0; i <= name.size(); ++i)
+            if (wildcardMatch(pattern.substr(1), name.substr(i))) return true;
+        return false;
+    }
+    if (name.empty()) return false;
+    const auto up = [](char c) { return std::toupper(static_cast<unsigned char>(c)); };
+    if (pattern.front() != '?' && up(pattern.front()) != up(name.front())) return false;
+    return wildcardMatch(pattern.substr(1), name.substr(1));
+}
+
+// One entry of a directory listing: name to 8, dot and extension to 4, and
+// six characters that mark a directory.
+std::string listingEntry(const std::string& fileName, bool directory) {
+    std::string stem = fileName;
+    std::string ext;
+    const auto dot = fileName.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        stem = fileName.substr(0, dot);
+        ext = fileName.substr(dot);
+    }
+    stem.resize(std::max<std::size_t>(stem.size(), 8), ' ');
+    ext.resize(std::max<std::size_t>(ext.size(), 4), ' ');
+    return stem + ext + (directory ? "<DIR> " : "      ");
+}
+
+}  // namespace
+
+Console::Console(Host& host, const Font& font, FileContext files)
+    : host_(host), font_(font), files_(std::move(files)) {}
+
+Cell& Console::cell(int row, int col) {
+    return screen_.mode == 12 ? screen_.shadowCell(row, col) : screen_.textCell(row, col);
+}
+
+void Console::setScreenMode(int mode) {
+    if (mode != 0 && mode != 12) illegalCall();
+    if (mode == screen_.mode) return;
+    screen_.mode = mode;
+    screen_.text.fill(Cell{});
+    screen_.shadow.fill(Cell{});
+    std::fill(screen_.pixels.begin(), screen_.pixels.end(), 0);
+    bg_ = 0;
+    windowFirst_ = 1;
+    windowLast_ = mode == 12 ? kGraphicsRows - 1 : kTextRows - 1;
+    vx1_ = 0;
+    vy1_ = 0;
+    vx2_ = kGraphicsWidth - 1;
+    vy2_ = kGraphicsHeight - 1;
+    worldSet_ = false;
+    worldDownward_ = false;
+    lastX_ = lastY_ = 0;
+    row_ = col_ = 1;
+    touch();
+}
+
+void Console::clearScreen() {
+    const Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), false};
+    for (int r = windowFirst_; r <= windowLast_; ++r)
+        for (int c = 1; c <= kTextCols; ++c) {
+            cell(r, c) = blank;
+            if (screen_.mode == 12) drawGlyph(r, c, blank);
+        }
+    row_ = windowFirst_;
+    col_ = 1;
+    touch();
+}
+
+void Console::moveCursor(int row, int col) {
+    if (row < 1 || row > screen_.rows() || col < 1 || col > kTextCols) illegalCall();
+    row_ = row;
+    col_ = col;
+    screen_.cursorRow = row;
+    screen_.cursorCol = col;
+}
+
+void Console::setColor(int foreground) {
+    if (foreground < 0 || foreground > 31) illegalCall();
+    fg_ = foreground & 15;
+    blink_ = foreground >= 16;
+}
+
+void Console::setColor(int foreground, int background) {
+    if (background < 0 || background > 15) illegalCall();
+    setColor(foreground);
+    bg_ = background;
+}
+
+void Console::scrollWindow() {
+    const Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), false};
+    for (int r = windowFirst_; r < windowLast_; ++r)
+        for (int c = 1; c <= kTextCols; ++c) cell(r, c) = cell(r + 1, c);
+    for (int c = 1; c <= kTextCols; ++c) cell(windowLast_, c) = blank;
+    if (screen_.mode == 12) {
+        const auto rowBytes = static_cast<std::ptrdiff_t>(kGraphicsWidth) * kCellHeight;
+        auto top = screen_.pixels.begin() + (windowFirst_ - 1) * rowBytes;
+        auto end = screen_.pixels.begin() + windowLast_ * rowBytes;
+        std::copy(top + rowBytes, end, top);
+        std::fill(end - rowBytes, end, static_cast<std::uint8_t>(bg_));
+    }
+    touch();
+}
+
+void Console::newLine() {
+    col_ = 1;
+    if (row_ < windowLast_) {
+        ++row_;
+    } else {
+        scrollWindow();
+        row_ = windowLast_;
+    }
+}
+
+void Console::putChar(std::uint8_t ch) {
+    if (col_ > kTextCols) newLine();
+    const Cell c{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_), blink_};
+    cell(row_, col_) = c;
+    if (screen_.mode == 12) drawGlyph(row_, col_, c);
+    ++col_;
+    touch();
+}
+
+void Console::writeText(std::string_view text) {
+    for (char ch : text) putChar(static_cast<std::uint8_t>(ch));
+    screen_.cursorRow = row_;
+    screen_.cursorCol = std::min(col_, kTextCols);
+}
+
+void Console::writeLine(std::string_view text) {
+    writeText(text);
+    newLine();
+    screen_.cursorRow = row_;
+    screen_.cursorCol = col_;
+}
+
+void Console::writeNumber(float value, Separator sep) {
+    writeText(numberText(value) + " ");
+    if (sep == Separator::Zone) writeText(std::string(zonePadding(col_ - 1), ' '));
+    if (sep == Separator::EndOfLine) writeLine();
+}
+
+void Console::writeInteger(std::int16_t value, Separator sep) {
+    writeText(integerText(value) + " ");
+    if (sep == Separator::Zone) writeText(std::string(zonePadding(col_ - 1), ' '));
+    if (sep == Separator::EndOfLine) writeLine();
+}
+
+void Console::writeFormatted(std::string_view templ, std::initializer_list<float> numbers, bool endOfLine) {
+    writeText(formatTemplate(templ, std::span<const float>(numbers.begin(), numbers.size())));
+    if (endOfLine) writeLine();
+}
+
+void Console::setTextWindow(int first, int last) {
+    if (first < 1 || last < first || last > screen_.rows()) illegalCall();
+    windowFirst_ = first;
+    windowLast_ = last;
+    moveCursor(first, 1);
+}
+
+void Console::setTextWindow() { setTextWindow(1, screen_.mode == 12 ? kGraphicsRows - 1 : kTextRows - 1); }
+
+std::string Console::pollHost() {
+    if (screen_.version != presentedVersion_) {
+        host_.present(screen_);
+        presentedVersion_ = screen_.version;
+    }
+    if (!pendingKey_.empty()) return std::exchange(pendingKey_, {});
+    return host_.pollKey();
+}
+
+std::string Console::readKey() { return pollHost(); }
+
+char Console::waitKey() {
+    for (;;) {
+        std::string key = pollHost();
+        if (!key.empty()) return key.front();
+    }
+}
+
+void Console::pauseUntilKey() {
+    for (;;) {
+        std::string key = pollHost();
+        if (!key.empty()) {
+            pendingKey_ = std::move(key);
+            return;
+        }
+    }
+}
+
+std::string Console::inputText(std::string_view prompt) {
+    for (;;) {
+        writeText(prompt);
+        writeText("? ");
+        std::string line;
+        screen_.cursorVisible = true;
+        touch();
+        for (;;) {
+            const std::string key = pollHost();
+            if (key.empty() || key.front() == 0) continue;
+            const auto ch = static_cast<unsigned char>(key.front());
+            if (ch == kEnter) break;
+            if (ch == kBackspace) {
+                if (line.empty()) continue;
+                line.pop_back();
+                if (col_ > 1) {
+                    --col_;
+                } else if (row_ > windowFirst_) {
+                    --row_;
+                    col_ = kTextCols;
+                }
+                putChar(' ');
+                --col_;
+                screen_.cursorRow = row_;
+                screen_.cursorCol = col_;
+                continue;
+            }
+            if (ch < 32 || line.size() >= kMaxInputLength) continue;
+            line += static_cast<char>(ch);
+            writeText(std::string(1, static_cast<char>(ch)));
+        }
+        screen_.cursorVisible = false;
+        writeLine();
+        if (!hasUnquotedComma(line)) return answerOf(line);
+        writeLine("Redo from start");
+    }
+}
+
+void Console::runCommand(const std::vector<std::string>& argv) {
+    host_.present(screen_);
+    presentedVersion_ = screen_.version;
+    host_.runCommand(argv, files_.workDir);
+    // The command has drawn over the display; the next key request shows the model again.
+    touch();
+}
+
+void Console::listFiles(std::string_view pattern) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = fs::absolute(files_.workDir, ec).lexically_normal();
+    writeLine(dir.string());
+    std::vector<std::pair<std::string, bool>> entries;
+    for (const auto& entry : fs::directory_iterator(files_.workDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (wildcardMatch(pattern, name)) entries.emplace_back(name, entry.is_directory(ec));
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return upperAscii(a.first) < upperAscii(b.first); });
+    int perLine = 0;
+    for (const auto& [name, isDir] : entries) {
+        writeText(listingEntry(name, isDir));
+        if (++perLine == kTextCols / 18) {
+            writeLine();
+            perLine = 0;
+        }
+    }
+    if (perLine > 0) writeLine();
+    const auto space = fs::space(files_.workDir, ec);
+    writeLine(" " + std::to_string(ec ? 0 : space.available) + " Bytes free");
+}
+
+std::string Console::currentDate() { return host_.currentDate(); }
+
+bool Console::displayIsMonochrome() { return host_.displayIsMonochrome(); }
+
+void Console::endProgram() { throw ProgramEnd{}; }
+
+}  // namespace tembrix

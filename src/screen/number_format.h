@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tembrix {
+
+// The default number format of a single-precision real: sign position (blank
+// or "-"), then up to 7 significant digits in plain or exponent notation.
+// No trailing blank.
+std::string numberText(float value);
+
+// The default number format of a 16-bit integer: sign position, all digits.
+std::string integerText(std::int16_t value);
+
+// The number a text begins with after leading blanks; 0 when there is none.
+float numberValue(std::string_view text);
+
+// Reads a number character by character, as numberValue reads a text, in
+// constant memory: digits past the first few hundred only count towards the
+// magnitude and the rounding, so a field of any length is read exactly.
+class NumberScanner {
+public:
+    // Feeds the next character; characters after the end of the number are ignored.
+    void feed(char c);
+    // The number read so far, rounded to the nearest float; out-of-range
+    // magnitudes give the largest finite float (with its sign) or 0.
+    float value() const;
+
+private:
+    enum class Stage { Blanks, Sign, Whole, Fraction, ExponentMark, ExponentSign, Exponent, Done };
+    static constexpr std::size_t kKeptDigits = 800;
+
+    Stage stage_ = Stage::Blanks;
+    bool negative_ = false;
+    bool anyDigit_ = false;
+    bool inexact_ = false;             // a nonzero digit beyond the kept ones
+    std::string digits_;               // significant digits, leading zeros dropped
+    std::int64_t pointShift_ = 0;      // value = 0.digits_ x 10^(pointShift_ + exponent)
+    bool exponentNegative_ = false;
+    std::int64_t exponent_ = 0;
+};
+
+// Writes numbers through a numeric template ("###.##", "WEI = ###.##### ",
+// "%" overflow form); literal text between fields is kept. When there are more
+// numbers than fields the template starts again from its beginning.
+std::string formatTemplate(std::string_view templ, std::span<const float> numbers);
+
+// Width of a print zone, and the number of blanks a zone separator writes
+// after an item that ended at (0-based) position `column` of its line.
+inline constexpr int kPrintZone = 14;
+inline int zonePadding(int column) { return kPrintZone - column % kPrintZone; }
+
+// Real-to-integer conversion of the program: nearest, halves to even.
+int roundToInt(double value);
+
+}  // namespace tembrix

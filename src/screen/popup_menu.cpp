@@ -1,0 +1,340 @@
+#include "screen/popup_menu.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "screen/number_format.h"
+
+namespace tembrix {
+namespace {
+
+enum class Style { PullDown, Boxed, Value };
+
+constexpr char kEnterKey = 13;
+constexpr int kStatusRow = 24;
+constexpr int kStatusColumn = 16;
+constexpr int kStatusBarWidth = 70;
+constexpr const char* kWrongSelection = " Wrong selection, hit <Esc> key to select ";
+
+std::string withoutTrailingBlanks(std::string_view text) {
+    const auto end = text.find_last_not_of(' ');
+    return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+bool isArrowLetter(char ch) { return ch == 'H' || ch == 'K' || ch == 'P' || ch == 'M'; }
+
+// The item a key selects: the two digits before the "@" that ends the first
+// field holding the upper-cased key; 0 when the key is not in the list.
+int hotKeyItem(std::string_view key, std::string_view hotKeys) {
+    std::string upper(key);
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    const auto at = hotKeys.find(upper);
+    if (at == std::string_view::npos) return 0;
+    const auto end = hotKeys.find('@', at);
+    if (end == std::string_view::npos || end < 2) return 0;
+    return roundToInt(numberValue(hotKeys.substr(end - 2, 2)));
+}
+
+// The box width's hint under a boxed menu.
+std::string hintFor(int width) {
+    const std::string arrows = "\x1B\x18\x19\x1A";
+    if (width < 30) return "  " + arrows + " then <Enter> to select ";
+    if (width <= 46) return " Use " + arrows + " then press <Enter> to select ";
+    if (width <= 54) return " Use " + arrows + " to move then press <Enter> to select ";
+    return " Use " + arrows + " to move then <Enter> or press <1st char> to select ";
+}
+
+// One open menu: its geometry, its value tables and the key loop.
+class Menu {
+public:
+    Menu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
+         std::string_view minList, std::string_view hotKeys)
+        : state_(state), con_(con), column_(column), row_(row), styleText_(style), hotKeys_(hotKeys) {
+        style_ = style == "BAR" ? Style::PullDown : style.empty() ? Style::Boxed : Style::Value;
+        n_ = std::clamp(roundToInt(state.menuChoice), 1, static_cast<int>(state.menuLines.size()) - 1);
+        longest_ = longestItem(n_, state.menuLines);
+        if (style_ == Style::Value) {
+            values_ = splitTable(style);
+            maxima_ = splitTable(maxList);
+            minima_ = splitTable(minList);
+        }
+    }
+
+    void run() {
+        draw();
+        current_ = n_;
+        while (!step()) {
+        }
+    }
+
+private:
+    int p0() const { return state_.palette[0]; }
+    int p3() const { return state_.palette[3]; }
+    int frame() const { return style_ == Style::PullDown && !state_.monochrome ? state_.palette[6] : p3(); }
+
+    std::vector<std::string> splitTable(std::string_view list) const {
+        std::vector<std::string> table(n_ + 1);
+        splitList(list, table);
+        return table;
+    }
+
+    const std::string& value(int item) const {
+        static const std::string none;
+        return item >= 1 && item < static_cast<int>(values_.size()) ? values_[item] : none;
+    }
+
+    void put(int row, int column, std::string_view text, int fg, int bg) {
+        con_.setColor(fg, bg);
+        con_.moveCursor(row, column);
+        con_.writeText(text);
+    }
+
+    void draw() {
+        if (style_ == Style::PullDown) {
+            width_ = longest_ + 2;
+            left_ = right_ = "\xB3";
+            drawPullDownFrame();
+        } else {
+            int longestValue = 0;
+            for (int i = 1; i <= n_; ++i) longestValue = std::max(longestValue, static_cast<int>(value(i).size()));
+            width_ = std::max(longest_ + longestValue + 5, static_cast<int>(state_.menuLines[0].size()) + 2);
+            left_ = "\xDD";
+            right_ = "\xDE";
+            drawBoxedFrame();
+        }
+    }
+
+    void drawPullDownFrame() {
+        const std::string& title = state_.menuLines[0];
+        const int t = static_cast<int>(title.size());
+        put(row_, column_, "\xB3" + title + "\xB3", frame(), p0());
+        put(row_ + 1, 1, std::string(80, '\xDC'), frame(), p0());
+        put(row_ + 1, column_,
+            "\xDA\xC1" + std::string(std::max(t - 2, 0), '\xC4') + "\xC1" +
+                std::string(std::max(longest_ - t, 0), '\xC4') + "\xBF",
+            frame(), p0());
+        for (int i = 1; i <= n_; ++i) drawItem(i, Look::Normal);
+        put(row_ + n_ + 2, column_, "\xC0" + std::string(longest_, '\xC4') + "\xD9", frame(), p0());
+    }
+
+    void drawBoxedFrame() {
+        const std::string& title = state_.menuLines[0];
+        const int spare = std::max(width_ - static_cast<int>(title.size()), 0);
+        const std::string centred = std::string(spare / 2, ' ') + title + std::string(spare - spare / 2, ' ');
+        put(row_, column_, centred, p0(), p3());
+        put(row_ + 1, column_, "\xDD" + std::string(width_ - 2, '-') + "\xDE", p0(), p3());
+        for (int i = 1; i <= n_; ++i) drawItem(i, Look::Normal);
+        menuHint(state_, con_, row_ + n_ + 2, column_, width_, hintFor(width_));
+    }
+
+    std::string itemLine(int item) const {
+        std::string text = state_.menuLines[item] + std::string(longest_, ' ');
+        std::string line = left_ + text.substr(0, longest_ + 1);
+        if (style_ == Style::Value) line += " " + value(item);
+        line += std::string(width_, ' ');
+        line.resize(width_ - 1);
+        return line + right_;
+    }
+
+    // Normal: in the frame colour; Chosen: reversed, as a hot key leaves it;
+    // Current: the highlight on the status-bar colour.
+    enum class Look { Normal, Chosen, Current };
+
+    void drawItem(int item, Look look) {
+        const std::string line = itemLine(item);
+        const int lineRow = row_ + item + 1;
+        switch (look) {
+        case Look::Normal:
+            put(lineRow, column_, line, frame(), p0());
+            put(lineRow, column_ + 2, line.substr(2, 1), p0(), frame());
+            break;
+        case Look::Chosen:
+            put(lineRow, column_, line, p0(), frame());
+            put(lineRow, column_ + 2, line.substr(2, 1), frame(), p0());
+            break;
+        case Look::Current:
+            put(lineRow, column_, line, p0(), p3());
+            put(lineRow, column_ + 2, line.substr(2, 1), frame(), p0());
+            break;
+        }
+    }
+
+    std::string nextKey() {
+        for (;;) {
+            std::string key = con_.readKey();
+            if (!key.empty()) return key;
+        }
+    }
+
+    // One pass of the key loop; true when the menu has ended.
+    bool step() {
+        put(kStatusRow, 1, std::string(kStatusBarWidth, ' '), p0(), p3());
+        drawItem(current_, Look::Current);
+        std::string key = nextKey();
+        const int hot = hotKeyItem(key, hotKeys_);
+        if (hot >= 1 && hot <= n_) {
+            drawItem(current_, Look::Normal);
+            current_ = hot;
+            // These letters as hot keys must not also act as arrows.
+            if (isArrowLetter(key.back())) key.clear();
+            drawItem(current_, Look::Chosen);
+        }
+        if (key.empty()) return false;
+        const char last = key.back();
+        if (last == 'H' || last == 'K') {
+            drawItem(current_, Look::Normal);
+            --current_;
+            if (style_ == Style::Value && value(current_) == "^") --current_;
+            if (current_ < 1) current_ = n_;
+        } else if (last == 'P' || last == 'M') {
+            drawItem(current_, Look::Normal);
+            ++current_;
+            if (style_ == Style::Value) {
+                if (current_ > n_) current_ = 1;
+                if (value(current_) == "^") ++current_;
+            }
+            if (current_ > n_) current_ = 1;
+        } else if (last == kEnterKey) {
+            if (style_ != Style::Value) {
+                state_.menuChoice = static_cast<float>(current_);
+                return true;
+            }
+            return enterOnValue();
+        }
+        return false;
+    }
+
+    // Enter in the value style: end on a ">" item, else edit the value.
+    bool enterOnValue() {
+        const std::string old = value(current_);
+        if (!old.empty() && old.front() == '>') {
+            con_.setColor(p3(), p0());
+            if (changed_) {
+                std::string list;
+                for (int i = 1; i <= n_; ++i) list += withoutTrailingBlanks(values_[i]) + "@";
+                styleText_ = list;
+            }
+            state_.menuChoice = static_cast<float>(current_);
+            return true;
+        }
+        if (old == "^") return false;
+        const int entryRow = row_ + current_ + 1;
+        const int entryColumn = column_ + longest_ + 1;
+        con_.moveCursor(entryRow, entryColumn);
+        const std::string typed = withoutTrailingBlanks(con_.inputText(""));
+        if (typed.empty() || typed == old || !withinBounds(typed)) return false;
+        con_.moveCursor(entryRow, entryColumn);
+        con_.writeText(std::string(old.size() + 2, ' '));
+        values_[current_] = typed;
+        changed_ = true;
+        return false;
+    }
+
+    // The bound tests of the current item; a refusal is shown on the status row.
+    bool withinBounds(const std::string& typed) {
+        // The list's own markers and separator would turn the item into an
+        // exit, lock it, or shift the fields that follow.
+        if (typed.front() == '>' || typed == "^" || typed.find('@') != std::string::npos) {
+            statusMessage(con_, kStatusRow, kStatusColumn, kWrongSelection, 2);
+            return false;
+        }
+        const std::string& upper = maxima_[current_];
+        const std::string& lower = minima_[current_];
+        if (!upper.empty() && upper.front() == '!') {
+            if (upper.find(typed) == std::string::npos) {
+                statusMessage(con_, kStatusRow, kStatusColumn, kWrongSelection, 2);
+                return false;
+            }
+        } else if ((upper.empty() || upper.front() != 'X') && numberValue(typed) > numberValue(upper)) {
+            statusMessage(con_, kStatusRow, kStatusColumn,
+                          " The input value exceeds the maximum range :" + upper + " ", 1);
+            return false;
+        }
+        const bool lowerChecked = lower.empty() || (lower.front() != 'X' && lower.front() != '!');
+        if (lowerChecked && numberValue(typed) < numberValue(lower)) {
+            statusMessage(con_, kStatusRow, kStatusColumn,
+                          " The input value lower than the minimum range :" + lower + " ", 1);
+            return false;
+        }
+        return true;
+    }
+
+    AppState& state_;
+    Console& con_;
+    int column_;
+    int row_;
+    std::string& styleText_;
+    std::string_view hotKeys_;
+    Style style_;
+    int n_;
+    int longest_;
+    int width_ = 0;
+    int current_ = 0;
+    bool changed_ = false;
+    std::string left_, right_;
+    std::vector<std::string> values_, maxima_, minima_;
+};
+
+}  // namespace
+
+void popupMenu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
+               std::string_view minList, std::string_view hotKeys) {
+    Menu(state, con, column, row, style, maxList, minList, hotKeys).run();
+}
+
+void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style,
+               std::string_view hotKeys) {
+    std::string text(style);
+    popupMenu(state, con, column, row, text, {}, {}, hotKeys);
+}
+
+void splitList(std::string_view text, std::span<std::string> table) {
+    std::string rest = std::string(text) + "@@@";
+    for (std::size_t i = 1; i < table.size();) {
+        const auto at = rest.find('@');
+        if (at == std::string::npos) return;
+        table[i] = rest.substr(0, at);
+        rest.erase(0, at + 1);
+        ++i;
+        if (rest == "@@@") return;
+    }
+}
+
+int longestItem(int n, std::span<const std::string> items) {
+    std::size_t longest = 0;
+    for (int i = 1; i <= n && i < static_cast<int>(items.size()); ++i) longest = std::max(longest, items[i].size());
+    return static_cast<int>(longest);
+}
+
+void menuHint(AppState& state, Console& con, int row, int column, int width, std::string_view text) {
+    state.palette[0] = 0;
+    state.palette[3] = 11;
+    con.moveCursor(row, column);
+    std::string line(text);
+    const int length = static_cast<int>(line.size());
+    if (length >= width)
+        line.resize(std::max(width, 0));
+    else
+        line.insert(0, std::string(roundToInt((width - length) / 2.0), ' '));
+    line.resize(std::max(width, 0), ' ');
+    con.setColor(state.palette[0], state.palette[3]);
+    con.writeText(line);
+    con.setColor(state.palette[3], state.palette[0]);
+}
+
+void statusMessage(Console& con, int row, int column, std::string_view text, int mode) {
+    // Kept on its row: a message wrapped onto row 25 would scroll the screen.
+    const auto room = static_cast<std::size_t>(std::max(kTextCols + 1 - column, 0));
+    con.setColor(31, 0);
+    con.moveCursor(row, column);
+    con.writeText(text.substr(0, room));
+    con.waitKey();
+    con.setColor(7, 0);
+    if (mode == 1) {
+        con.moveCursor(row, column);
+        con.writeText(std::string(std::min(text.size() + 2, room), ' '));
+    }
+}
+
+}  // namespace tembrix

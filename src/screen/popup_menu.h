@@ -1,0 +1,36 @@
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+#include "screen/console.h"
+
+namespace tembrix {
+
+// The one menu engine behind every sub-menu. Items are state.menuLines
+// entries 1..n (entry 0 the title), n = state.menuChoice on entry; on return
+// state.menuChoice holds the item chosen. style: "BAR" pull-down, "" boxed,
+// anything else a value list, given back changed when a value was changed.
+void popupMenu(AppState& state, Console& con, int column, int row, std::string& style,
+               std::string_view maxList, std::string_view minList, std::string_view hotKeys);
+
+// The pull-down and boxed styles, which never change their style text.
+void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style,
+               std::string_view hotKeys);
+
+// Writes the '@'-terminated fields of text into table entries 1, 2, ...;
+// entry 0 and entries beyond the fields read are left unchanged.
+void splitList(std::string_view text, std::span<std::string> table);
+
+// Length of the longest of items 1..n.
+int longestItem(int n, std::span<const std::string> items);
+
+// The hint line under a boxed menu; sets palette slots 0 and 3 to 0 and 11.
+void menuHint(AppState& state, Console& con, int row, int column, int width, std::string_view text);
+
+// Writes a message on the status row and waits for a key; mode 1 erases it
+// afterwards, mode 2 leaves it.
+void statusMessage(Console& con, int row, int column, std::string_view text, int mode);
+
+}  // namespace tembrix

@@ -1,0 +1,298 @@
+#include "screen/text_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "screen/number_format.h"
+#include "screen/run_error.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr std::size_t kReadBuffer = 64 * 1024;
+constexpr std::size_t kWriteBuffer = 64 * 1024;
+constexpr int kCtrlZ = 26;
+constexpr int kEnd = -1;
+
+void checkName(std::string_view name) {
+    if (name.empty() || name.find('\0') != std::string_view::npos) throw RunError(kBadFileName);
+}
+
+// A missing file whose directory is missing too is a missing path.
+std::string missingMessage(const std::filesystem::path& path, int errnoValue) {
+    if (errnoValue == ENOENT) {
+        std::error_code ec;
+        const auto parent = path.parent_path();
+        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) return kPathNotFound;
+    }
+    return fileErrorMessage(errnoValue);
+}
+
+// Follows a symbolic link so the rename replaces the file it points to,
+// not the link.
+std::filesystem::path writeTarget(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+        auto real = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) return real;
+    }
+    return path;
+}
+
+}  // namespace
+
+std::filesystem::path FileContext::resolveForRead(std::string_view name) const {
+    const std::filesystem::path relative(name);
+    if (relative.is_absolute()) return relative;
+    auto inWork = workDir / relative;
+    std::error_code ec;
+    if (dataDir.empty() || std::filesystem::exists(inWork, ec)) return inWork;
+    auto inData = dataDir / relative;
+    return std::filesystem::exists(inData, ec) ? inData : inWork;
+}
+
+std::filesystem::path FileContext::resolveForWrite(std::string_view name) const {
+    const std::filesystem::path relative(name);
+    return relative.is_absolute() ? relative : workDir / relative;
+}
+
+std::filesystem::path defaultDataDir() {
+    std::error_code ec;
+    const std::filesystem::path installed(TEMBRIX_DATA_DIR);
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+    return std::filesystem::path(TEMBRIX_SOURCE_STATIONS);
+}
+
+// ---------------------------------------------------------------- reading
+
+TextFileReader::TextFileReader(const FileContext& files, std::string_view name) {
+    checkName(name);
+    const auto path = files.resolveForRead(name);
+    file_ = std::fopen(path.c_str(), "rb");
+    if (!file_) throw RunError(missingMessage(path, errno));
+    struct stat info {};
+    if (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        close();
+        throw RunError(fileErrorMessage(err));
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // our own buffer does the buffering
+    buffer_.resize(kReadBuffer);
+}
+
+TextFileReader::~TextFileReader() { close(); }
+
+void TextFileReader::close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    ended_ = true;
+    pos_ = len_ = 0;
+}
+
+bool TextFileReader::fill() {
+    if (ended_ || !file_) return false;
+    pos_ = 0;
+    len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    if (len_ == 0) {
+        if (std::ferror(file_)) {
+            const int err = errno;
+            close();
+            throw RunError(fileErrorMessage(err));
+        }
+        ended_ = true;
+        return false;
+    }
+    return true;
+}
+
+int TextFileReader::peek() {
+    if (pos_ >= len_ && !fill()) return kEnd;
+    const int c = static_cast<unsigned char>(buffer_[pos_]);
+    if (c == kCtrlZ) {
+        // Nothing after a Ctrl-Z is data.
+        ended_ = true;
+        len_ = pos_;
+        return kEnd;
+    }
+    return c;
+}
+
+int TextFileReader::get() {
+    const int c = peek();
+    if (c != kEnd) ++pos_;
+    return c;
+}
+
+std::string TextFileReader::readLine() {
+    if (peek() == kEnd) throw RunError(kInputPastEnd);
+    std::string line;
+    for (;;) {
+        // Copy runs of ordinary bytes straight from the buffer.
+        if (pos_ >= len_ && !fill()) return line;
+        const char* start = buffer_.data() + pos_;
+        std::size_t n = 0;
+        while (pos_ + n < len_ && start[n] != '\r' && start[n] != kCtrlZ) ++n;
+        line.append(start, n);
+        pos_ += n;
+        if (pos_ < len_) {
+            if (get() != '\r') return line;  // Ctrl-Z
+            if (peek() == '\n') get();
+            return line;
+        }
+    }
+}
+
+float TextFileReader::readField() {
+    int c = peek();
+    while (c == ' ' || c == 0) {
+        get();
+        c = peek();
+    }
+    if (c == kEnd) throw RunError(kInputPastEnd);
+    NumberScanner scanner;
+    while (c != kEnd && c != ' ' && c != ',' && c != '\r') {
+        get();
+        if (c != 0) scanner.feed(static_cast<char>(c));
+        c = peek();
+    }
+    while (c == ' ') {
+        get();
+        c = peek();
+    }
+    if (c == ',') {
+        get();
+    } else if (c == '\r') {
+        get();
+        if (peek() == '\n') get();
+    }
+    return scanner.value();
+}
+
+bool TextFileReader::atEndOfFile() { return peek() == kEnd; }
+
+// ---------------------------------------------------------------- writing
+
+TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) {
+    checkName(name);
+    target_ = writeTarget(files.resolveForWrite(name));
+    std::error_code ec;
+    const auto status = std::filesystem::status(target_, ec);
+    if (std::filesystem::is_directory(status)) throw RunError(kPathFileAccessError);
+    const bool exists = std::filesystem::exists(status);
+    // A write-protected file stays protected even though its directory is writable.
+    if (exists && ::access(target_.c_str(), W_OK) != 0) throw RunError(fileErrorMessage(errno));
+
+    temp_ = target_.parent_path() / ("." + target_.filename().string() + ".tmp-" + std::to_string(::getpid()));
+    int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // Left behind by an earlier run that had this process id.
+        ::unlink(temp_.c_str());
+        fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+        const int err = errno;
+        throw RunError(err == ENOENT ? std::string(kPathNotFound) : fileErrorMessage(err));
+    }
+    struct stat old {};
+    if (exists && ::stat(target_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp_.c_str());
+        throw RunError(fileErrorMessage(err));
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // pending_ does the buffering
+}
+
+TextFileWriter::~TextFileWriter() {
+    if (file_) std::fclose(file_);
+    if (!closed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+namespace {
+
+// Ends a failed write: the temporary goes, the old target stays as it was.
+[[noreturn]] void failWrite(std::FILE*& file, const std::filesystem::path& temp, int errnoValue) {
+    if (file) std::fclose(file);
+    file = nullptr;
+    ::unlink(temp.c_str());
+    throw RunError(fileErrorMessage(errnoValue));
+}
+
+void writeOut(std::FILE*& file, const std::filesystem::path& temp, std::string& pending) {
+    if (pending.empty()) return;
+    if (std::fwrite(pending.data(), 1, pending.size(), file) != pending.size()) failWrite(file, temp, errno);
+    pending.clear();
+}
+
+}  // namespace
+
+TextFileWriter& TextFileWriter::text(std::string_view text) {
+    if (!file_) throw RunError(kPathFileAccessError);
+    pending_ += text;
+    const auto lineEnd = text.find_last_of("\r\n");
+    if (lineEnd == std::string_view::npos)
+        column_ += static_cast<int>(text.size() % kPrintZone);
+    else
+        column_ = static_cast<int>((text.size() - lineEnd - 1) % kPrintZone);
+    if (column_ >= kPrintZone) column_ -= kPrintZone;
+    if (pending_.size() >= kWriteBuffer) writeOut(file_, temp_, pending_);
+    return *this;
+}
+
+TextFileWriter& TextFileWriter::number(float value) { return text(numberText(value) + " "); }
+
+TextFileWriter& TextFileWriter::integer(std::int16_t value) { return text(integerText(value) + " "); }
+
+TextFileWriter& TextFileWriter::zone() {
+    if (!file_) throw RunError(kPathFileAccessError);
+    const int pad = zonePadding(column_);
+    pending_.append(static_cast<std::size_t>(pad), ' ');
+    column_ = 0;
+    return *this;
+}
+
+TextFileWriter& TextFileWriter::endRecord() { return text("\r\n"); }
+
+void TextFileWriter::close() {
+    if (closed_) return;
+    if (!file_) throw RunError(kPathFileAccessError);
+    writeOut(file_, temp_, pending_);
+    if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0) failWrite(file_, temp_, errno);
+    const int closeResult = std::fclose(file_);
+    file_ = nullptr;
+    if (closeResult != 0) failWrite(file_, temp_, errno);
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) failWrite(file_, temp_, errno);
+    closed_ = true;
+    // Make the rename itself durable.
+    const auto dir = target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path();
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+std::string fileErrorMessage(int errnoValue) {
+    switch (errnoValue) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT: return kDiskFull;
+    case ENAMETOOLONG:
+    case EINVAL: return kBadFileName;
+    case EMFILE:
+    case ENFILE: return "Too many files";
+    default: return kPathFileAccessError;
+    }
+}
+
+}  // namespace tembrix

@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tembrix {
+
+// Where the program's files live: the working directory, and the installed
+// data directory where station files and the first-run defaults are looked up
+// when the working directory lacks them.
+struct FileContext {
+    std::filesystem::path workDir = ".";
+    std::filesystem::path dataDir;  // empty: no fallback
+
+    // The path a file is read from: relative names in workDir, else dataDir.
+    std::filesystem::path resolveForRead(std::string_view name) const;
+    // The path a file is written to: relative names always in workDir.
+    std::filesystem::path resolveForWrite(std::string_view name) const;
+};
+
+// The data directory of this build: the installed share/tembrix when it
+// exists, else the source tree's stations/.
+std::filesystem::path defaultDataDir();
+
+// A text file read field by field or line by line, streamed through a small
+// buffer (files of any size are read in constant memory). A byte 26 (Ctrl-Z)
+// ends the data. Failures throw RunError with the system's messages.
+class TextFileReader {
+public:
+    TextFileReader(const FileContext& files, std::string_view name);
+    ~TextFileReader();
+    TextFileReader(const TextFileReader&) = delete;
+    TextFileReader& operator=(const TextFileReader&) = delete;
+
+    // Characters up to the next CR; consumes the CR and a LF right after it.
+    // A LF not after a CR is an ordinary character.
+    std::string readLine();
+    // The next number field, converted as numberValue converts a text.
+    float readField();
+    // True when only the end of the file (or a Ctrl-Z) follows.
+    bool atEndOfFile();
+    void close();
+
+private:
+    int peek();
+    int get();
+    bool fill();
+
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool ended_ = false;
+};
+
+// A text file written record by record with CR LF line ends and print zones.
+// Written to a temporary file in the same directory and renamed over the
+// target by close(), so a failed write leaves the old file whole.
+class TextFileWriter {
+public:
+    TextFileWriter(const FileContext& files, std::string_view name);
+    ~TextFileWriter();  // without close(): the temporary file is removed
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+    TextFileWriter& text(std::string_view text);      // the characters, no quotes
+    TextFileWriter& number(float value);              // default format + one blank
+    TextFileWriter& integer(std::int16_t value);      // integer format + one blank
+    TextFileWriter& zone();                           // blanks to the next print zone
+    TextFileWriter& endRecord();                      // CR LF
+    void close();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    std::string pending_;
+    int column_ = 0;
+    std::FILE* file_ = nullptr;
+    bool closed_ = false;
+};
+
+// Maps an errno value of a failed file operation to the system's message.
+std::string fileErrorMessage(int errnoValue);
+
+}  // namespace tembrix

@@ -1,0 +1,129 @@
+#include "spaces/aws_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "screen/number_format.h"
+#include "screen/popup_menu.h"
+#include "screen/run_error.h"
+
+namespace tembrix {
+
+namespace {
+
+const std::string kBlankRow(80, ' ');
+
+// The corners of a stage in file order.
+std::array<AwsCorner*, 4> cornersOf(AwsStage& s) { return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft}; }
+std::array<const AwsCorner*, 4> cornersOf(const AwsStage& s) {
+    return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft};
+}
+
+// An empty directory is an empty listing, not a failure.
+void listAwsFiles(Console& con) {
+    try {
+        con.listFiles("*.AWS");
+    } catch (const RunError& e) {
+        if (std::string_view(e.what()) != kFileNotFound) throw;
+    }
+}
+
+void blankRow(Console& con, int row) {
+    con.moveCursor(row, 1);
+    con.writeText(kBlankRow);
+}
+
+}  // namespace
+
+std::optional<std::int16_t> stageCountFrom(float value) {
+    const double whole = std::nearbyint(static_cast<double>(value));
+    if (!(whole >= 0 && whole <= kMaxStages)) return std::nullopt;
+    return static_cast<std::int16_t>(whole);
+}
+
+void refuse(Console& con, std::string_view message) {
+    const int fg = con.foreground();
+    const int bg = con.background();
+    statusMessage(con, 24, 16, message, 1);
+    con.setColor(fg, bg);
+}
+
+std::string awsFileName(std::string_view answer) {
+    std::string name(answer);
+    if (name.find('.') == std::string::npos) name += ".AWS";
+    return name;
+}
+
+std::string askAwsFileName(Console& con, std::string_view prompt) {
+    std::string answer;
+    con.setTextWindow(12, 24);
+    try {
+        con.clearScreen();
+        con.writeLine(std::string(80, '\xDB'));
+        listAwsFiles(con);
+        // Keep only the names: blank the free-space line and the directory line,
+        // but never the block line above the listing.
+        if (con.cursorRow() - 1 > 12) blankRow(con, con.cursorRow() - 1);
+        blankRow(con, 13);
+        con.moveCursor(22, 1);
+        answer = con.inputText(prompt);
+        con.clearScreen();
+    } catch (...) {
+        con.setTextWindow();
+        throw;
+    }
+    con.setTextWindow();
+    if (answer.empty()) return {};
+    return awsFileName(answer);
+}
+
+void writeAwsFile(const FileContext& files, std::string_view name, const AcceptableWeatherSpace& aws) {
+    // Only the six stages of the table exist, whatever the count says.
+    const auto count = static_cast<std::int16_t>(std::clamp<int>(aws.stageCount, 0, kMaxStages));
+    TextFileWriter out(files, name);
+    out.integer(count).endRecord();
+    for (int s = 1; s <= count; ++s)
+        for (const AwsCorner* c : cornersOf(aws.stage(s))) out.number(c->temperature).zone().number(c->humidity).endRecord();
+    out.close();
+}
+
+std::optional<AcceptableWeatherSpace> readAwsFile(const FileContext& files, std::string_view name,
+                                                  const AcceptableWeatherSpace& current) {
+    TextFileReader in(files, name);
+    // An empty file holds no count: not a file of no stages.
+    if (in.atEndOfFile()) throw RunError(kInputPastEnd);
+    const auto count = stageCountFrom(numberValue(in.readLine()));
+    if (!count) return std::nullopt;
+    AcceptableWeatherSpace aws = current;
+    aws.stageCount = *count;
+    for (int s = 1; s <= *count; ++s)
+        for (AwsCorner* c : cornersOf(aws.stage(s))) {
+            c->temperature = in.readField();
+            c->humidity = in.readField();
+        }
+    in.close();
+    return aws;
+}
+
+void saveAws(AppState& state, Console& con) {
+    const std::string name = askAwsFileName(con, kSavePrompt);
+    if (name.empty()) return;
+    writeAwsFile(con.files(), name, state.aws);
+}
+
+void importAws(AppState& state, Console& con) {
+    const std::string name = askAwsFileName(con, kImportPrompt);
+    if (name.empty()) return;
+    // AWS files are the user's own: never looked up in the data directory.
+    const FileContext userFiles{con.files().workDir, {}};
+    // Read all of it first, so a failure half-way leaves the stages in force.
+    const auto aws = readAwsFile(userFiles, name, state.aws);
+    if (!aws) {
+        refuse(con, kImportCountRefused);
+        return;
+    }
+    state.aws = *aws;
+}
+
+}  // namespace tembrix

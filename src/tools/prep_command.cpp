@@ -1,0 +1,218 @@
+#include "tools/prep_command.h"
+
+#include <cctype>
+#include <charconv>
+#include <ostream>
+
+#include "screen/run_error.h"
+#include "tools/station_files.h"
+#include "tools/weather_input.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tembrix-prep --station CODE --out DIR [options] FILE...\n"
+    "\n"
+    "Turns hourly weather observations into the station files that tembrix reads:\n"
+    "CODEa28.crs (joint temperature / humidity distribution) and CODEa28.PRB,\n"
+    "CODEa43.PRB, CODETWB.PRB, CODEWBD.PRB (dry bulb temperature, relative\n"
+    "humidity, wet bulb temperature, wet bulb depression).\n"
+    "\n"
+    "Each FILE is an EnergyPlus EPW file, a TMY3 CSV file, or a CSV file whose\n"
+    "first line names its columns; several files (one per year, say) are pooled.\n"
+    "Each hour is binned to the nearest whole degree and per cent, halves to the\n"
+    "even neighbour. Hours with a missing or impossible temperature or humidity\n"
+    "are skipped and counted. Wet bulb temperatures are taken at the station\n"
+    "pressure of each hour, or from the elevation by the standard atmosphere.\n"
+    "\n"
+    "  --station CODE       4 letters or digits naming the files, e.g. mia1\n"
+    "  --out DIR            directory for the five files (made if missing)\n"
+    "  --temp-col NAME      CSV column of the dry bulb temperature, degC\n"
+    "  --rh-col NAME        CSV column of the relative humidity, %\n"
+    "  --pressure-col NAME  CSV column of the station pressure, hPa (optional)\n"
+    "  --elevation M        station elevation in metres for hours without a\n"
+    "                       pressure (default: the file's own, 0 for a CSV)\n"
+    "  --help               show this text\n"
+    "\n"
+    "Malformed input stops the run with \"file:line: what is wrong\" and writes\n"
+    "nothing. Then choose City / User in tembrix and type the CRS file's name.\n";
+
+struct PrepOptions {
+    std::string station;
+    std::filesystem::path out;
+    WeatherOptions weather;
+    std::vector<std::filesystem::path> inputs;
+    bool help = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool validStationCode(const std::string& code) {
+    if (code.size() != 4) return false;
+    for (char c : code)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+PrepOptions parseArguments(const std::vector<std::string>& args) {
+    PrepOptions o;
+    bool haveOut = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--station") {
+            o.station = value();
+        } else if (a == "--out") {
+            o.out = value();
+            haveOut = true;
+        } else if (a == "--temp-col") {
+            o.weather.columns.temperature = value();
+        } else if (a == "--rh-col") {
+            o.weather.columns.humidity = value();
+        } else if (a == "--pressure-col") {
+            o.weather.columns.pressure = value();
+        } else if (a == "--elevation") {
+            const std::string& text = value();
+            double metres = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), metres);
+            if (ec != std::errc() || end != text.data() + text.size() || metres < -500 || metres > 9000)
+                throw UsageError("--elevation wants metres between -500 and 9000, not '" + text + "'");
+            o.weather.elevation = metres;
+        } else if (a == "--") {
+            for (++i; i < args.size(); ++i) o.inputs.emplace_back(args[i]);
+        } else if (a.starts_with("--")) {
+            throw UsageError("unknown option " + a);
+        } else {
+            o.inputs.emplace_back(a);
+        }
+    }
+    if (o.help) return o;
+    if (o.station.empty()) throw UsageError("--station is missing");
+    if (!validStationCode(o.station))
+        throw UsageError("--station wants 4 letters or digits, not '" + o.station + "'");
+    if (!haveOut) throw UsageError("--out is missing");
+    if (o.inputs.empty()) throw UsageError("no input files");
+    return o;
+}
+
+// Writes "reading NAME: N rows" over itself, once reading has run for a while.
+class Progress {
+public:
+    Progress(std::ostream& err, std::chrono::milliseconds delay) : err_(err), delay_(delay) {}
+    void start(const std::filesystem::path& file) {
+        file_ = file.filename().string();
+        started_ = std::chrono::steady_clock::now();
+    }
+    void rows(std::int64_t count) {
+        auto now = std::chrono::steady_clock::now();
+        if (now - started_ < delay_) return;
+        if (shown_ && now - lastShown_ < std::chrono::milliseconds(200)) return;
+        err_ << "\rreading " << file_ << ": " << count << " rows" << std::flush;
+        shown_ = true;
+        lastShown_ = now;
+    }
+    void finish(std::int64_t count) {
+        if (shown_) err_ << "\rreading " << file_ << ": " << count << " rows, done\n" << std::flush;
+        shown_ = false;
+    }
+
+private:
+    std::ostream& err_;
+    std::chrono::milliseconds delay_;
+    std::string file_;
+    std::chrono::steady_clock::time_point started_, lastShown_;
+    bool shown_ = false;
+};
+
+std::string sourceLine(const std::vector<WeatherFileSummary>& files, std::int64_t rows, std::int64_t valid) {
+    constexpr std::size_t kNamed = 3;
+    std::string names;
+    for (std::size_t i = 0; i < files.size() && i < kNamed; ++i)
+        names += (i ? ", " : "") + files[i].path.filename().string();
+    if (files.size() > kNamed) names += " and " + std::to_string(files.size() - kNamed) + " more";
+    return "Source: " + names + "; " + std::to_string(rows) + " hours read, " + std::to_string(valid) + " valid";
+}
+
+StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSummary>& files, std::int64_t rows,
+                         std::int64_t valid) {
+    std::string station = "Station " + o.station;
+    if (!files.empty() && !files.front().location.empty()) station += ": " + files.front().location;
+    return {station, sourceLine(files, rows, valid), "Made by tembrix-prep from the hourly values"};
+}
+
+void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
+    out << s.path.string() << ": " << formatName(s.format) << ", " << s.rows << " hours read, " << s.valid
+        << " valid, " << s.missing + s.impossible << " skipped (" << s.missing << " missing, " << s.impossible
+        << " impossible)";
+    if (s.pressureFromElevation)
+        out << "; " << s.pressureFromElevation << " without pressure, taken at " << s.elevation << " m";
+    out << "\n";
+}
+
+}  // namespace
+
+int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            std::chrono::milliseconds progressDelay) {
+    PrepOptions options;
+    try {
+        options = parseArguments(args);
+    } catch (const UsageError& e) {
+        err << "tembrix-prep: " << e.what() << "\n(tembrix-prep --help tells how to use it)\n";
+        return 2;
+    }
+    if (options.help) {
+        out << kUsage;
+        return 0;
+    }
+
+    StationBins bins;
+    std::vector<WeatherFileSummary> summaries;
+    std::int64_t rows = 0;
+    Progress progress(err, progressDelay);
+    try {
+        for (const auto& input : options.inputs) {
+            progress.start(input);
+            summaries.push_back(readWeatherFile(
+                input, options.weather, [&](const HourlyObservation& hour) { bins.add(hour); },
+                [&](std::int64_t n) { progress.rows(n); }));
+            progress.finish(summaries.back().rows);
+            rows += summaries.back().rows;
+        }
+        if (bins.hours() == 0) throw InputError("no valid hours in the input; nothing written");
+        std::filesystem::create_directories(options.out);
+        writeStationFiles(bins, prepHeader(options, summaries, rows, bins.hours()), options.out, options.station);
+    } catch (const InputError& e) {
+        progress.finish(0);
+        err << e.what() << "\n";
+        return 1;
+    } catch (const RunError& e) {
+        err << "tembrix-prep: writing into " << options.out.string() << ": " << e.what() << "\n";
+        return 1;
+    } catch (const std::filesystem::filesystem_error& e) {
+        err << "tembrix-prep: " << e.what() << "\n";
+        return 1;
+    }
+
+    for (const auto& s : summaries) printFileSummary(out, s);
+    const std::string crs = crsFileName(options.station);
+    out << "Station " << options.station << ": " << bins.hours() << " valid hours of " << rows << " read, in "
+        << bins.cells().size() << " temperature / humidity cells\n";
+    out << "Wrote into " << options.out.string() << ": " << crs;
+    for (StationVariable v : {StationVariable::Temperature, StationVariable::RelativeHumidity,
+                              StationVariable::WetBulbTemperature, StationVariable::WetBulbDepression})
+        out << ", " << prbFileName(crs, v);
+    out << "\nIn tembrix choose City / User and type " << crs << " (with the five files in its working directory)\n";
+    return 0;
+}
+
+}  // namespace tembrix

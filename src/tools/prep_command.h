@@ -1,0 +1,18 @@
+#pragma once
+#include <chrono>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tembrix {
+
+// How long reading may run before progress is shown.
+inline constexpr std::chrono::milliseconds kProgressDelay{1000};
+
+// tembrix-prep: turns hourly observations into a station's CRS and PRB files.
+// Returns the exit status: 0 done, 1 bad input or failed write, 2 bad usage.
+// The summary goes to out, progress and errors to err.
+int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            std::chrono::milliseconds progressDelay = kProgressDelay);
+
+}  // namespace tembrix

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "tools/station_bins.h"
+
+namespace tembrix {
+
+// Malformed input; the message reads "file:line: what is wrong".
+class InputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class WeatherFormat { Epw, Tmy3, NamedColumns };
+
+// Column names for a CSV of hourly rows whose first line names its columns.
+struct ColumnNames {
+    std::string temperature;  // degC
+    std::string humidity;     // per cent
+    std::string pressure;     // hPa; optional
+};
+
+struct WeatherOptions {
+    ColumnNames columns;
+    // Elevation in metres for hours without a usable pressure; without it the
+    // file's own elevation (EPW, TMY3) or sea level (named columns).
+    std::optional<double> elevation;
+};
+
+// What one input file gave.
+struct WeatherFileSummary {
+    std::filesystem::path path;
+    WeatherFormat format = WeatherFormat::Epw;
+    std::string location;          // station name from the file's header, if any
+    double elevation = 0.0;        // metres, used for hours without a pressure
+    std::int64_t rows = 0;         // hourly rows read
+    std::int64_t valid = 0;
+    std::int64_t missing = 0;      // skipped: temperature or humidity missing
+    std::int64_t impossible = 0;   // skipped: a value outside what weather can be
+    std::int64_t pressureFromElevation = 0;
+};
+
+const char* formatName(WeatherFormat format);
+
+// Called now and then with the rows read so far.
+using RowProgress = std::function<void(std::int64_t rows)>;
+
+// Reads the hourly rows of an EPW, TMY3 or named-column CSV file (told apart
+// by their first lines) and passes each valid hour to sink. Missing and
+// impossible values are skipped and counted; malformed input throws
+// InputError. Reads in constant memory.
+WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
+                                   const std::function<void(const HourlyObservation&)>& sink,
+                                   const RowProgress& progress = {});
+
+}  // namespace tembrix

@@ -1,0 +1,217 @@
+#include "charts/effectiveness_indices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "screen/host.h"
+#include "support/test_support.h"
+
+namespace tembrix {
+namespace {
+
+AwsStage stage(AwsCorner ul, AwsCorner ur, AwsCorner lr, AwsCorner ll) { return {ul, ur, lr, ll}; }
+
+AcceptableWeatherSpace aws(std::vector<AwsStage> stages) {
+    AcceptableWeatherSpace a;
+    a.stageCount = static_cast<std::int16_t>(stages.size());
+    for (std::size_t i = 0; i < stages.size(); ++i) a.stages[i] = stages[i];
+    return a;
+}
+
+const ProductionSpace kPs{20, 30, 50, 80};
+// The stage of the worked example: a rectangle from 15 to 25 degrees, 40 to 90 per cent.
+const AwsStage kExampleStage = stage({15, 90}, {25, 90}, {25, 40}, {15, 40});
+const ProductionSpace kFarPs{0, 5, 0, 10};
+
+struct Point {
+    float t, rh;
+    bool expected;
+};
+
+TEST(PointTests, InsidePsIncludesItsBoundary) {
+    const Point cases[] = {
+        {20, 50, true},     {30, 80, true},    {20, 80, true},  {30, 50, true},  {25, 65, true},
+        {19.99f, 60, false}, {30.01f, 60, false}, {25, 49.9f, false}, {25, 80.1f, false}, {10, 90, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(insidePs(kPs, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
+    const ProductionSpace inverted{30, 20, 50, 80};
+    EXPECT_FALSE(insidePs(inverted, 25, 60)) << "a minimum above its maximum contains no point";
+}
+
+TEST(PointTests, EdgeValueOfASlopedEdge) {
+    const AwsCorner ul{20, 80}, ur{30, 60};
+    EXPECT_EQ(edgeValue(ul, ur, 25, Edge::Upper), 70.0f);
+    EXPECT_EQ(edgeValue(ul, ur, 20, Edge::Upper), 80.0f);
+    EXPECT_EQ(edgeValue(ul, ur, 30, Edge::Upper), 60.0f);
+    EXPECT_EQ(edgeValue(ur, ul, 25, Edge::Lower), 70.0f) << "the line, not the order of its corners, counts";
+    EXPECT_EQ(edgeValue(ul, ur, 35, Edge::Upper), 50.0f) << "edges are whole straight lines";
+}
+
+TEST(PointTests, WorkedStageExample) {
+    const auto a = aws({kExampleStage});
+    const Point cases[] = {
+        {18, 45, true},   // in the stage, below the PS
+        {26, 45, false},  // right of the stage, below the PS
+        {15, 40, true},   {25, 90, true},  {15, 90.5f, false}, {14.9f, 60, false}, {25.1f, 60, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(insideStage(a, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
+
+    EXPECT_TRUE(countsForEei(kPs, a, 18, 45));
+    EXPECT_FALSE(countsForEei(kPs, a, 26, 45));
+    float wei = 0;
+    weiStep(kPs, {18, 45, 0.1f}, wei);
+    weiStep(kPs, {26, 45, 0.1f}, wei);
+    EXPECT_EQ(wei, 0.0f);
+    weiStep(kPs, {26, 60, 0.1f}, wei);
+    EXPECT_EQ(wei, 0.1f);
+}
+
+TEST(PointTests, GapJoinsNeighbouringStagesWithoutItsEnds) {
+    // Stage 1 ends at 25 degrees, stage 2 begins at 28; the connecting lines run
+    // from (25, 90) to (28, 80) above and along 40 per cent below.
+    const auto a = aws({kExampleStage, stage({28, 80}, {35, 80}, {35, 40}, {28, 40})});
+    const Point gap[] = {
+        {26, 60, true},  {26, 40, true},  {27, 83, true},  {27, 84, false}, {26, 88, false}, {26, 39, false},
+        {25, 60, false}, {28, 60, false}, {25, 95, false},
+    };
+    for (const auto& c : gap) EXPECT_EQ(insideGap(a, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
+
+    EXPECT_TRUE(countsForEei(kFarPs, a, 26, 60));
+    EXPECT_TRUE(countsForEei(kFarPs, a, 25, 60)) << "a gap end is counted by its stage";
+    EXPECT_TRUE(countsForEei(kFarPs, a, 28, 60));
+    EXPECT_FALSE(countsForEei(kFarPs, a, 25, 95)) << "above stage 1, and the gap excludes 25 degrees";
+    EXPECT_FALSE(countsForEei(kFarPs, a, 26, 88));
+}
+
+// Vertical edges: an upper edge spans up to the larger humidity of its two
+// corners, a lower edge down to the smaller.
+TEST(PointTests, VerticalEdgesSpanTheHumiditiesOfTheirCorners) {
+    // Upper corners both at 20 degrees: the upper edge bounds at 90.
+    const auto upright = aws({stage({20, 80}, {20, 90}, {30, 40}, {20, 40})});
+    // Lower corners both at 20 degrees: the stage is the segment 30..60 at 20 degrees.
+    const auto needle = aws({stage({20, 60}, {25, 60}, {20, 30}, {20, 50})});
+    const struct {
+        const AcceptableWeatherSpace& a;
+        Point p;
+    } stages[] = {
+        {upright, {25, 85, true}}, {upright, {25, 90, true}}, {upright, {25, 91, false}}, {upright, {20, 40, true}},
+        {needle, {20, 30, true}},  {needle, {20, 45, true}},  {needle, {20, 29, false}},  {needle, {20, 61, false}},
+        {needle, {21, 45, false}},
+    };
+    for (const auto& c : stages) {
+        EXPECT_EQ(insideStage(c.a, 1, c.p.t, c.p.rh), c.p.expected) << c.p.t << ", " << c.p.rh;
+    }
+    EXPECT_EQ(edgeValue({20, 80}, {20, 90}, 25, Edge::Upper), 90.0f);
+    EXPECT_EQ(edgeValue({20, 80}, {20, 90}, 25, Edge::Lower), 80.0f);
+
+    // A gap whose upper connecting line is vertical at 25 degrees (UR of stage 1
+    // and UL of stage 2 share it): the gap reaches up to 80 per cent.
+    const auto joined = aws({stage({10, 80}, {25, 80}, {20, 40}, {10, 40}), stage({25, 70}, {35, 70}, {35, 40}, {30, 40})});
+    const Point gap[] = {{22, 75, true}, {25, 80, true}, {29, 80, true}, {22, 81, false}, {22, 39, false}};
+    for (const auto& c : gap) EXPECT_EQ(insideGap(joined, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
+    for (const auto& c : gap) {
+        EXPECT_TRUE(std::isfinite(edgeValue({25, 80}, {25, 70}, c.t, Edge::Upper)));
+    }
+}
+
+// A host that never delivers a key: the passes only write.
+class SilentHost final : public Host {
+public:
+    void present(const PcScreen&) override {}
+    std::string pollKey() override { throw HostClosed{}; }
+    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
+    std::string currentDate() override { return "12-22-2026"; }
+    bool displayIsMonochrome() override { return false; }
+};
+
+class Passes : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    FileContext files{dir.path(), {}};
+    SilentHost host;
+    Font font;
+    Console con{host, font, files};
+
+    std::string cells(int row, int first, int last) const { return test::cellsAt(con.screen(), row, first, last); }
+};
+
+TEST_F(Passes, BoundaryRecordsCountAndEmptyCellsNever) {
+    dir.write("b.crs",
+              "20 50 .125\r\n20 80 .25\r\n25 65 0\r\n25 66 -.5\r\n30 50 .5\r\n30 80 1\r\n30 81 2\r\n");
+    const float wei = weiOnlyPass(files, "b.crs", kPs);
+    EXPECT_EQ(wei, 1.875f);
+    EXPECT_EQ(eeiPass(files, "b.crs", kPs, aws({})), 1.875f);
+    // p <= 0 inside a stage as well as inside the PS
+    EXPECT_EQ(eeiPass(files, "b.crs", kPs, aws({stage({20, 90}, {30, 90}, {30, 40}, {20, 40})})), 3.875f);
+}
+
+TEST_F(Passes, ARecordIsCountedOnceHoweverManyRegionsHoldIt) {
+    dir.write("one.crs", "15 60 .25\r\n22 60 .5\r\n");
+    // 22/60 lies in the PS and in both stages; 15/60 in both stages.
+    const auto twice = aws({stage({10, 90}, {24, 90}, {24, 40}, {10, 40}), stage({10, 90}, {24, 90}, {24, 40}, {10, 40})});
+    EXPECT_EQ(eeiPass(files, "one.crs", kPs, twice), 0.75f);
+    // Stages out of temperature order give two gaps over 15 degrees (12..20 and 11..20).
+    const auto crossed = aws({stage({10, 90}, {12, 90}, {12, 40}, {10, 40}), stage({20, 90}, {22, 90}, {22, 40}, {20, 40}),
+                              stage({10, 90}, {11, 90}, {11, 40}, {10, 40}), stage({20, 90}, {21, 90}, {21, 40}, {20, 40})});
+    ASSERT_TRUE(insideGap(crossed, 1, 15, 60));
+    ASSERT_TRUE(insideGap(crossed, 3, 15, 60));
+    dir.write("gap.crs", "15 60 .25\r\n");
+    EXPECT_EQ(eeiPass(files, "gap.crs", kFarPs, crossed), 0.25f);
+}
+
+TEST_F(Passes, StopAtTheFirstRecordBeyondTheirLimitAndShowIt) {
+    // PS up to 30 degrees, the last stage's lower right corner at 35. The record
+    // at 20 degrees stands after warmer ones, so the passes never reach it.
+    dir.write("late.crs",
+              "22 60 .5\r\n31 45 .25\r\n33 46 .125\r\n36 47 .0625\r\n20 60 8\r\n");
+    const auto a = aws({stage({30, 50}, {35, 50}, {35, 40}, {30, 40})});
+    con.setScreenMode(12);
+    EXPECT_EQ(weiOnlyPass(files, "late.crs", kPs, IndexLines::wei(con)), 0.5f);
+    EXPECT_EQ(cells(29, 10, 38), "working on T= 31.00  RH=  45 ");
+    EXPECT_EQ(cells(29, 50, 65), "WEI =   0.50000 ");
+    EXPECT_EQ(eeiPass(files, "late.crs", kPs, a, IndexLines::eei(con)), 0.875f);
+    EXPECT_EQ(cells(28, 10, 38), "working on T= 36.00  RH=  47 ");
+    EXPECT_EQ(cells(28, 50, 65), "EEI =   0.87500 ");
+    // Without stages the EEI pass stops above the PS, like the WEI-only pass.
+    EXPECT_EQ(eeiPass(files, "late.crs", kPs, aws({}), IndexLines::eei(con)), 0.5f);
+    EXPECT_EQ(cells(28, 10, 38), "working on T= 31.00  RH=  45 ");
+}
+
+TEST_F(Passes, WithoutStagesEeiEqualsWei) {
+    const std::string fixture = test::readFile(test::fixture("charts/joint.crs"));
+    dir.write("joint.crs", fixture);
+    // The independent sum: PS records of the file, in file order, in single precision.
+    std::string text = fixture;
+    for (char& c : text) {
+        if (c == ',' || c == '\r' || c == '\n') c = ' ';
+    }
+    std::istringstream in(text);
+    float t, rh, p, expected = 0;
+    int inPs = 0;
+    while (in >> t >> rh >> p) {
+        if (p > 0 && t >= 17 && t <= 29 && rh >= 50 && rh <= 80) {
+            expected += p;
+            ++inPs;
+        }
+    }
+    ASSERT_GT(inPs, 50);
+    const ProductionSpace ps{17, 29, 50, 80};
+    const float wei = weiOnlyPass(files, "joint.crs", ps);
+    EXPECT_EQ(wei, expected);
+    EXPECT_EQ(eeiPass(files, "joint.crs", ps, aws({})), wei);
+}
+
+TEST_F(Passes, ShowNothingWithoutADisplay) {
+    dir.write("a.crs", "22 60 .5\r\n");
+    con.setScreenMode(12);
+    weiOnlyPass(files, "a.crs", kPs);
+    eeiPass(files, "a.crs", kPs, aws({}));
+    for (int row : {28, 29}) EXPECT_EQ(cells(row, 1, 80), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace tembrix

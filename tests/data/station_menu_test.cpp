@@ -1,0 +1,226 @@
+// The City entry driven through whole-program key scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace tembrix {
+namespace {
+
+using test::attrAt;
+using test::cellsAt;
+using test::rowBytes;
+
+struct Station {
+    std::string menuLine;
+    std::string key;
+    std::string label;
+    std::string dataFile;
+};
+
+// The catalogue as the program must offer it.
+const std::vector<Station> kCatalogue = {
+    {" A. Taipei ", "a", "[Taipei]", "r692a28.crs"},
+    {" B. Hualian", "B", "[Hualian]", "r699a28.crs"},
+    {" C. Ilan", "c", "[Ilan]", "r708a28.crs"},
+    {" D. Tainan", "4", "[Tainan]", "r741a28.crs"},
+    {" E. Kaohsiung ", "e", "[Kaohsiung]", "r744a28.crs"},
+    {" F. Chiayi", "f", "[Chiayi]", "r748a28.crs"},
+    {" G. Taichung", "G", "[Taichung]", "r749a28.crs"},
+    {" H. Alishan", "h", "[Alishan]", "r753a28.crs"},
+    {" I. Hengchun", "i", "[Hengchun]", "r759a28.crs"},
+    {" J. Taitung", "j", "[Taitung]", "r766a28.crs"},
+    {" K. Wuchi", "k", "[Wuchi]", "r777a28.crs"},
+};
+
+// A defaults file whose data set is none of the catalogue's.
+const char* kStartFile = "start.crs";
+const char* kStartLabel = "[Start]";
+
+std::string defaultsFile() {
+    std::vector<std::string> lines = {kStartFile, kStartLabel, "10@30@55@85@>>>@", ">>>@0@1@0@1@1@>>>@",
+                                      " 10  30  55  85 ", " 5 "};
+    for (int corner = 0; corner < 24; ++corner) lines.push_back(" 20  60 ");
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+// Runs a script in a fresh directory with the defaults above; the saved
+// defaults after Quit give the data file and the label.
+struct Session {
+    test::TempDir dir;
+    ScriptOutcome outcome;
+    explicit Session(const std::string& keys) {
+        dir.write("tembrix.dft", defaultsFile());
+        outcome = test::run(dir.path(), keys);
+    }
+    std::string saved(std::size_t line) const {
+        const auto all = lines(dir.read("tembrix.dft"));
+        return line < all.size() ? all[line] : "<no line " + std::to_string(line + 1) + ">";
+    }
+};
+
+// Rows 3..15 hold items 1..13; the highlight is black on light cyan.
+int highlightedItem(const PcScreen& screen) {
+    int found = 0;
+    for (int item = 1; item <= 13; ++item)
+        if (attrAt(screen, item + 2, 2) == "b0.") {
+            if (found) return -1;
+            found = item;
+        }
+    return found;
+}
+
+bool catalogueOpen(const PcScreen& screen) { return cellsAt(screen, 1, 2, 7) == "\xB3" "City" "\xB3"; }
+
+TEST(StationMenu, OffersTheThirteenLinesUnderTheCityLabel) {
+    Session s("{Enter}{Enter}");
+    const PcScreen& screen = s.outcome.screen;
+    ASSERT_TRUE(catalogueOpen(screen));
+    std::vector<std::string> menuLines;
+    for (const auto& station : kCatalogue) menuLines.push_back(station.menuLine);
+    menuLines.push_back(" L. User");
+    menuLines.push_back(" M. Return  ");
+    for (int item = 1; item <= 13; ++item) {
+        std::string line = menuLines[item - 1];
+        line.resize(14, ' ');
+        EXPECT_EQ(cellsAt(screen, item + 2, 2, 17), "\xB3" + line + "\xB3") << "item " << item;
+    }
+    EXPECT_EQ(cellsAt(screen, 16, 2, 17), "\xC0" + std::string(14, '\xC4') + "\xD9");
+    EXPECT_EQ(highlightedItem(screen), 13);
+}
+
+TEST(StationMenu, KeysMoveTheHighlightWithoutChoosing) {
+    struct Case {
+        std::string keys;
+        int highlighted;
+    };
+    const std::vector<Case> cases = {
+        {"", 13},          {"1", 1},           {"j", 10},      {"J", 10},         {"1{Up}", 13},
+        {"{Down}", 1},     {"{Up}{Up}", 11},   {"m", 13},      {"9", 9},          {"P", 1},
+        {"H", 8},          {"{Esc}", 13},      {"l{Right}", 13},
+    };
+    for (const auto& c : cases) {
+        Session s("{Enter}{Enter}" + c.keys);
+        ASSERT_EQ(s.outcome.exitCode, 0) << s.outcome.error;
+        EXPECT_TRUE(catalogueOpen(s.outcome.screen)) << c.keys << ": still open";
+        EXPECT_EQ(highlightedItem(s.outcome.screen), c.highlighted) << c.keys;
+    }
+}
+
+TEST(StationMenu, EachStationSetsItsLabelAndDataFile) {
+    for (const auto& station : kCatalogue) {
+        // Hengchun's notice takes one more key before the bar reads keys again.
+        const std::string notice = station.label == "[Hengchun]" ? "x" : "";
+        Session s("{Enter}{Enter}" + station.key + "{Enter}" + notice + "{snap}9{Enter}");
+        ASSERT_TRUE(s.outcome.quit) << station.label << " " << s.outcome.error;
+        EXPECT_EQ(s.saved(0), station.dataFile) << station.label;
+        EXPECT_EQ(s.saved(1), station.label);
+        // The main screen is redrawn, its description line ending with the label.
+        ASSERT_EQ(s.outcome.snaps.size(), 1u);
+        const PcScreen& main = s.outcome.snaps[0];
+        const int first = 79 - static_cast<int>(station.label.size());
+        EXPECT_EQ(cellsAt(main, 2, first, 78), station.label) << station.label;
+        EXPECT_EQ(cellsAt(main, 2, 3, 38), "Select from available weather data. ");
+        EXPECT_EQ(cellsAt(main, 3, 2, 17), std::string(16, ' ')) << "the pull-down is gone";
+    }
+}
+
+TEST(StationMenu, KaohsiungLabelDropsTheTrailingBlank) {
+    Session s("{Enter}{Enter}e{Enter}");
+    EXPECT_EQ(cellsAt(s.outcome.screen, 2, 68, 78), "[Kaohsiung]");
+    EXPECT_EQ(cellsAt(s.outcome.screen, 2, 3, 67), "Select from available weather data." + std::string(30, ' '));
+}
+
+TEST(StationMenu, ReturnChangesNothing) {
+    for (const std::string keys : {"{Enter}", "m{Enter}", "{Down}{Up}{Enter}"}) {
+        Session s("{Enter}{Enter}" + keys + "{snap}9{Enter}");
+        ASSERT_TRUE(s.outcome.quit) << keys;
+        EXPECT_EQ(s.saved(0), kStartFile) << keys;
+        EXPECT_EQ(s.saved(1), kStartLabel) << keys;
+        EXPECT_EQ(cellsAt(s.outcome.snaps.at(0), 2, 72, 78), kStartLabel) << keys;
+    }
+}
+
+TEST(StationMenu, UserDrawsABoxAndAsksForTheFileName) {
+    Session s("{Enter}{Enter}l{Enter}");
+    const PcScreen& screen = s.outcome.screen;
+    const std::string side = "\xB3" + std::string(45, ' ') + "\xB3";
+    EXPECT_EQ(cellsAt(screen, 15, 4, 50), "\xDA" + std::string(45, '\xC4') + "\xBF");
+    EXPECT_EQ(cellsAt(screen, 16, 4, 50), side);
+    EXPECT_EQ(cellsAt(screen, 17, 4, 5), "\xB3 ");
+    EXPECT_EQ(cellsAt(screen, 17, 6, 36), "Enter weather data filename: ? ");
+    EXPECT_EQ(cellsAt(screen, 17, 37, 50), std::string(13, ' ') + "\xB3");
+    EXPECT_EQ(cellsAt(screen, 18, 4, 50), side);
+    EXPECT_EQ(cellsAt(screen, 19, 4, 50), "\xC0" + std::string(45, '\xC4') + "\xD9");
+    // Drawn in normal text: light cyan on black.
+    EXPECT_EQ(attrAt(screen, 15, 4), "0b.");
+    EXPECT_EQ(attrAt(screen, 17, 6), "0b.");
+    EXPECT_EQ(screen.cursorRow, 17);
+    EXPECT_EQ(screen.cursorCol, 37);
+}
+
+TEST(StationMenu, UserAnswersSetTheDataFileAndAlwaysTheLabel) {
+    struct Case {
+        std::string typed;
+        std::string dataFile;
+    };
+    const std::vector<Case> cases = {
+        {"mydata.crs", "mydata.crs"},
+        {"   spaced.crs   ", "spaced.crs"},
+        {"nopoint", "nopoint"},                 // not tested here; later readers fail on it
+        {"", kStartFile},                       // empty: the data file stays
+        {"a,b{Enter}c.crs", "c.crs"},           // a comma is asked again
+        {"\"a,b\"", "a,b"},
+    };
+    for (const auto& c : cases) {
+        Session s("{Enter}{Enter}l{Enter}" + c.typed + "{Enter}{snap}9{Enter}");
+        ASSERT_TRUE(s.outcome.quit) << c.typed << " " << s.outcome.error;
+        EXPECT_EQ(s.saved(0), c.dataFile) << c.typed;
+        EXPECT_EQ(s.saved(1), "[User]") << c.typed;
+        EXPECT_EQ(cellsAt(s.outcome.snaps.at(0), 2, 73, 78), "[User]") << c.typed;
+    }
+}
+
+TEST(StationMenu, ARedoneUserAnswerSaysSoUnderThePrompt) {
+    Session s("{Enter}{Enter}l{Enter}a,b{Enter}");
+    EXPECT_EQ(cellsAt(s.outcome.screen, 18, 1, 15), "Redo from start");
+    EXPECT_EQ(cellsAt(s.outcome.screen, 19, 1, 31), "Enter weather data filename: ? ");
+}
+
+TEST(StationMenu, HengchunShowsTheNoticeAndKeepsTheKeyPending) {
+    Session s("{Enter}{Enter}i{Enter}");
+    const PcScreen& box = s.outcome.screen;
+    EXPECT_EQ(cellsAt(box, 12, 10, 32), "\xDA" + std::string(21, '\xC4') + "\xBF");
+    EXPECT_EQ(cellsAt(box, 13, 10, 32), "\xB3 DATA not set up yet \xB3");
+    EXPECT_EQ(cellsAt(box, 14, 10, 32), "\xB3      skip this City \xB3");
+    EXPECT_EQ(cellsAt(box, 15, 10, 32), "\xC0" + std::string(21, '\xC4') + "\xD9");
+    EXPECT_EQ(attrAt(box, 13, 12), "0b.");
+
+    // Enter, left pending, reopens the station menu at once.
+    Session again("{Enter}{Enter}i{Enter}{Enter}");
+    EXPECT_TRUE(catalogueOpen(again.outcome.screen));
+    EXPECT_EQ(highlightedItem(again.outcome.screen), 13);
+
+    // Another key closes the notice; a hot key also moves the bar's highlight.
+    Session closed("{Enter}{Enter}i{Enter}p");
+    const PcScreen& main = closed.outcome.screen;
+    EXPECT_FALSE(catalogueOpen(main));
+    EXPECT_EQ(cellsAt(main, 13, 10, 32), std::string(23, ' '));
+    EXPECT_EQ(cellsAt(main, 2, 3, 34), "Define the production Space (PS)");
+    EXPECT_EQ(cellsAt(main, 2, 69, 78), "[Hengchun]") << "the choice stands";
+}
+
+}  // namespace
+}  // namespace tembrix

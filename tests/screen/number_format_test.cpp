@@ -1,0 +1,245 @@
+#include "screen/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "screen/run_error.h"
+
+namespace tembrix {
+namespace {
+
+struct TextCase {
+    float value;
+    const char* text;
+};
+
+TEST(NumberText, DefaultFormatExamples) {
+    const TextCase cases[] = {
+        {0.0f, " 0"},        {2.0f, " 2"},           {-10.0f, "-10"},
+        {0.5f, " .5"},       {-0.05f, "-.05"},       {12.25f, " 12.25"},
+        {1234567.0f, " 1234567"},                    {12345678.0f, " 1.234568E+07"},
+        {10000000.0f, " 1E+07"},                     {0.0000001f, " .0000001"},
+        {0.00000001f, " 1E-08"},                     {-3.0f, "-3"},
+        {10.0f, " 10"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+// Exact halves round away from zero, not to even; the decision is made on
+// the float's exact value, so 0.1f stays ".1".
+TEST(NumberText, RoundsExactHalvesAwayFromZero) {
+    const TextCase cases[] = {
+        {1234567.5f, " 1234568"},  {-1234567.5f, "-1234568"}, {1234568.5f, " 1234569"},
+        {8388607.5f, " 8388608"},  {0.1f, " .1"},             {1.0f / 3.0f, " .3333333"},
+        {2.0f / 3.0f, " .6666667"}, {123.4567f, " 123.4567"},  {0.9999999f, " .9999999"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+// A carry out of the seventh digit moves the power of ten, which can switch
+// the notation.
+TEST(NumberText, CarryMovesThePowerOfTen) {
+    const TextCase cases[] = {
+        {9.9999999e-8f, " .0000001"},  // exponent form before the carry, plain after
+        {-9.9999999e-8f, "-.0000001"},
+        {9.9999999e-9f, " 1E-08"},
+        {0.099999998f, " .1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, PlainAndExponentBoundaries) {
+    const TextCase cases[] = {
+        {9999999.0f, " 9999999"},          {12345670.0f, " 1.234567E+07"}, {16777216.0f, " 1.677722E+07"},
+        {99999992.0f, " 9.999999E+07"},    {100.0f, " 100"},               {1000000.0f, " 1000000"},
+        {0.1234567f, " .1234567"},         {0.01234567f, " 1.234567E-02"}, {0.0123f, " .0123"},
+        {2.5e-5f, " .000025"},             {1.5e-7f, " 1.5E-07"},          {1e10f, " 1E+10"},
+        {-1e-20f, "-1E-20"},               {1e38f, " 1E+38"},
+        {std::numeric_limits<float>::max(), " 3.402823E+38"},
+        {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, NegativeZeroHasNoSign) { EXPECT_EQ(numberText(-0.0f), " 0"); }
+
+TEST(NumberText, NonFiniteValuesStayReadable) {
+    EXPECT_EQ(numberText(std::numeric_limits<float>::infinity()), " INF");
+    EXPECT_EQ(numberText(-std::numeric_limits<float>::infinity()), "-INF");
+    EXPECT_EQ(numberText(std::numeric_limits<float>::quiet_NaN()), " NAN");
+}
+
+TEST(IntegerText, SignPositionAndAllDigits) {
+    const struct {
+        std::int16_t value;
+        const char* text;
+    } cases[] = {{0, " 0"}, {5, " 5"}, {-3, "-3"}, {32767, " 32767"}, {-32768, "-32768"}};
+    for (const auto& c : cases) EXPECT_EQ(integerText(c.value), c.text) << c.value;
+}
+
+struct ValueCase {
+    const char* text;
+    float value;
+};
+
+TEST(NumberValue, ReadsTheNumberTheTextBeginsWith) {
+    const ValueCase cases[] = {
+        {"12abc", 12.0f}, {"abc", 0.0f},    {"  -3.5", -3.5f}, {"", 0.0f},       {"+7", 7.0f},
+        {".5", 0.5f},     {"5.", 5.0f},     {"-.25", -0.25f},  {"00012.50", 12.5f}, {"3,4", 3.0f},
+        {"1 2", 1.0f},    {"- 5", 0.0f},    {"-", 0.0f},       {".", 0.0f},      {"0.1", 0.1f},
+        {"16777217", 16777216.0f},          {"0.000001E6", 1.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(NumberValue, ExponentForms) {
+    const ValueCase cases[] = {
+        {"1E3", 1000.0f}, {"1e+3", 1000.0f}, {"2.5D-1", 0.25f}, {"1d2", 100.0f}, {"-4E-2", -0.04f},
+        {"1E", 1.0f},     {"1E+", 1.0f},     {"1Ex", 1.0f},     {"E5", 0.0f},    {".E5", 0.0f},
+        {"7E0", 7.0f},    {"3.4028235E38", std::numeric_limits<float>::max()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Words that other parsers take for numbers are text here.
+TEST(NumberValue, NanAndInfAreNotNumbers) {
+    for (const char* text : {"nan", "NaN", "-nan", "inf", "-inf", "infinity", "INF"})
+        EXPECT_EQ(numberValue(text), 0.0f) << text;
+    EXPECT_EQ(numberValue("0x10"), 0.0f);  // the number is the 0 before the x
+}
+
+// Out-of-range magnitudes clamp to the largest finite float with their sign;
+// too small ones give 0. Exponents of any length are safe.
+TEST(NumberValue, OutOfRangeMagnitudesClamp) {
+    const float max = std::numeric_limits<float>::max();
+    const ValueCase cases[] = {
+        {"1E39", max},        {"-1E39", -max}, {"1E999", max},         {"-1E999", -max},
+        {"1E-999", 0.0f},     {"-1E-999", 0.0f}, {"1E99999999999999999999999", max},
+        {"1E-99999999999999999999999", 0.0f},  {"3.5E38", max},
+    };
+    for (const auto& c : cases) {
+        const float v = numberValue(c.text);
+        EXPECT_TRUE(std::isfinite(v)) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+// 1 + 2^-24 lies exactly halfway between 1 and the next float: it rounds to
+// even (1), but any nonzero digit after it, however far out, rounds it up.
+TEST(NumberValue, DigitsBeyondTheKeptOnesStillDecideTheRounding) {
+    const std::string halfway = "1.000000059604644775390625";
+    const float above = std::nextafter(1.0f, 2.0f);
+    EXPECT_EQ(numberValue(halfway), 1.0f);
+    EXPECT_EQ(numberValue(halfway + std::string(5000, '0')), 1.0f);
+    EXPECT_EQ(numberValue(halfway + std::string(5000, '0') + "1"), above);
+    EXPECT_EQ(numberValue(halfway + "1"), above);
+}
+
+TEST(NumberValue, VeryLongDigitRunsKeepTheirMagnitude) {
+    const std::string ones = "1" + std::string(30, '0');
+    EXPECT_EQ(numberValue(ones), 1e30f);
+    EXPECT_EQ(numberValue("1" + std::string(10'000'000, '0')), std::numeric_limits<float>::max());
+    EXPECT_EQ(numberValue("0." + std::string(10'000'000, '0') + "1"), 0.0f);
+    EXPECT_EQ(numberValue("1" + std::string(2000, '0') + "E-2000"), 1.0f);
+    EXPECT_EQ(numberValue("0." + std::string(2000, '0') + "25E2001"), 2.5f);
+}
+
+TEST(NumberScanner, FedCharacterByCharacterMatchesNumberValue) {
+    NumberScanner scanner;
+    for (char c : std::string(" -12.5E1junk")) scanner.feed(c);
+    EXPECT_EQ(scanner.value(), -125.0f);
+}
+
+struct TemplateCase {
+    const char* templ;
+    std::vector<float> numbers;
+    const char* text;
+};
+
+TEST(FormatTemplate, Examples) {
+    const TemplateCase cases[] = {
+        {"###.##", {12.345f}, " 12.35"},   {"###.##", {-1.5f}, " -1.50"},
+        {"###.##", {0.5f}, "  0.50"},      {"###.##", {1234.5f}, "%1234.50"},
+        {"#.####", {0.9983f}, "0.9983"},   {".##", {0.08f}, ".08"},
+        {"###", {25.0f}, " 25"},           {"WEI = ###.##### ", {12.5f}, "WEI =  12.50000 "},
+        {"#.##", {0.5f}, "0.50"},          {"#.##", {-0.5f}, "-.50"},
+        {".##", {0.5f}, ".50"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatTemplate(c.templ, c.numbers), c.text) << c.templ;
+}
+
+// Rounding is on the exact value: 0.35f is just below 0.35, 0.125 is a true half.
+TEST(FormatTemplate, RoundsHalvesAwayFromZeroOnTheExactValue) {
+    const TemplateCase cases[] = {
+        {"#.#", {0.25f}, "0.3"},    {"#.#", {-0.25f}, "-.3"},  {"#.#", {0.35f}, "0.3"},
+        {"#.##", {0.125f}, "0.13"}, {"#.##", {-0.125f}, "-.13"}, {"#.##", {2.675f}, "2.67"},
+        {"#.##", {1.005f}, "1.00"}, {"#", {2.5f}, "3"},         {"#", {0.5f}, "1"},
+        {"###", {-2.5f}, " -3"},    {"##.##", {9.995f}, " 9.99"}, {"##.##", {9.996f}, "10.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatTemplate(c.templ, c.numbers), c.text) << c.templ << " " << c.numbers[0];
+}
+
+TEST(FormatTemplate, ZerosSignsAndOverflow) {
+    const TemplateCase cases[] = {
+        {"###", {0.0f}, "  0"},          {"##.##", {0.0f}, " 0.00"},  {".##", {0.0f}, ".00"},
+        {"#.##", {-0.0f}, "0.00"},       {"###", {0.3f}, "  0"},      {"##", {-10.0f}, "%-10"},
+        {"#.##", {12.5f}, "%12.50"},     {"#.##", {9.999f}, "%10.00"}, {".##", {-0.5f}, "%-.50"},
+        {"###.##", {1e10f}, "%10000000000.00"},                    {"###.##", {-99.5f}, "-99.50"},
+        {"###.##", {-100.0f}, "%-100.00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatTemplate(c.templ, c.numbers), c.text) << c.templ << " " << c.numbers[0];
+}
+
+TEST(FormatTemplate, LiteralsFieldsAndRestart) {
+    const TemplateCase cases[] = {
+        {"A=## B=##;", {1.0f, 2.0f, 3.0f}, "A= 1 B= 2;A= 3 B="},
+        {"A=## B=##;", {1.0f, 2.0f}, "A= 1 B= 2;"},
+        {"A=## B=##;", {1.0f}, "A= 1 B="},
+        {"Total: ###", {}, "Total: "},
+        {"##. x", {5.0f}, " 5. x"},                 // a point without "#" after it is literal
+        {"##\xF8" "C", {25.0f}, "25\xF8" "C"},
+        {"<##.#%>", {7.25f}, "< 7.3%>"},
+        {"R\xFD = #.####", {0.5f}, "R\xFD = 0.5000"},
+        {".##.##", {0.5f, 0.25f}, ".50.25"},
+        {"###,###", {1.0f, 2.0f}, "  1,  2"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatTemplate(c.templ, c.numbers), c.text) << c.templ;
+}
+
+TEST(FormatTemplate, TemplateWithoutFieldRefusesNumbers) {
+    const std::vector<float> one{1.0f};
+    EXPECT_THROW(formatTemplate("no field here.", one), RunError);
+    EXPECT_EQ(formatTemplate("no field here.", {}), "no field here.");
+}
+
+TEST(ZonePadding, BlanksToTheNextZone) {
+    const struct {
+        int column;
+        int blanks;
+    } cases[] = {{0, 14}, {4, 10}, {13, 1}, {14, 14}, {15, 13}, {27, 1}, {28, 14}};
+    for (const auto& c : cases) EXPECT_EQ(zonePadding(c.column), c.blanks) << c.column;
+}
+
+TEST(RoundToInt, NearestHalvesToEvenAndClamped) {
+    const struct {
+        double value;
+        int result;
+    } cases[] = {
+        {0.5, 0},       {1.5, 2},       {2.5, 2},       {3.5, 4},         {-0.5, 0},
+        {-1.5, -2},     {-2.5, -2},     {2.4999, 2},    {2.5001, 3},      {-2.7, -3},
+        {1e20, INT_MAX}, {-1e20, INT_MIN}, {2147483646.5, 2147483646}, {2147483647.4, INT_MAX},
+        {-2147483648.5, INT_MIN},
+        {std::numeric_limits<double>::infinity(), INT_MAX},
+        {-std::numeric_limits<double>::infinity(), INT_MIN},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(roundToInt(c.value), c.result) << c.value;
+}
+
+}  // namespace
+}  // namespace tembrix

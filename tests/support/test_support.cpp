@@ -1,0 +1,69 @@
+#include "support/test_support.h"
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "screen/cp437.h"
+
+namespace tembrix::test {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("tembrix-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::write(const std::string& name, std::string_view bytes) const {
+    auto p = path_ / name;
+    std::ofstream out(p, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return p;
+}
+
+std::string TempDir::read(const std::string& name) const { return readFile(path_ / name); }
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::filesystem::path fixture(const std::string& name) { return std::filesystem::path(TEMBRIX_FIXTURES) / name; }
+
+std::string rowBytes(const PcScreen& screen, int row) { return cellsAt(screen, row, 1, kTextCols); }
+
+std::string rowText(const PcScreen& screen, int row) { return cp437ToUtf8(rowBytes(screen, row)); }
+
+std::string cellsAt(const PcScreen& screen, int row, int first, int last) {
+    std::string out;
+    for (int c = first; c <= last; ++c) out += static_cast<char>(screen.cellAt(row, c).ch);
+    return out;
+}
+
+std::string attrAt(const PcScreen& screen, int row, int col) {
+    const Cell& c = screen.cellAt(row, col);
+    const char* hex = "0123456789abcdef";
+    return {hex[c.bg & 15], hex[c.fg & 15], c.blink ? '*' : '.'};
+}
+
+ScriptOutcome run(const std::filesystem::path& dir, std::string_view keys, bool mono) {
+    ScriptOptions o;
+    o.dir = dir;
+    o.dataDir = TEMBRIX_STATIONS;
+    o.keys = std::string(keys);
+    o.mono = mono;
+    return runScript(o);
+}
+
+}  // namespace tembrix::test

@@ -1,0 +1,41 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/headless/script_runner.h"
+#include "screen/pc_screen.h"
+
+namespace tembrix::test {
+
+// A fresh directory under the system temp dir, removed at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    // Writes a file (bytes as given) and returns its path.
+    std::filesystem::path write(const std::string& name, std::string_view bytes) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+std::filesystem::path fixture(const std::string& name);
+
+// Row r (from 1) of the screen in force as code page 437 bytes, or as UTF-8.
+std::string rowBytes(const PcScreen& screen, int row);
+std::string rowText(const PcScreen& screen, int row);
+// Columns first..last (from 1) of a row as code page 437 bytes.
+std::string cellsAt(const PcScreen& screen, int row, int first, int last);
+// The attribute string of one cell: background, foreground hex, '*' or '.'.
+std::string attrAt(const PcScreen& screen, int row, int col);
+
+// Runs a key script in a directory with the shipped stations' data dir.
+ScriptOutcome run(const std::filesystem::path& dir, std::string_view keys, bool mono = false);
+
+}  // namespace tembrix::test
