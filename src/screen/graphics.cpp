@@ -1,7 +1,7 @@
 // The graphics screen operations of the console: viewport, world window and
 // the drawing of lines, boxes, points, circles and text cells into the
-// framebuffer. Every public operation clips to the viewport once; the pixel
-// loops below it never leave the rectangle.
+// framebuffer. Drawing is clipped to the viewport: a line walks only the
+// steps that fall inside it, a filled box is cut to it, a pixel is tested.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -48,7 +48,7 @@ void askStageCount(AppState& state, Console& con) {
     if (const auto count = stageCountFrom(numberValue(answer)))
         state.aws.stageCount = *count;
     else
-        refuse(con, kStageCountRefused);
+        refuseOnStatusRow(con, kStageCountRefused);
 }
 
 void editStage(Console& con, AwsStage& stage, int number) {

@@ -15,7 +15,9 @@ namespace {
 const std::string kBlankRow(80, ' ');
 
 // The corners of a stage in file order.
-std::array<AwsCorner*, 4> cornersOf(AwsStage& s) { return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft}; }
+std::array<AwsCorner*, 4> cornersOf(AwsStage& s) {
+    return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft};
+}
 std::array<const AwsCorner*, 4> cornersOf(const AwsStage& s) {
     return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft};
 }
@@ -42,7 +44,7 @@ std::optional<std::int16_t> stageCountFrom(float value) {
     return static_cast<std::int16_t>(whole);
 }
 
-void refuse(Console& con, std::string_view message) {
+void refuseOnStatusRow(Console& con, std::string_view message) {
     const int fg = con.foreground();
     const int bg = con.background();
     statusMessage(con, 24, 16, message, 1);
@@ -84,7 +86,8 @@ void writeAwsFile(const FileContext& files, std::string_view name, const Accepta
     TextFileWriter out(files, name);
     out.integer(count).endRecord();
     for (int s = 1; s <= count; ++s)
-        for (const AwsCorner* c : cornersOf(aws.stage(s))) out.number(c->temperature).zone().number(c->humidity).endRecord();
+        for (const AwsCorner* c : cornersOf(aws.stage(s)))
+            out.number(c->temperature).zone().number(c->humidity).endRecord();
     out.close();
 }
 
@@ -120,7 +123,7 @@ void importAws(AppState& state, Console& con) {
     // Read all of it first, so a failure half-way leaves the stages in force.
     const auto aws = readAwsFile(userFiles, name, state.aws);
     if (!aws) {
-        refuse(con, kImportCountRefused);
+        refuseOnStatusRow(con, kImportCountRefused);
         return;
     }
     state.aws = *aws;

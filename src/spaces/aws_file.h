@@ -20,7 +20,7 @@ std::optional<std::int16_t> stageCountFrom(float value);
 
 // Shows a refusal on the status row until a key is pressed, then erases it;
 // the colours in force are kept.
-void refuse(Console& con, std::string_view message);
+void refuseOnStatusRow(Console& con, std::string_view message);
 
 // The name a dialogue answer stands for: ".AWS" appended when it has no point.
 std::string awsFileName(std::string_view answer);

@@ -20,25 +20,40 @@ constexpr std::array<const char*, 6> kMenuTexts = {
 constexpr int kReturnEntry = 5;
 constexpr const char* kHotKeys = "Aa101@Bb202@cC303@dD404@Qq505@";
 
+// The four limits of a value list, as typed; missing ones are empty.
+using Limits = std::array<std::string, 5>;
+
+Limits limitsOf(const std::string& valuesText) {
+    // A fresh table, so a list short of fields gives empty limits rather
+    // than whatever the table held before.
+    Limits limits{};
+    splitList(valuesText, limits);
+    return limits;
+}
+
+std::string valuesTextOf(const Limits& limits) {
+    return limits[1] + "@" + limits[2] + "@" + limits[3] + "@" + limits[4] + "@>>>@";
+}
+
 }  // namespace
 
 void editProductionSpace(AppState& state, Console& con) {
+    // A list without its return line (a hand-edited defaults file) would give
+    // a menu that nothing can end; a well-formed list is left as it is.
+    state.psValuesText = valuesTextOf(limitsOf(state.psValuesText));
     do {
         for (std::size_t i = 0; i < kMenuTexts.size(); ++i) state.menuLines[i] = kMenuTexts[i];
         state.menuChoice = kReturnEntry;
         popupMenu(state, con, 20, 6, state.psValuesText, state.psMaxText, state.psMinText, kHotKeys);
     } while (roundToInt(state.menuChoice) != kReturnEntry);
 
-    // A fresh table, so a list short of fields gives empty limits rather
-    // than picking up the menu texts left in menuLines.
-    std::array<std::string, 6> limits{};
-    splitList(state.psValuesText, limits);
+    const Limits limits = limitsOf(state.psValuesText);
     state.ps.minTemperature = numberValue(limits[1]);
     state.ps.maxTemperature = numberValue(limits[2]);
     state.ps.minHumidity = numberValue(limits[3]);
     state.ps.maxHumidity = numberValue(limits[4]);
     state.stageWidth = computeStageWidth(state.ps, state.aws.stageCount);
-    state.psValuesText = limits[1] + "@" + limits[2] + "@" + limits[3] + "@" + limits[4] + "@>>>@";
+    state.psValuesText = valuesTextOf(limits);
 }
 
 }  // namespace tembrix

@@ -125,6 +125,11 @@ public:
         if (shown_) err_ << "\rreading " << file_ << ": " << count << " rows, done\n" << std::flush;
         shown_ = false;
     }
+    // Ends the progress line before an error message.
+    void abandon() {
+        if (shown_) err_ << "\n";
+        shown_ = false;
+    }
 
 private:
     std::ostream& err_;
@@ -192,7 +197,7 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         std::filesystem::create_directories(options.out);
         writeStationFiles(bins, prepHeader(options, summaries, rows, bins.hours()), options.out, options.station);
     } catch (const InputError& e) {
-        progress.finish(0);
+        progress.abandon();
         err << e.what() << "\n";
         return 1;
     } catch (const RunError& e) {

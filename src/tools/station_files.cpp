@@ -92,6 +92,9 @@ void writeStationFiles(const StationBins& bins, const StationHeader& header, con
     std::vector<std::string> names{crs};
     for (const VariableText& v : kVariables) names.push_back(prbFileName(crs, v.variable));
     auto staged = [](const std::string& name) { return "." + name + ".part"; };
+    // A target that cannot be replaced would stop the renames half way.
+    for (const std::string& name : names)
+        if (std::filesystem::is_directory(dir / name)) throw RunError(kPathFileAccessError);
 
     try {
         writeCrs(files, staged(names[0]), bins);

@@ -329,5 +329,51 @@ TEST(DefaultsFileScenario, FailedSaveOnQuitReturnsToTheMenu) {
     EXPECT_EQ(test::cellsAt(out.snaps[1], 1, 55, 60), " Quit ") << "back at the menu on Quit";
 }
 
+
+// The value shown after an option line's "<1.Y/0.N>".
+char optionValue(const std::string& row) {
+    const auto marker = row.find("0.N>");
+    const auto value = marker == std::string::npos ? marker : row.find_first_not_of(' ', marker + 4);
+    return value == std::string::npos ? '?' : row[value];
+}
+
+TEST(DefaultsFileScenario, ChangesOfOneRunAreThereInTheNext) {
+    test::TempDir dir;
+    std::string first = kPreface;
+    first += "{Enter}B{Enter}";                          // City: Hualian
+    first += "P{Enter}1{Enter}12{Enter}Q{Enter}";        // PS: minimum temperature 12
+    first += "A{Enter}A{Enter}{Enter}7.5{Enter}";        // AWS: stage 1 upper left at 7.5 degrees
+    for (int i = 0; i < 39; ++i) first += "{Enter}";     //   the other answers keep their values
+    first += "R{Enter}A{Enter}2{Enter}0{Enter}Q{Enter}x";  // Run, Cross Probability: no colour index
+    first += "Q{Enter}";
+    const auto one = test::run(dir.path(), first);
+    ASSERT_TRUE(one.quit) << one.error;
+    const auto lines = crlfLines(dir.read(kDefaultsFileName));
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[0], "r699a28.crs");
+    EXPECT_EQ(lines[1], "[Hualian]");
+    EXPECT_EQ(lines[2], "12@30@55@85@>>>@");
+    EXPECT_EQ(lines[3], ">>>@0@1@1@1@1@>>>@");
+    EXPECT_EQ(lines[4], " 12            30            55            85 ");
+    EXPECT_EQ(lines[6], " 7.5           95 ");
+
+    // The next run shows them: label, PS value, stage corner and option.
+    std::string second = kPreface;
+    second += "{snap}P{Enter}{snap}Q{Enter}";
+    second += "A{Enter}A{Enter}{Enter}{snap}";
+    const auto two = test::run(dir.path(), second);
+    ASSERT_EQ(two.snaps.size(), 3u) << two.error;
+    EXPECT_EQ(test::cellsAt(two.snaps[0], 2, 70, 78), "[Hualian]");
+    EXPECT_NE(test::rowText(two.snaps[1], 8).find(" 12"), std::string::npos) << test::rowText(two.snaps[1], 8);
+    EXPECT_NE(test::rowText(two.snaps[2], 14).find("7.50    95.00"), std::string::npos) << test::rowText(two.snaps[2], 14);
+
+    std::string third = kPreface;
+    third += "R{Enter}A{Enter}{snap}";
+    const auto three = test::run(dir.path(), third);
+    ASSERT_EQ(three.snaps.size(), 1u) << three.error;
+    EXPECT_EQ(optionValue(test::rowText(three.snaps[0], 11)), '0') << test::rowText(three.snaps[0], 11);
+    EXPECT_EQ(optionValue(test::rowText(three.snaps[0], 12)), '1') << test::rowText(three.snaps[0], 12);
+}
+
 }  // namespace
 }  // namespace tembrix

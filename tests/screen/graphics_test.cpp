@@ -16,7 +16,7 @@
 namespace tembrix {
 namespace {
 
-// Drawing never asks for keys; a host that only counts presentations is enough.
+// Drawing never asks for keys; a host that does nothing is enough.
 class DrawingHost final : public Host {
 public:
     void present(const PcScreen&) override {}

@@ -135,7 +135,7 @@ TEST(ScreenImageTest, PngDecodesToTheSameIndicesInTheVgaPalette) {
     EXPECT_EQ(png.width, 5);
     EXPECT_EQ(png.height, 3);
     EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_TRUE(png.bitDepth == 4 || png.bitDepth == 8) << png.bitDepth;
+    EXPECT_EQ(png.bitDepth, 4) << "sixteen colours pack two pixels a byte";
     const std::vector<std::uint32_t> vga = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                             0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                                             0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
