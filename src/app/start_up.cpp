@@ -6,21 +6,14 @@
 #include "app/defaults_file.h"
 #include "app/main_menu.h"
 #include "app/preface.h"
-#include "screen/number_format.h"
 #include "screen/run_error.h"
+#include "spaces/stage_width.h"
 
 namespace tembrix {
 
 void detectDisplay(AppState& state, Console& con) {
     state.monochrome = con.displayIsMonochrome();
     state.palette = state.monochrome ? kMonochromePalette : kColourPalette;
-}
-
-float computeStageWidth(const ProductionSpace& ps, int stageCount) {
-    // With no stages there are no strips to draw.
-    if (stageCount == 0) return 0;
-    const int span = roundToInt(static_cast<double>(ps.maxTemperature) - ps.minTemperature);
-    return static_cast<float>(span / stageCount);
 }
 
 void initLimits(AppState& state) {

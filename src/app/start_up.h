@@ -7,8 +7,6 @@ namespace tembrix {
 
 void detectDisplay(AppState& state, Console& con);
 void initLimits(AppState& state);
-// The stage width of a PS temperature span and a stage count (0 stages: 0).
-float computeStageWidth(const ProductionSpace& ps, int stageCount);
 // Runs the start-up sequence and then the main menu loop until Quit.
 void startUp(AppState& state, Console& con, ChartFrame& frame);
 

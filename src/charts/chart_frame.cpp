@@ -57,8 +57,8 @@ void drawTickSet(Console& con, const ChartFrame& frame, const TickLengths& len, 
 // The label text of a whole number: the default form without its sign blank
 // for positives, cut to its last `width` characters after a leading blank.
 std::string labelText(float v, std::size_t width, bool leadingBlank) {
-    std::string s = std::to_string(roundToInt(v));
-    if (leadingBlank) s = " " + s;
+    std::string s = leadingBlank ? " " : "";
+    s += std::to_string(roundToInt(v));
     return s.size() > width ? s.substr(s.size() - width) : s;
 }
 

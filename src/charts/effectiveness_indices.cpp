@@ -1,19 +1,80 @@
 #include "charts/effectiveness_indices.h"
 
 #include <algorithm>
+#include <span>
+
+#include "screen/number_format.h"
 
 namespace tembrix {
 
-void IndexLines::progress(const CrsRecord& r) const {
+namespace {
+
+// Values that surely fit the fields "##.##", "###" and "###.#####", so their
+// lines have the template's length and no overflow form.
+bool progressFits(const CrsRecord& r) {
+    return r.temperature >= -9.9f && r.temperature <= 99.9f && r.humidity >= -99 && r.humidity <= 999;
+}
+bool resultFits(float v) { return v >= -99 && v <= 999; }
+
+}  // namespace
+
+void IndexLines::progress(const CrsRecord& r) {
     if (!con_) return;
-    con_->moveCursor(row_, kProgressColumn);
-    con_->writeFormatted(kProgressTemplate, {r.temperature, r.humidity});
+    progressLast_ = true;
+    pendingProgress_.reset();
+    // A line that fits covers every column of an earlier line that fits.
+    if (progressFits(r))
+        pendingProgress_ = r;
+    else
+        putProgress(r);
 }
 
-void IndexLines::result(float value) const {
+void IndexLines::result(float value) {
     if (!con_) return;
-    con_->moveCursor(row_, kResultColumn);
-    con_->writeFormatted(templ_, {value});
+    progressLast_ = false;
+    pendingResult_.reset();
+    if (resultFits(value))
+        pendingResult_ = value;
+    else
+        putResult(value);
+}
+
+void IndexLines::putProgress(const CrsRecord& r) {
+    const float numbers[] = {r.temperature, r.humidity};
+    progressEnd_ = put(kProgressColumn, formatTemplate(kProgressTemplate, numbers));
+}
+
+void IndexLines::putResult(float value) {
+    resultEnd_ = put(kResultColumn, formatTemplate(templ_, std::span<const float>(&value, 1)));
+}
+
+int IndexLines::put(int column, const std::string& text) {
+    const int n = std::min(static_cast<int>(text.size()), kTextCols + 1 - column);
+    for (int i = 0; i < n; ++i) {
+        line_[static_cast<std::size_t>(column - 1 + i)] = text[static_cast<std::size_t>(i)];
+        touched_.set(static_cast<std::size_t>(column + i));
+    }
+    return column + n;
+}
+
+void IndexLines::flush() {
+    if (!con_) return;
+    if (pendingProgress_) putProgress(*pendingProgress_);
+    if (pendingResult_) putResult(*pendingResult_);
+    pendingProgress_.reset();
+    pendingResult_.reset();
+    if (touched_.none()) return;
+    for (int c = 1; c <= kTextCols; ++c) {
+        if (!touched_.test(static_cast<std::size_t>(c))) continue;
+        int end = c;
+        while (end + 1 <= kTextCols && touched_.test(static_cast<std::size_t>(end + 1))) ++end;
+        con_->moveCursor(row_, c);
+        con_->writeText(std::string_view(line_).substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(end - c + 1)));
+        c = end;
+    }
+    touched_.reset();
+    const int endColumn = progressLast_ ? progressEnd_ : resultEnd_;
+    if (endColumn <= kTextCols) con_->moveCursor(row_, endColumn);
 }
 
 bool insidePs(const ProductionSpace& ps, float t, float rh) {
@@ -74,14 +135,19 @@ bool countsForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, 
     return false;
 }
 
-void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, const IndexLines& lines) {
+void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, IndexLines& lines) {
     if (!insidePs(ps, r.temperature, r.humidity)) return;
     wei += r.probability;
     lines.result(wei);
 }
 
+void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei) {
+    IndexLines none;
+    weiStep(ps, r, wei, none);
+}
+
 float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  const IndexLines& lines) {
+                  IndexLines lines) {
     float wei = 0;
     CrsReader reader(files, dataFile);
     while (auto r = reader.next()) {
@@ -95,11 +161,12 @@ float weiOnlyPass(const FileContext& files, std::string_view dataFile, const Pro
     }
     reader.close();
     lines.result(wei);
+    lines.flush();
     return wei;
 }
 
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, const IndexLines& lines) {
+              const AcceptableWeatherSpace& aws, IndexLines lines) {
     float eei = 0;
     CrsReader reader(files, dataFile);
     while (auto r = reader.next()) {
@@ -110,6 +177,7 @@ float eeiPass(const FileContext& files, std::string_view dataFile, const Product
     }
     reader.close();
     lines.result(eei);
+    lines.flush();
     return eei;
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <bitset>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/app_state.h"
@@ -22,6 +25,11 @@ inline constexpr const char* kEeiTemplate = "EEI = ###.##### ";
 
 // Where a pass shows the record it works on and the running value of its
 // index. A default-made one shows nothing, so the passes run without a screen.
+// Nothing is presented while a pass runs, so the lines are composed in a row
+// buffer and written to the screen by flush(): the screen ends up exactly as
+// if every line had been written, at a fraction of the drawing. A line that
+// surely has its template's length is only formatted if no later line of that
+// kind covers it.
 class IndexLines {
 public:
     IndexLines() = default;
@@ -29,13 +37,28 @@ public:
     static IndexLines wei(Console& con) { return {con, kWeiRow, kWeiTemplate}; }
     static IndexLines eei(Console& con) { return {con, kEeiRow, kEeiTemplate}; }
 
-    void progress(const CrsRecord& r) const;
-    void result(float value) const;
+    void progress(const CrsRecord& r);
+    void result(float value);
+    // Writes the columns written since the last flush and leaves the cursor
+    // where the last line ended.
+    void flush();
 
 private:
+    // Writes text into the row buffer; returns the column just past it.
+    int put(int column, const std::string& text);
+    void putProgress(const CrsRecord& r);
+    void putResult(float value);
+
     Console* con_ = nullptr;
     int row_ = 0;
     const char* templ_ = nullptr;
+    std::string line_ = std::string(kTextCols, ' ');
+    std::bitset<kTextCols + 1> touched_;  // by column, from 1
+    std::optional<CrsRecord> pendingProgress_;
+    std::optional<float> pendingResult_;
+    bool progressLast_ = false;
+    int progressEnd_ = 0;
+    int resultEnd_ = 0;
 };
 
 // Point tests; every range includes both ends unless said otherwise.
@@ -62,14 +85,15 @@ bool countsForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, 
 
 // The WEI step of the map pass, for a record with p above 0: adds p to wei
 // and writes the WEI line when the point lies within PS.
-void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, const IndexLines& lines = {});
+void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, IndexLines& lines);
+void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei);
 
 // The passes read the CRS file afresh and stop early where the ascending
 // temperature order lets them. They throw RunError on a missing or damaged file.
 float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  const IndexLines& lines = {});
+                  IndexLines lines = {});
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, const IndexLines& lines = {});
+              const AcceptableWeatherSpace& aws, IndexLines lines = {});
 
 // The passes of the map screen, over the current data set, with their lines.
 float weiOnlyPass(const AppState& state, Console& con);

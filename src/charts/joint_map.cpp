@@ -72,25 +72,10 @@ void setMapFrame(Console& con, ChartFrame& frame) {
     con.setWorldWindow(frame.xMin - frame.xStep, -5, frame.xMax + frame.xStep, 105);
 }
 
-// Reads the whole file, colouring each cell; sums WEI on the way when asked.
-void mapPass(const AppState& state, Console& con, const JointMapOptions& options, float& wei) {
-    const bool withWei = on(options.computeWei);
-    const IndexLines lines = withWei ? IndexLines::wei(con) : IndexLines();
-    CrsReader reader(con.files(), state.dataFile);
-    while (auto r = reader.next()) {
-        lines.progress(*r);
-        if (r->probability <= 0) continue;
-        const double t = r->temperature;
-        const double rh = r->humidity;
-        con.fillBox(t - 0.5, rh - 0.35, t + 0.5, rh + 0.35, mapColour(r->probability));
-        if (withWei) weiStep(state.ps, *r, wei, lines);
-    }
-    reader.close();
-}
-
 void drawHumidityLabels(Console& con) {
     for (int v = 90; v >= 0; v -= 10) {
-        const std::string label = " " + std::to_string(100 - v);
+        std::string label(1, ' ');
+        label += std::to_string(100 - v);
         con.moveCursor(v / 5 + 4, 9);
         con.writeText(label.substr(label.size() - 3));
     }
@@ -186,12 +171,29 @@ int mapColour(float p) {
     return colour;
 }
 
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options) {
+    float wei = 0;
+    const bool withWei = on(options.computeWei);
+    IndexLines lines = withWei ? IndexLines::wei(con) : IndexLines();
+    CrsReader reader(con.files(), state.dataFile);
+    while (auto r = reader.next()) {
+        lines.progress(*r);
+        if (r->probability <= 0) continue;
+        const double t = r->temperature;
+        const double rh = r->humidity;
+        con.fillBox(t - 0.5, rh - 0.35, t + 0.5, rh + 0.35, mapColour(r->probability));
+        if (withWei) weiStep(state.ps, *r, wei, lines);
+    }
+    reader.close();
+    lines.flush();
+    return wei;
+}
+
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options) {
     openChartScreen(con);
     setMapFrame(con, frame);
     drawFrameBox(con, frame);
-    float wei = 0;
-    if (on(options.colourIndex)) mapPass(state, con, options, wei);
+    if (on(options.colourIndex)) mapPass(state, con, options);
     drawXLabelsEvery5(con, frame);
     drawHumidityLabels(con);
     drawTicks(con, frame);

@@ -25,6 +25,10 @@ int mapColour(float p);
 // screen is left in place.
 void showJointMap(AppState& state, Console& con, ChartFrame& frame);
 
+// Reads the whole CRS file and draws each cell in its class colour; with
+// computeWei on, sums and shows WEI on the way. Returns WEI.
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options);
+
 // The map screen for the options given, without the key wait.
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options);
 

@@ -42,8 +42,9 @@ std::optional<std::string> dataFileStem(const std::string& dataFile) {
 std::string stationFileToShow(const FileContext& files, const std::string& name) {
     std::error_code ec;
     if (std::filesystem::exists(files.workDir / name, ec)) return name;
-    const std::filesystem::path found = files.resolveForRead(name);
-    if (std::filesystem::exists(found, ec)) return found.string();
+    // Absolute, as the viewer runs in the working directory.
+    const std::filesystem::path found = std::filesystem::absolute(files.resolveForRead(name), ec);
+    if (!ec && std::filesystem::exists(found, ec)) return found.string();
     return name;
 }
 

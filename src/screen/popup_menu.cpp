@@ -185,7 +185,7 @@ private:
         if (last == 'H' || last == 'K') {
             drawItem(current_, Look::Normal);
             --current_;
-            
+            if (style_ == Style::Value && value(current_) == "^") --current_;
             if (current_ < 1) current_ = n_;
         } else if (last == 'P' || last == 'M') {
             drawItem(current_, Look::Normal);

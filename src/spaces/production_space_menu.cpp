@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/start_up.h"
+#include "spaces/stage_width.h"
 #include "screen/number_format.h"
 #include "screen/popup_menu.h"
 

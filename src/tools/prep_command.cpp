@@ -105,14 +105,13 @@ PrepOptions parseArguments(const std::vector<std::string>& args) {
     return o;
 }
 
-// Writes "reading NAME: N rows" over itself, once reading has run for a while.
+// Writes "reading NAME: N rows" over itself once the run has taken a while,
+// so many short files that add up to a long run show progress too.
 class Progress {
 public:
-    Progress(std::ostream& err, std::chrono::milliseconds delay) : err_(err), delay_(delay) {}
-    void start(const std::filesystem::path& file) {
-        file_ = file.filename().string();
-        started_ = std::chrono::steady_clock::now();
-    }
+    Progress(std::ostream& err, std::chrono::milliseconds delay)
+        : err_(err), delay_(delay), started_(std::chrono::steady_clock::now()) {}
+    void start(const std::filesystem::path& file) { file_ = file.filename().string(); }
     void rows(std::int64_t count) {
         auto now = std::chrono::steady_clock::now();
         if (now - started_ < delay_) return;
@@ -213,9 +212,9 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     out << "Station " << options.station << ": " << bins.hours() << " valid hours of " << rows << " read, in "
         << bins.cells().size() << " temperature / humidity cells\n";
     out << "Wrote into " << options.out.string() << ": " << crs;
-    for (StationVariable v : {StationVariable::Temperature, StationVariable::RelativeHumidity,
-                              StationVariable::WetBulbTemperature, StationVariable::WetBulbDepression})
-        out << ", " << prbFileName(crs, v);
+    for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
+                              PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
+        out << ", " << prbFileName(v, crs);
     out << "\nIn tembrix choose City / User and type " << crs << " (with the five files in its working directory)\n";
     return 0;
 }

@@ -143,8 +143,8 @@ std::span<const SampleStation> sampleStations() { return kStations; }
 std::vector<HourlyObservation> sampleHours(const SampleStation& station) {
     std::vector<ModelHour> hours = modelHours(station, stationSeed(station));
     const std::string crs = crsFileName(station.code);
-    const CurveFit* temperature = findCurveFit(prbFileName(crs, StationVariable::Temperature));
-    const CurveFit* humidity = findCurveFit(prbFileName(crs, StationVariable::RelativeHumidity));
+    const CurveFit* temperature = findCurveFit(prbFileName(PrbVariable::Temperature, crs));
+    const CurveFit* humidity = findCurveFit(prbFileName(PrbVariable::RelativeHumidity, crs));
     mapThroughCurve(hours, *temperature, -20, 50, -20.5, 50.5, [](const ModelHour& h) { return h.temperature; },
                     [](ModelHour& h, double v) { h.temperature = v; });
     mapThroughCurve(hours, *humidity, 0, 100, 0.0, 100.0, [](const ModelHour& h) { return h.humidity; },

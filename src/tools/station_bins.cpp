@@ -18,7 +18,7 @@ void StationBins::add(const HourlyObservation& hour) {
     ++classes_[3][roundToInt(hour.temperature - wetBulb)];
 }
 
-const std::map<int, std::int64_t>& StationBins::classes(StationVariable variable) const {
+const std::map<int, std::int64_t>& StationBins::classes(PrbVariable variable) const {
     return classes_[static_cast<int>(variable)];
 }
 

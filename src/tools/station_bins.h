@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+#include "data/prb_file.h"
+
 namespace tembrix {
 
 // One valid hour of weather: dry bulb in degC, relative humidity in per cent,
@@ -12,9 +14,6 @@ struct HourlyObservation {
     double humidity;
     double pressure;
 };
-
-// The four single-variable distributions a station carries.
-enum class StationVariable { Temperature, RelativeHumidity, WetBulbTemperature, WetBulbDepression };
 
 // Hours counted per whole-unit class: each hour's values are rounded to the
 // nearest whole degree or per cent, halves to the even neighbour, as every
@@ -27,7 +26,7 @@ public:
     // Hours per (temperature, humidity) cell, ascending temperature then humidity.
     const std::map<std::pair<int, int>, std::int64_t>& cells() const { return cells_; }
     // Hours per class of one variable, ascending.
-    const std::map<int, std::int64_t>& classes(StationVariable variable) const;
+    const std::map<int, std::int64_t>& classes(PrbVariable variable) const;
 
 private:
     std::int64_t hours_ = 0;

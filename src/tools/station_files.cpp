@@ -14,15 +14,15 @@ namespace {
 constexpr const char* kRuleLine = "------ --------";
 
 struct VariableText {
-    StationVariable variable;
+    PrbVariable variable;
     const char* description;
 };
 
 constexpr VariableText kVariables[] = {
-    {StationVariable::Temperature, "dry bulb temperature, % of hours per 1 \xF8" "C class"},
-    {StationVariable::RelativeHumidity, "relative humidity, % of hours per 1 % class"},
-    {StationVariable::WetBulbTemperature, "wet bulb temperature, % of hours per 1 \xF8" "C class"},
-    {StationVariable::WetBulbDepression, "wet bulb depression, % of hours per 1 \xF8" "C class"},
+    {PrbVariable::Temperature, "dry bulb temperature, % of hours per 1 \xF8" "C class"},
+    {PrbVariable::RelativeHumidity, "relative humidity, % of hours per 1 % class"},
+    {PrbVariable::WetBulbTemperature, "wet bulb temperature, % of hours per 1 \xF8" "C class"},
+    {PrbVariable::WetBulbDepression, "wet bulb depression, % of hours per 1 \xF8" "C class"},
 };
 
 double share(std::int64_t count, std::int64_t total) { return 100.0 * double(count) / double(total); }
@@ -65,18 +65,6 @@ void writePrb(const FileContext& files, const std::string& name, const StationBi
 
 std::string crsFileName(std::string_view code) { return std::string(code) + "a28.crs"; }
 
-std::string prbFileName(std::string_view crsName, StationVariable variable) {
-    std::string_view name = crsName;
-    const std::size_t d = name.find('.') + 1;  // position of the first "." from 1
-    switch (variable) {
-    case StationVariable::Temperature: return std::string(name.substr(0, d)) + "PRB";
-    case StationVariable::RelativeHumidity: return std::string(name.substr(0, d - 3)) + "43.PRB";
-    case StationVariable::WetBulbTemperature: return std::string(name.substr(0, d - 4)) + "TWB.PRB";
-    case StationVariable::WetBulbDepression: return std::string(name.substr(0, d - 4)) + "WBD.PRB";
-    }
-    return {};
-}
-
 std::string prbDataLine(int classValue, double probability) {
     char head[16];
     std::snprintf(head, sizeof head, "%6d ", classValue);
@@ -90,7 +78,7 @@ void writeStationFiles(const StationBins& bins, const StationHeader& header, con
     const FileContext files{dir, {}};
     const std::string crs = crsFileName(code);
     std::vector<std::string> names{crs};
-    for (const VariableText& v : kVariables) names.push_back(prbFileName(crs, v.variable));
+    for (const VariableText& v : kVariables) names.push_back(prbFileName(v.variable, crs));
     auto staged = [](const std::string& name) { return "." + name + ".part"; };
     // A target that cannot be replaced would stop the renames half way.
     for (const std::string& name : names)

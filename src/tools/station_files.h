@@ -19,11 +19,8 @@ struct StationHeader {
 // The CRS name for a 4-character station code: XXXXa28.crs.
 std::string crsFileName(std::string_view code);
 
-// The PRB name of a variable, derived from the CRS name as the program
-// derives it: XXXXa28.PRB, XXXXa43.PRB, XXXXTWB.PRB, XXXXWBD.PRB.
-std::string prbFileName(std::string_view crsName, StationVariable variable);
-
-// Writes the CRS file and the four PRB files of a station into dir. All five
+// Writes the CRS file and the four PRB files of a station into dir, the PRB
+// names derived from the CRS name as the program derives them. All five
 // are written under temporary names first and renamed only when all are
 // complete, so a failure leaves no partial set. Throws RunError.
 void writeStationFiles(const StationBins& bins, const StationHeader& header, const std::filesystem::path& dir,

@@ -1,8 +1,10 @@
 #include "tools/weather_input.h"
 
 #include <cctype>
+#include <cerrno>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <string_view>
@@ -29,7 +31,7 @@ class LineSource {
 public:
     explicit LineSource(const std::filesystem::path& path) : path_(path.string()), buffer_(kReadBuffer) {
         file_ = std::fopen(path.c_str(), "rb");
-        if (!file_) throw InputError(path_ + ": cannot be opened");
+        if (!file_) throw InputError(path_ + ": cannot be read: " + std::strerror(errno));
     }
     ~LineSource() {
         if (file_) std::fclose(file_);
@@ -114,7 +116,9 @@ std::optional<double> parseNumber(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    // from_chars also takes "nan" and "inf", which no weather value is.
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -215,9 +219,9 @@ private:
     std::vector<std::string_view> fields_;
 };
 
-double headerNumber(const LineSource& source, std::string_view field, const char* what) {
+double headerNumber(const LineSource& source, std::int64_t line, std::string_view field, const char* what) {
     std::optional<double> value = parseNumber(field);
-    if (!value) source.fail(std::string(what) + " '" + std::string(field) + "' is not a number");
+    if (!value) source.fail(line, std::string(what) + " '" + std::string(field) + "' is not a number");
     return *value;
 }
 
@@ -260,7 +264,7 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
         if (fields.size() < 10) source.fail(1, "the LOCATION line has fewer than 10 fields");
         summary.location = printable(std::string(fields[1]) + ", " + std::string(fields[2]) + ", " +
                                      std::string(fields[3]));
-        summary.elevation = headerNumber(source, fields[9], "elevation");
+        summary.elevation = headerNumber(source, 1, fields[9], "elevation");
         // Lines 2-8 are the rest of the EPW header, the last one DATA PERIODS.
         bool more = haveSecond;
         for (int n = 3; more && n <= 8; ++n) more = source.next(line);
@@ -273,10 +277,7 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
         splitFields(first, fields);
         if (fields.size() < 7) source.fail(1, "the station line has fewer than 7 fields");
         summary.location = printable(std::string(fields[1]) + ", " + std::string(fields[2]));
-        // The station line was read as line 1; report its faults there.
-        std::optional<double> elevation = parseNumber(fields[6]);
-        if (!elevation) source.fail(1, "elevation '" + std::string(fields[6]) + "' is not a number");
-        summary.elevation = *elevation;
+        summary.elevation = headerNumber(source, 1, fields[6], "elevation");
         splitFields(second, fields);
         layout = {columnIndex(source, fields, 2, "Dry-bulb (C)", nullptr),
                   columnIndex(source, fields, 2, "RHum (%)", nullptr),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/font.h"
 #include "screen/host.h"
 #include "support/test_support.h"
 
@@ -133,7 +134,7 @@ protected:
     test::TempDir dir;
     FileContext files{dir.path(), {}};
     SilentHost host;
-    Font font;
+    const Font& font = defaultFont();
     Console con{host, font, files};
 
     std::string cells(int row, int first, int last) const { return test::cellsAt(con.screen(), row, first, last); }
@@ -203,6 +204,58 @@ TEST_F(Passes, WithoutStagesEeiEqualsWei) {
     const float wei = weiOnlyPass(files, "joint.crs", ps);
     EXPECT_EQ(wei, expected);
     EXPECT_EQ(eeiPass(files, "joint.crs", ps, aws({})), wei);
+}
+
+// The lines are composed off screen; the screen must end up as if each line
+// had been written in turn, leftovers of longer lines included.
+TEST_F(Passes, ComposedLinesLeaveTheScreenAsWrittenOneByOne) {
+    const struct {
+        const char* what;
+        std::vector<CrsRecord> records;
+        const char* progress;  // columns 10..40 at the end
+        const char* result;    // columns 50..67 at the end
+    } cases[] = {
+        {"a short line after long ones keeps their tail",
+         {{-10, 0, .5f}, {-12.5f, 100, .25f}, {-9, 5, 0}, {22, 60, .125f}, {23, 65, .5f}, {24, 40, 1}},
+         "working on T= 24.00  RH=  40 0 ", "WEI =   0.62500   "},
+        {"a long line last, and a result in its overflow form",
+         {{22, 60, .125f}, {25, 70, 1500}, {-15, 55, 0}},
+         "working on T= %-15.00  RH=  55 ", "WEI = %1500.12500 "},
+        {"a short line last over a long one",
+         {{25, 70, 1500}, {-15, 55, 0}, {26, 71, .5f}},
+         "working on T= 26.00  RH=  71 5 ", "WEI = %1500.50000 "},
+    };
+    for (const auto& c : cases) {
+        SilentHost hostA, hostB;
+        Console direct{hostA, font, files};
+        Console composed{hostB, font, files};
+        for (Console* k : {&direct, &composed}) {
+            k->setScreenMode(12);
+            k->setColor(11);
+        }
+        IndexLines lines = IndexLines::wei(composed);
+        float wei = 0, directWei = 0;
+        for (const CrsRecord& r : c.records) {
+            direct.moveCursor(kWeiRow, kProgressColumn);
+            direct.writeFormatted("working on T= ##.##  RH= ### ", {r.temperature, r.humidity});
+            if (r.probability > 0 && insidePs(kPs, r.temperature, r.humidity)) {
+                directWei += r.probability;
+                direct.moveCursor(kWeiRow, kResultColumn);
+                direct.writeFormatted("WEI = ###.##### ", {directWei});
+            }
+            lines.progress(r);
+            if (r.probability > 0) weiStep(kPs, r, wei, lines);
+        }
+        lines.flush();
+        EXPECT_EQ(wei, directWei) << c.what;
+        EXPECT_EQ(test::cellsAt(direct.screen(), kWeiRow, 10, 40), c.progress) << c.what;
+        EXPECT_EQ(test::cellsAt(direct.screen(), kWeiRow, 50, 67), c.result) << c.what;
+        EXPECT_EQ(test::cellsAt(composed.screen(), kWeiRow, 1, 80), test::cellsAt(direct.screen(), kWeiRow, 1, 80))
+            << c.what;
+        EXPECT_TRUE(composed.screen().pixels == direct.screen().pixels) << c.what;
+        EXPECT_EQ(composed.cursorRow(), direct.cursorRow()) << c.what;
+        EXPECT_EQ(composed.cursorColumn(), direct.cursorColumn()) << c.what;
+    }
 }
 
 TEST_F(Passes, ShowNothingWithoutADisplay) {

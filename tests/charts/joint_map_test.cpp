@@ -63,8 +63,8 @@ struct Record {
     float t, rh, p;
 };
 
-std::vector<Record> fixtureRecords() {
-    std::string text = test::readFile(test::fixture("charts/joint.crs"));
+std::vector<Record> crsRecords(const std::filesystem::path& path) {
+    std::string text = test::readFile(path);
     for (char& c : text) {
         if (c == ',' || c == '\r' || c == '\n') c = ' ';
     }
@@ -74,6 +74,8 @@ std::vector<Record> fixtureRecords() {
     while (in >> r.t >> r.rh >> r.p) records.push_back(r);
     return records;
 }
+
+std::vector<Record> fixtureRecords() { return crsRecords(test::fixture("charts/joint.crs")); }
 
 // Side of point q relative to the directed line a -> b (exact on whole numbers).
 double cross(Corner a, Corner b, double t, double rh) { return (b.t - a.t) * (rh - a.rh) - (b.rh - a.rh) * (t - a.t); }
@@ -117,6 +119,25 @@ std::string progressLine(float t, float rh) {
 int px(double t) { return static_cast<int>(std::lround(50 + (t + 15) * 550 / 60)); }
 int py(double rh) { return static_cast<int>(std::lround(400 - (rh + 5) * 360 / 110)); }
 
+// Rows 28 and 29 hold the indices summed here from the file, in file order and
+// single precision, and the last records that the EEI pass and the map pass read.
+void expectIndexLines(const PcScreen& s, const std::vector<Record>& records) {
+    float wei = 0, eei = 0;
+    for (const Record& r : records) {
+        if (r.p <= 0) continue;
+        if (r.t >= kPs[0] && r.t <= kPs[1] && r.rh >= kPs[2] && r.rh <= kPs[3]) wei += r.p;
+        if (inAws(r.t, r.rh)) eei += r.p;
+    }
+    ASSERT_GT(wei, 1.0f);
+    ASSERT_GT(eei, wei);
+    EXPECT_EQ(test::cellsAt(s, 28, 50, 65), resultLine("EEI", eei));
+    EXPECT_EQ(test::cellsAt(s, 29, 50, 65), resultLine("WEI", wei));
+    const auto stop = std::find_if(records.begin(), records.end(), [](const Record& r) { return r.t > 34; });
+    ASSERT_NE(stop, records.end());
+    EXPECT_EQ(test::cellsAt(s, 28, 10, 38), progressLine(stop->t, stop->rh));
+    EXPECT_EQ(test::cellsAt(s, 29, 10, 38), progressLine(records.back().t, records.back().rh));
+}
+
 const char* kGo = "{Enter}5{Enter}a{Enter}1{Enter}";
 
 class JointMapScenario : public ::testing::Test {
@@ -136,24 +157,8 @@ TEST_F(JointMapScenario, AllOptionsDrawMapOverlaysAndIndices) {
     const PcScreen& s = out.screen;
     ASSERT_EQ(s.mode, 12);
 
-    // The indices summed from the file here, in file order and single precision.
-    float wei = 0, eei = 0;
     const auto records = fixtureRecords();
-    for (const Record& r : records) {
-        if (r.p <= 0) continue;
-        if (r.t >= kPs[0] && r.t <= kPs[1] && r.rh >= kPs[2] && r.rh <= kPs[3]) wei += r.p;
-        if (inAws(r.t, r.rh)) eei += r.p;
-    }
-    ASSERT_GT(wei, 1.0f);
-    ASSERT_GT(eei, wei);
-    EXPECT_EQ(test::cellsAt(s, 28, 50, 65), resultLine("EEI", eei));
-    EXPECT_EQ(test::cellsAt(s, 29, 50, 65), resultLine("WEI", wei));
-    // The EEI pass stops at the first record warmer than the last stage; the
-    // map pass reads to the end.
-    const auto stop = std::find_if(records.begin(), records.end(), [](const Record& r) { return r.t > 34; });
-    ASSERT_NE(stop, records.end());
-    EXPECT_EQ(test::cellsAt(s, 28, 10, 38), progressLine(stop->t, stop->rh));
-    EXPECT_EQ(test::cellsAt(s, 29, 10, 38), progressLine(records.back().t, records.back().rh));
+    expectIndexLines(s, records);
 
     EXPECT_EQ(test::rowBytes(s, 1), std::string(31, ' ') + "Weather of [Joint]" + std::string(31, ' '));
     EXPECT_EQ(test::cellsAt(s, 26, 34, 48), "Temperature, \xF8" "C");
@@ -215,6 +220,17 @@ TEST_F(JointMapScenario, AllOptionsDrawMapOverlaysAndIndices) {
     EXPECT_TRUE(dashed) << edge;
 }
 
+TEST_F(JointMapScenario, ShippedTaipei) {
+    // The station file comes from the data directory; PS and AWS are the test's.
+    const std::filesystem::path taipei = std::filesystem::path(TEMBRIX_STATIONS) / "r692a28.crs";
+    ASSERT_TRUE(std::filesystem::exists(taipei));
+    dir.write("tembrix.dft", defaultsFile("r692a28.crs", ">>>@1@1@1@1@1@>>>@"));
+    const ScriptOutcome out = test::run(dir.path(), kGo);
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    ASSERT_EQ(out.screen.mode, 12);
+    expectIndexLines(out.screen, crsRecords(taipei));
+}
+
 TEST_F(JointMapScenario, AllOptionsOffShowOnlyTheFrame) {
     const ScriptOutcome out = go(">>>@0@0@0@0@0@>>>@");
     ASSERT_EQ(out.exitCode, 0) << out.error;
@@ -253,6 +269,37 @@ TEST_F(JointMapScenario, WeiWithoutTheMapRunsItsOwnPass) {
     EXPECT_EQ(test::cellsAt(out.screen, 22, 75, 76), "PS");
     EXPECT_EQ(test::cellsAt(out.screen, 23, 74, 76), "   ");
     EXPECT_EQ(test::cellsAt(out.screen, 5, 72, 77), "      ");
+}
+
+TEST_F(JointMapScenario, WhatEachOptionDraws) {
+    const struct {
+        const char* options;
+        bool cells, ps, aws, eei, wei;
+    } cases[] = {
+        {">>>@1@0@0@0@0@>>>@", true, false, false, false, false},
+        {">>>@0@1@0@0@0@>>>@", false, true, false, false, false},
+        {">>>@0@0@1@0@0@>>>@", false, false, true, false, false},
+        // an index implies its outline
+        {">>>@0@0@0@1@0@>>>@", false, false, true, true, false},
+        {">>>@1@0@0@0@1@>>>@", true, true, false, false, true},
+        // only exactly 1 is on; a colour index of .5 also keeps the WEI-only pass from running
+        {">>>@.5@0@0@0@1@>>>@", false, true, false, false, false},
+        {">>>@1@.5@.5@.5@.5@>>>@", true, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const ScriptOutcome out = go(c.options);
+        ASSERT_EQ(out.exitCode, 0) << out.error;
+        const PcScreen& s = out.screen;
+        EXPECT_EQ(s.pixel(px(0) - 1, py(50)) == 11, c.cells) << c.options;
+        EXPECT_EQ(test::cellsAt(s, 5, 72, 77) == "Prob,%", c.cells) << c.options;
+        EXPECT_EQ(test::cellsAt(s, 22, 75, 76) == "PS", c.ps) << c.options;
+        EXPECT_EQ(test::cellsAt(s, 23, 74, 76) == "AWS", c.aws) << c.options;
+        EXPECT_EQ(test::cellsAt(s, 28, 50, 55) == "EEI = ", c.eei) << c.options;
+        EXPECT_EQ(test::cellsAt(s, 29, 50, 55) == "WEI = ", c.wei) << c.options;
+        if (!c.cells) {
+            EXPECT_EQ(s.pixel(px(32), py(90)) == 15, c.aws) << c.options << ": stage 3 outline";
+        }
+    }
 }
 
 TEST_F(JointMapScenario, QuitDrawsNothingAndKeepsTypedOptions) {

@@ -87,11 +87,11 @@ TEST(Psychrometrics, WetBulbAgreesWithPsychrolib) {
     if (std::system("command -v node >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "node is not installed; wet-bulb comparison with psychrolib skipped";
     if (!std::filesystem::exists(package / "package.json"))
-        GTEST_SKIP() << "psychrolib not found in " << dir
-                     << " (run scripts/install-psychrolib " << dir << "); comparison skipped";
+        GTEST_SKIP() << "psychrolib not found in " << dir.string() << " (run scripts/install-psychrolib "
+                     << dir.string() << "); comparison skipped";
     std::string manifest = test::readFile(package / "package.json");
     if (manifest.find("\"version\": \"1.1.1\"") == std::string::npos)
-        GTEST_SKIP() << "psychrolib in " << dir << " is not version 1.1.1; comparison skipped";
+        GTEST_SKIP() << "psychrolib in " << dir.string() << " is not version 1.1.1; comparison skipped";
 
     test::TempDir tmp;
     std::vector<GridPoint> grid = comparisonGrid();

@@ -6,10 +6,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
+
 
 namespace tembrix {
 
-std::optional<GraphicsMode> parseGraphicsMode(std::string_view name) {
+std::optional<GraphicsMode> parseGraphicsMode(std::string_view value) {
+    std::string name(value);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (name == "symbols") return GraphicsMode::Symbols;
     if (name == "sixel") return GraphicsMode::Sixel;
     if (name == "kitty") return GraphicsMode::Kitty;

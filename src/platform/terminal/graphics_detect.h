@@ -8,8 +8,8 @@ namespace tembrix {
 // How the graphics screen reaches the terminal.
 enum class GraphicsMode { Symbols, Sixel, Kitty, Iterm };
 
-// The mode named by TEMBRIX_GRAPHICS ("kitty", "sixel", "iterm", "symbols"),
-// or nothing for an unset or unknown value.
+// The mode named by TEMBRIX_GRAPHICS ("kitty", "sixel", "iterm", "symbols",
+// in any case), or nothing for an unset or unknown value.
 std::optional<GraphicsMode> parseGraphicsMode(std::string_view name);
 const char* graphicsModeName(GraphicsMode mode);
 

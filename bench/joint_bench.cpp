@@ -1,0 +1,112 @@
+// What the user waits for on the joint map: the map pass with the EEI pass
+// over a station file, and the whole map screen from GO to a PNG frame.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "charts/chart_frame.h"
+#include "charts/effectiveness_indices.h"
+#include "charts/joint_map.h"
+#include "screen/console.h"
+#include "screen/font.h"
+#include "screen/host.h"
+#include "screen/screen_image.h"
+
+namespace tembrix {
+namespace {
+
+class SilentHost final : public Host {
+public:
+    void present(const PcScreen&) override {}
+    std::string pollKey() override { return "\r"; }
+    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
+    std::string currentDate() override { return "12-22-2026"; }
+    bool displayIsMonochrome() override { return false; }
+};
+
+// The largest shipped CRS file, or else a generated file of every cell of the
+// map (-10..40 degrees by 0..100 per cent, the most a station file holds).
+std::filesystem::path stationFile() {
+    namespace fs = std::filesystem;
+    fs::path best;
+    std::uintmax_t size = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(TEMBRIX_STATIONS, ec)) {
+        if (e.path().extension() == ".crs" && e.file_size() > size) {
+            best = e.path();
+            size = e.file_size();
+        }
+    }
+    if (!best.empty()) return best;
+    const fs::path generated = fs::temp_directory_path() / "tembrix-bench-full.crs";
+    std::ofstream out(generated, std::ios::binary);
+    for (int t = -10; t <= 40; ++t)
+        for (int rh = 0; rh <= 100; ++rh) out << t << ' ' << rh << ' ' << ((t * 7 + rh * 3) % 25) / 100.0 << "\r\n";
+    return generated;
+}
+
+struct Setup {
+    std::filesystem::path file = stationFile();
+    SilentHost host;
+    Console con{host, defaultFont(), FileContext{file.parent_path(), {}}};
+    AppState state;
+    ChartFrame frame;
+    JointMapOptions all{1, 1, 1, 1, 1};
+
+    Setup() {
+        state.dataFile = file.filename().string();
+        state.stationLabel = "[Bench]";
+        state.ps = {10, 30, 55, 85};
+        state.stageWidth = 4;
+        const AwsStage stages[] = {{{8, 95}, {13, 95}, {13, 45}, {8, 45}},    {{14, 95}, {18, 92}, {18, 45}, {14, 45}},
+                                   {{19, 90}, {23, 86}, {23, 45}, {19, 45}},  {{24, 84}, {28, 78}, {28, 45}, {24, 45}},
+                                   {{29, 75}, {33, 65}, {33, 40}, {29, 42}}};
+        state.aws.stageCount = 5;
+        for (int i = 0; i < 5; ++i) state.aws.stages[i] = stages[i];
+    }
+};
+
+// The two passes as the map screen runs them, progress lines included.
+void BM_MapPassAndEeiPass(benchmark::State& st) {
+    Setup s;
+    openChartScreen(s.con);
+    s.con.setWorldWindow(-15, -5, 45, 105);
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(mapPass(s.state, s.con, s.all));
+        benchmark::DoNotOptimize(eeiPass(s.state, s.con));
+    }
+    st.SetLabel(s.file.filename().string());
+}
+BENCHMARK(BM_MapPassAndEeiPass)->Unit(benchmark::kMillisecond);
+
+// The passes alone, without a screen (what a report computes).
+void BM_IndexPassesWithoutScreen(benchmark::State& st) {
+    Setup s;
+    const FileContext files{s.file.parent_path(), {}};
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(weiOnlyPass(files, s.state.dataFile, s.state.ps));
+        benchmark::DoNotOptimize(eeiPass(files, s.state.dataFile, s.state.ps, s.state.aws));
+    }
+    st.SetLabel(s.file.filename().string());
+}
+BENCHMARK(BM_IndexPassesWithoutScreen)->Unit(benchmark::kMillisecond);
+
+// GO to the presented frame: the whole map screen, then the PNG of it.
+void BM_JointMapFrameToPng(benchmark::State& st) {
+    Setup s;
+    for (auto _ : st) {
+        drawJointMap(s.state, s.con, s.frame, s.all);
+        const auto png = encodePng(renderScreen(s.con.screen(), defaultFont()));
+        benchmark::DoNotOptimize(png.data());
+        s.con.setScreenMode(0);
+    }
+    st.SetLabel(s.file.filename().string());
+}
+BENCHMARK(BM_JointMapFrameToPng)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tembrix

@@ -1,0 +1,52 @@
+// tembrix in an SDL2 window.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "app/start_up.h"
+#include "platform/window/window_host.h"
+#include "screen/font.h"
+#include "screen/text_file.h"
+
+namespace {
+
+std::string environmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+int main() {
+    using namespace tembrix;
+    const Font* font = nullptr;
+    try {
+        font = &defaultFont();
+    } catch (const std::exception& e) {
+        std::cerr << "tembrix-window: " << e.what() << '\n';
+        return 1;
+    }
+
+    WindowOptions options;
+    options.noColor = !environmentValue("NO_COLOR").empty();
+    options.commands = {environmentValue("SHELL"), environmentValue("PAGER"), environmentValue("PATH")};
+    // A debugging aid: every frame shown is also written to this PNG file.
+    options.snapshotPath = environmentValue("TEMBRIX_WINDOW_SNAPSHOT");
+
+    ProgramResult result;
+    try {
+        WindowHost host(*font, options);
+        const FileContext files{std::filesystem::current_path(), defaultDataDir()};
+        // Closing the window ends the program as switching off the PC did:
+        // runProgram returns without Quit, and the defaults stay as they were.
+        result = runProgram(host, *font, files);
+    } catch (const std::exception& e) {
+        std::cerr << "tembrix-window: " << e.what() << '\n';
+        return 1;
+    }
+    if (!result.fatalError.empty()) {
+        std::cerr << "tembrix-window: " << result.fatalError << '\n';
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,66 @@
+#include "platform/window/window_frame.h"
+
+#include <algorithm>
+
+namespace tembrix {
+
+namespace {
+
+constexpr std::uint64_t kFramesPerSecond = 60;
+constexpr std::uint64_t kCursorFrames = 8;      // frames per cursor phase
+constexpr std::uint64_t kCharacterFrames = 16;  // frames per character phase
+constexpr int kCursorFirstLine = 13;
+constexpr int kCursorLastLine = 14;
+
+std::uint64_t frameAt(std::uint64_t ms) { return ms * kFramesPerSecond / 1000; }
+
+// The first millisecond at which the frame count reaches a multiple of period after t.
+std::uint64_t nextBoundary(std::uint64_t ms, std::uint64_t period) {
+    const std::uint64_t frame = (frameAt(ms) / period + 1) * period;
+    return (frame * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
+}
+
+}  // namespace
+
+int fittingScale(int areaWidth, int areaHeight) {
+    return std::max(1, std::min(areaWidth / kGraphicsWidth, areaHeight / kGraphicsHeight));
+}
+
+Placement placeScreen(int areaWidth, int areaHeight, int imageWidth, int imageHeight) {
+    Placement p;
+    p.scale = fittingScale(areaWidth, areaHeight);
+    p.width = imageWidth * p.scale;
+    p.height = imageHeight * p.scale;
+    p.x = (areaWidth - p.width) / 2;
+    p.y = (areaHeight - p.height) / 2;
+    return p;
+}
+
+BlinkPhase blinkPhaseAt(std::uint64_t ms) {
+    const std::uint64_t frame = frameAt(ms);
+    return {(frame / kCharacterFrames) % 2 == 0, (frame / kCursorFrames) % 2 == 0};
+}
+
+std::uint64_t millisecondsToBlinkChange(std::uint64_t ms, bool cursorMatters) {
+    return nextBoundary(ms, cursorMatters ? kCursorFrames : kCharacterFrames) - ms;
+}
+
+bool screenBlinks(const PcScreen& screen) {
+    if (screen.mode == 12) return false;
+    return std::any_of(screen.text.begin(), screen.text.end(), [](const Cell& c) { return c.blink; });
+}
+
+void expandToArgb(const IndexedImage& image, std::vector<std::uint32_t>& argb) {
+    argb.resize(image.pixels.size());
+    std::uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = 0xFF000000u | kVgaPalette[i];
+    std::transform(image.pixels.begin(), image.pixels.end(), argb.begin(),
+                   [&colours](std::uint8_t p) { return colours[p & 15]; });
+}
+
+PixelRect cursorRect(const Placement& p, int row, int col) {
+    return {p.x + (col - 1) * kCellWidth * p.scale, p.y + ((row - 1) * kCellHeight + kCursorFirstLine) * p.scale,
+            kCellWidth * p.scale, (kCursorLastLine - kCursorFirstLine + 1) * p.scale};
+}
+
+}  // namespace tembrix

@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/window/command_choice.h"
+#include "platform/window/window_frame.h"
+#include "screen/font.h"
+#include "screen/host.h"
+#include "screen/pc_screen.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace tembrix {
+
+class CommandScreen;
+class PtyProcess;
+
+// What the window host takes from the process environment.
+struct WindowOptions {
+    bool noColor = false;            // NO_COLOR is set: a monochrome display
+    CommandEnvironment commands;     // $SHELL, $PAGER, $PATH
+    std::string snapshotPath;        // TEMBRIX_WINDOW_SNAPSHOT: each frame written as PNG
+    std::string title = "tembrix";
+};
+
+// The program in an SDL2 window: the PC screen pixel for pixel, scaled by a
+// whole factor; keys from the keyboard; the shell and the file viewer on a
+// pseudo-terminal shown in the same window.
+class WindowHost : public Host {
+public:
+    // Opens the window; throws std::runtime_error when there is no display.
+    WindowHost(const Font& font, WindowOptions options);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    void present(const PcScreen& screen) override;
+    std::string pollKey() override;
+    void runCommand(const std::vector<std::string>& argv, const std::filesystem::path& dir) override;
+    std::string currentDate() override;
+    bool displayIsMonochrome() override;
+
+private:
+    void renderCurrent();
+    void upload(int width, int height);
+    void redraw();
+    void writeSnapshot();
+    void updateBlink();
+    int waitMilliseconds() const;
+    void handleProgramEvent(const SDL_Event& event);
+    bool handleWindowEvent(const SDL_Event& event);
+    void handleCommandEvent(const SDL_Event& event, CommandScreen& screen);
+    void runSession(CommandScreen& screen, PtyProcess& process);
+    void waitForEnter();
+
+    const Font& font_;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+
+    PcScreen screen_;                 // the program's screen as last presented
+    bool haveScreen_ = false;
+    CommandScreen* command_ = nullptr;  // shown instead while a command runs
+    std::vector<std::uint32_t> argb_;
+    int imageWidth_ = kGraphicsWidth;
+    int imageHeight_ = kGraphicsHeight;
+    BlinkPhase phase_;                // the phase the shown frame was drawn in
+    bool blinks_ = false;             // the shown frame has blinking characters
+    bool cursorShown_ = false;
+    int cursorRow_ = 1;
+    int cursorCol_ = 1;
+    std::uint32_t cursorColour_ = 0;
+
+    std::deque<std::string> keys_;
+    bool keyGap_ = false;
+};
+
+}  // namespace tembrix

@@ -1,0 +1,139 @@
+#include "tools/report_accounting.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+#include "charts/effectiveness_indices.h"
+#include "data/crs_reader.h"
+
+namespace tembrix {
+
+namespace {
+
+// Stage numbers beyond the stored stages would index past the table.
+int stagesInUse(const AcceptableWeatherSpace& aws) { return std::clamp<int>(aws.stageCount, 0, kMaxStages); }
+
+// The humidities from lower to upper that a region spans at one temperature.
+struct Band {
+    float lower = 0;
+    float upper = 0;
+};
+
+// The bands of the PS, the stages and the joining regions whose temperature
+// ranges hold t, with the edges that the point tests use.
+int bandsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t,
+            std::array<Band, 2 * kMaxStages>& bands) {
+    int count = 0;
+    if (ps.minTemperature <= t && t <= ps.maxTemperature) bands[count++] = {ps.minHumidity, ps.maxHumidity};
+    const int n = stagesInUse(aws);
+    for (int i = 1; i <= n; ++i) {
+        const AwsStage& s = aws.stage(i);
+        if (s.lowerLeft.temperature <= t && t <= s.lowerRight.temperature)
+            bands[count++] = {edgeValue(s.lowerLeft, s.lowerRight, t, Edge::Lower),
+                              edgeValue(s.upperLeft, s.upperRight, t, Edge::Upper)};
+    }
+    for (int h = 1; h < n; ++h) {
+        const AwsStage& from = aws.stage(h);
+        const AwsStage& to = aws.stage(h + 1);
+        if (from.lowerRight.temperature < t && t < to.lowerLeft.temperature)
+            bands[count++] = {edgeValue(from.lowerRight, to.lowerLeft, t, Edge::Lower),
+                              edgeValue(from.upperRight, to.upperLeft, t, Edge::Upper)};
+    }
+    return count;
+}
+
+// The middle of the lowest and the highest humidity of the design.
+float designHumidityMiddle(const ProductionSpace& ps, const AcceptableWeatherSpace& aws) {
+    float low = std::min(ps.minHumidity, ps.maxHumidity);
+    float high = std::max(ps.minHumidity, ps.maxHumidity);
+    for (int i = 1; i <= stagesInUse(aws); ++i) {
+        const AwsStage& s = aws.stage(i);
+        for (const AwsCorner& c : {s.upperLeft, s.upperRight, s.lowerRight, s.lowerLeft}) {
+            low = std::min(low, c.humidity);
+            high = std::max(high, c.humidity);
+        }
+    }
+    return (low + high) / 2;
+}
+
+EeiPlace humidityPlace(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
+    std::array<Band, 2 * kMaxStages> bands{};
+    const int count = bandsAt(ps, aws, t, bands);
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    float toMoister = kNone;  // how far below the nearest lower edge above it
+    float toDrier = kNone;    // how far above the nearest upper edge below it
+    for (int b = 0; b < count; ++b) {
+        if (bands[b].lower > rh) toMoister = std::min(toMoister, bands[b].lower - rh);
+        if (bands[b].upper < rh) toDrier = std::min(toDrier, rh - bands[b].upper);
+    }
+    if (toMoister == kNone && toDrier == kNone)
+        return rh < designHumidityMiddle(ps, aws) ? EeiPlace::TooDry : EeiPlace::TooHumid;
+    return toMoister < toDrier ? EeiPlace::TooDry : EeiPlace::TooHumid;
+}
+
+}  // namespace
+
+EeiPlacement placeForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
+    // The rules of the EEI pass, in its order.
+    const int n = stagesInUse(aws);
+    if (t < ps.minTemperature && (n == 0 || t < aws.stage(1).lowerLeft.temperature)) return {EeiPlace::Colder, 0};
+    if (insidePs(ps, t, rh)) return {EeiPlace::Ps, 0};
+    for (int i = 1; i <= n; ++i) {
+        if (insideStage(aws, i, t, rh)) return {EeiPlace::Stage, i};
+    }
+    for (int h = 1; h < n; ++h) {
+        if (insideGap(aws, h, t, rh)) return {EeiPlace::Join, h};
+    }
+    return {humidityPlace(ps, aws, t, rh), 0};
+}
+
+double EeiAccounting::counted() const {
+    return inPs + std::accumulate(inStage.begin(), inStage.end(), 0.0) +
+           std::accumulate(inJoin.begin(), inJoin.end(), 0.0);
+}
+
+double EeiAccounting::outside() const { return colder + warmer + tooDry + tooHumid; }
+
+double EeiAccounting::sum() const { return counted() + outside() + unread; }
+
+EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
+                            const AcceptableWeatherSpace& aws) {
+    EeiAccounting a;
+    a.stageCount = stagesInUse(aws);
+    bool stopped = false;
+    float lastTemperature = -std::numeric_limits<float>::infinity();
+    CrsReader reader(files, dataFile);
+    while (auto r = reader.next()) {
+        ++a.records;
+        if (r->temperature < lastTemperature) a.ascending = false;
+        lastTemperature = r->temperature;
+        // The EEI pass stops at the first record beyond its limit, whatever its probability.
+        const bool beyond = eeiStopsAt(ps, aws, r->temperature);
+        stopped = stopped || beyond;
+        const double p = r->probability;
+        if (!(r->probability > 0)) {
+            ++a.emptyRecords;
+            continue;
+        }
+        a.total += p;
+        weiStep(ps, *r, a.wei);
+        if (stopped) {
+            (beyond ? a.warmer : a.unread) += p;
+            continue;
+        }
+        const EeiPlacement where = placeForEei(ps, aws, r->temperature, r->humidity);
+        switch (where.place) {
+            case EeiPlace::Colder: a.colder += p; break;
+            case EeiPlace::Ps: a.inPs += p; break;
+            case EeiPlace::Stage: a.inStage[static_cast<std::size_t>(where.index - 1)] += p; break;
+            case EeiPlace::Join: a.inJoin[static_cast<std::size_t>(where.index - 1)] += p; break;
+            case EeiPlace::TooDry: a.tooDry += p; break;
+            case EeiPlace::TooHumid: a.tooHumid += p; break;
+        }
+    }
+    reader.close();
+    return a;
+}
+
+}  // namespace tembrix

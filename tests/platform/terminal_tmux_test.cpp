@@ -1,0 +1,394 @@
+// The tembrix binary in detached tmux sessions, read back with capture-pane.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace tembrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string quote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string runOutput(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// One terminal cell as tmux reports it: colours as ANSI numbers, -1 for the default.
+struct TermCell {
+    char32_t ch = U' ';
+    int fg = -1;
+    int bg = -1;
+    bool blink = false;
+    bool reverse = false;
+};
+
+// The screen of `capture-pane -p -e`: UTF-8 text with SGR sequences.
+class Capture {
+public:
+    Capture(const std::string& raw, int cols) {
+        TermCell pen;
+        std::vector<TermCell> row;
+        for (std::size_t i = 0; i < raw.size();) {
+            const unsigned char c = static_cast<unsigned char>(raw[i]);
+            if (c == '\n') {
+                finishRow(row, cols);
+                ++i;
+            } else if (c == 0x1B && i + 1 < raw.size() && raw[i + 1] == '[') {
+                const auto end = raw.find_first_of("ABCDEFGHJKSTfmhl", i + 2);
+                if (raw[end] == 'm') applySgr(raw.substr(i + 2, end - i - 2), pen);
+                i = end + 1;
+            } else {
+                int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                char32_t cp = len == 1 ? c : c & (0x3F >> (len - 1));
+                for (int k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(raw[i + k]) & 0x3F);
+                TermCell cell = pen;
+                cell.ch = cp;
+                row.push_back(cell);
+                i += static_cast<std::size_t>(len);
+            }
+        }
+        if (!row.empty()) finishRow(row, cols);
+    }
+
+    int rows() const { return static_cast<int>(cells_.size()); }
+    const TermCell& at(int row, int col) const { return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; }
+    // Columns first..last of a row as UTF-8.
+    std::string text(int row, int first, int last) const {
+        std::string out;
+        for (int col = first; col <= last; ++col) appendCp(out, at(row, col).ch);
+        return out;
+    }
+
+private:
+    static void appendCp(std::string& out, char32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+
+    void finishRow(std::vector<TermCell>& row, int cols) {
+        // Trailing blanks in the default colours are left out by tmux.
+        while (static_cast<int>(row.size()) < cols) row.push_back(TermCell{});
+        cells_.push_back(row);
+        row.clear();
+    }
+
+    static void applySgr(const std::string& params, TermCell& pen) {
+        std::vector<int> p;
+        std::size_t pos = 0;
+        while (pos <= params.size()) {
+            auto end = params.find(';', pos);
+            if (end == std::string::npos) end = params.size();
+            p.push_back(end == pos ? 0 : std::stoi(params.substr(pos, end - pos)));
+            pos = end + 1;
+        }
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const int v = p[i];
+            if (v == 0) pen = TermCell{};
+            else if (v == 5) pen.blink = true;
+            else if (v == 25) pen.blink = false;
+            else if (v == 7) pen.reverse = true;
+            else if (v == 27) pen.reverse = false;
+            else if (v >= 30 && v <= 37) pen.fg = v - 30;
+            else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+            else if (v == 39) pen.fg = -1;
+            else if (v >= 40 && v <= 47) pen.bg = v - 40;
+            else if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
+            else if (v == 49) pen.bg = -1;
+            else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+                (v == 38 ? pen.fg : pen.bg) = p[i + 2];
+                i += 2;
+            }
+        }
+    }
+
+    std::vector<std::vector<TermCell>> cells_;
+};
+
+class TmuxSession {
+public:
+    TmuxSession(int cols, int rows, const std::string& extraEnv = "") : cols_(cols), rows_(rows) {
+        static int counter = 0;
+        socket_ = "tembrix-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+        const fs::path conf = work_.write("tmux.conf",
+                                          "set -g default-terminal tmux-256color\n"
+                                          "set -g status off\n"
+                                          "set -s escape-time 0\n");
+        const std::string program = std::string(TEMBRIX_BIN_DIR) + "/tembrix";
+        const std::string command = "env -u NO_COLOR -u TEMBRIX_GRAPHICS LANG=C.UTF-8 SHELL=/bin/sh PS1='tembrix-shell$ ' " +
+                                    extraEnv + " " + quote(program) +
+                                    // The pane stays: tmux may drop the last output of a pane that ends.
+                                    "; echo tembrix-exit-$?; exec sleep 600";
+        tmux("-f " + quote(conf.string()) + " new-session -d -s t -x " + std::to_string(cols) + " -y " +
+             std::to_string(rows) + " -c " + quote(work_.path().string()) + " " + quote(command));
+    }
+    ~TmuxSession() { tmux("kill-server"); }
+
+    const fs::path& dir() const { return work_.path(); }
+    std::string tmux(const std::string& args) const {
+        return runOutput("TERM=xterm-256color LANG=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>&1");
+    }
+    void keys(const std::string& names) const { tmux("send-keys -t t " + names); }
+    void literal(const std::string& text) const { tmux("send-keys -t t -l " + quote(text)); }
+    std::string raw() const { return tmux("capture-pane -p -e -N -t t"); }
+    Capture capture() const { return Capture(raw(), cols_); }
+    std::string plain() const { return tmux("capture-pane -p -t t"); }
+    void resize(int cols, int rows) {
+        cols_ = cols;
+        rows_ = rows;
+        tmux("resize-window -t t -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+    }
+    std::string paneInfo(const std::string& format) const { return tmux("display-message -p -t t " + quote(format)); }
+
+    // Polls the pane until the plain text holds `text` (or stops holding it).
+    bool waitForText(const std::string& text, bool present = true, int timeoutMs = 8000) const {
+        return waitUntil([&] { return (plain().find(text) != std::string::npos) == present; }, timeoutMs);
+    }
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 8000) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+    // Past the preface, on the main screen with City highlighted.
+    void reachMainMenu() const {
+        ASSERT_TRUE(waitForText("W_E_A_T_H_E_R")) << plain();
+        keys("Enter");
+        ASSERT_TRUE(waitForText("[Ver. 2.1]")) << plain();
+    }
+
+private:
+    test::TempDir work_;
+    std::string socket_;
+    int cols_, rows_;
+};
+
+// The differences a person could see: characters, backgrounds, and the
+// foreground of every cell that is not blank. Empty when the two look alike.
+std::string visibleDifferences(const Capture& a, const Capture& b) {
+    if (a.rows() != b.rows()) return "rows " + std::to_string(a.rows()) + " vs " + std::to_string(b.rows());
+    std::string out;
+    int shown = 0;
+    for (int row = 1; row <= a.rows(); ++row)
+        for (int col = 1; col <= 80; ++col) {
+            const TermCell& x = a.at(row, col);
+            const TermCell& y = b.at(row, col);
+            const bool same = x.ch == y.ch && x.bg == y.bg && x.blink == y.blink && x.reverse == y.reverse &&
+                              (x.ch == U' ' || x.fg == y.fg);
+            if (!same && ++shown <= 10)
+                out += "row " + std::to_string(row) + " col " + std::to_string(col) + ": U+" +
+                       std::to_string(static_cast<unsigned>(x.ch)) + " " + std::to_string(x.fg) + "/" +
+                       std::to_string(x.bg) + " vs U+" + std::to_string(static_cast<unsigned>(y.ch)) + " " +
+                       std::to_string(y.fg) + "/" + std::to_string(y.bg) + "\n";
+        }
+    return out;
+}
+
+#define SKIP_WITHOUT_TMUX() \
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed; the terminal scenarios need it"
+
+std::string today() {
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%m-%d-%Y", std::localtime(&now));
+    return text;
+}
+
+// ANSI colour numbers of the PC colours the main screen uses.
+constexpr int kBlack = 0, kLightCyan = 14, kLightRed = 9, kWhite = 15;
+
+void expectColours(const Capture& screen, int row, int first, int last, int fg, int bg, const char* what) {
+    for (int col = first; col <= last; ++col) {
+        EXPECT_EQ(screen.at(row, col).fg, fg) << what << " row " << row << " col " << col;
+        EXPECT_EQ(screen.at(row, col).bg, bg) << what << " row " << row << " col " << col;
+    }
+}
+
+void expectMainScreen(const Capture& screen) {
+    ASSERT_GE(screen.rows(), 24);
+    const std::pair<int, const char*> labels[] = {{3, "City"}, {9, "Prod.Space"}, {21, "Fan"},
+                                                  {26, "AWS"}, {31, "Run"},        {36, "List"},
+                                                  {42, "Dos"}, {47, "Preface"},    {56, "Quit"}};
+    for (const auto& [col, label] : labels) {
+        const int len = static_cast<int>(std::string(label).size());
+        EXPECT_EQ(screen.text(1, col, col + len - 1), label);
+    }
+    EXPECT_EQ(screen.text(1, 69, 78), today());
+    EXPECT_EQ(screen.text(2, 3, 38), "Select from available weather data. ");
+    EXPECT_EQ(screen.text(2, 71, 78), "[Taipei]");
+    for (int row = 3; row <= 23; ++row) {
+        EXPECT_EQ(screen.text(row, 1, 1), "\u258C") << "row " << row;
+        EXPECT_EQ(screen.text(row, 80, 80), "\u2590") << "row " << row;
+        EXPECT_EQ(screen.at(row, 1).fg, kLightCyan) << "row " << row;
+    }
+    std::string blocks;
+    for (int i = 0; i < 70; ++i) blocks += "\u2588";
+    EXPECT_EQ(screen.text(24, 1, 70), blocks);
+    EXPECT_EQ(screen.text(24, 71, 80), "[Ver. 2.1]");
+
+    // Black on light cyan bar, light red hot letters, white on light red highlight and description.
+    expectColours(screen, 1, 1, 1, kBlack, kLightCyan, "bar");
+    expectColours(screen, 1, 2, 7, kWhite, kLightRed, "highlighted City");
+    expectColours(screen, 1, 8, 8, kBlack, kLightCyan, "bar");
+    expectColours(screen, 1, 9, 9, kLightRed, kLightCyan, "hot letter P");
+    expectColours(screen, 1, 10, 18, kBlack, kLightCyan, "label rest");
+    expectColours(screen, 1, 69, 78, kBlack, kLightCyan, "date");
+    expectColours(screen, 2, 1, 80, kWhite, kLightRed, "description");
+    expectColours(screen, 24, 1, 70, kLightCyan, kBlack, "bottom bar");
+    expectColours(screen, 24, 71, 80, kWhite, kLightRed, "version");
+    for (int col = 1; col <= 80; ++col) EXPECT_FALSE(screen.at(1, col).blink) << "col " << col;
+}
+
+TEST(TerminalTmux, MainScreenGlyphsAndColours) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(80, 25);
+    tmux.reachMainMenu();
+    EXPECT_EQ(tmux.paneInfo("#{pane_width}x#{pane_height}"), "80x25\n");
+    expectMainScreen(tmux.capture());
+}
+
+TEST(TerminalTmux, LargerTerminalShowsTheScreenAtTheTopLeft) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(120, 40);
+    tmux.reachMainMenu();
+    const Capture screen = tmux.capture();
+    ASSERT_EQ(screen.rows(), 40);
+    expectMainScreen(screen);
+    for (int row = 1; row <= 40; ++row)
+        for (int col = row <= 25 ? 81 : 1; col <= 120; ++col)
+            ASSERT_EQ(screen.at(row, col).ch, U' ') << "row " << row << " col " << col;
+}
+
+TEST(TerminalTmux, ArrowKeysMoveTheHighlight) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(80, 25);
+    tmux.reachMainMenu();
+    struct Step {
+        const char* key;
+        int first, last;  // the highlighted entry with its blank on each side
+        const char* description;
+    };
+    const Step steps[] = {
+        {"Right", 8, 19, "Define the production Space (PS)"},
+        {"Down", 20, 24, "Define the stages of ventilation control"},
+        {"Left", 8, 19, "Define the production Space (PS)"},
+        {"Up", 2, 7, "Select from available weather data."},
+        {"Left", 55, 60, "QUIT this program"},
+        {"Right", 2, 7, "Select from available weather data."},
+    };
+    for (const auto& step : steps) {
+        tmux.keys(step.key);
+        ASSERT_TRUE(tmux.waitForText(step.description)) << step.key << "\n" << tmux.plain();
+        const Capture screen = tmux.capture();
+        expectColours(screen, 1, step.first, step.last, kWhite, kLightRed, step.key);
+        EXPECT_EQ(screen.at(1, step.first - 1).bg, kLightCyan) << step.key;
+        EXPECT_EQ(screen.at(1, step.last + 1).bg, kLightCyan) << step.key;
+    }
+}
+
+TEST(TerminalTmux, DosOpensAShellAndExitRestoresTheScreen) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(80, 25);
+    tmux.reachMainMenu();
+    tmux.keys("7");
+    ASSERT_TRUE(tmux.waitForText("Exit to DOS"));
+    const Capture before = tmux.capture();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]", false)) << tmux.plain();
+    ASSERT_TRUE(tmux.waitForText("tembrix-shell$")) << tmux.plain();
+    tmux.literal("echo dos-$((6*7)) && pwd");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("dos-42")) << tmux.plain();
+    EXPECT_NE(tmux.plain().find(fs::canonical(tmux.dir()).string()), std::string::npos) << tmux.plain();
+    tmux.literal("exit");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+    ASSERT_TRUE(tmux.waitUntil([&] { return visibleDifferences(tmux.capture(), before).empty(); }))
+        << visibleDifferences(tmux.capture(), before);
+}
+
+TEST(TerminalTmux, QuitEndsTheProgram) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(80, 25);
+    tmux.reachMainMenu();
+    tmux.keys("9");
+    ASSERT_TRUE(tmux.waitForText("QUIT this program"));
+    tmux.keys("Enter");
+    // The shell that started the program reports its exit status on the pane.
+    ASSERT_TRUE(tmux.waitForText("tembrix-exit-")) << tmux.plain();
+    EXPECT_TRUE(tmux.waitForText("tembrix-exit-0")) << tmux.plain();
+    EXPECT_TRUE(fs::exists(tmux.dir() / "tembrix.dft"));
+}
+
+TEST(TerminalTmux, TooSmallTerminalShowsAMessageThenTheScreenComesBack) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(80, 25);
+    tmux.reachMainMenu();
+    const Capture before = tmux.capture();
+    tmux.resize(60, 20);
+    ASSERT_TRUE(tmux.waitForText("tembrix needs at least 80 x 25.")) << tmux.plain();
+    const std::string message = tmux.plain();
+    EXPECT_NE(message.find("This terminal is 60 x 20."), std::string::npos) << message;
+    EXPECT_EQ(message.find("City"), std::string::npos) << message;
+    // Keys typed blind are not acted on.
+    tmux.keys("Right");
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+    ASSERT_TRUE(tmux.waitUntil([&] { return visibleDifferences(tmux.capture(), before).empty(); }))
+        << visibleDifferences(tmux.capture(), before);
+}
+
+TEST(TerminalTmux, NoColorGivesTheMonochromeLook) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(80, 25, "NO_COLOR=1");
+    tmux.reachMainMenu();
+    const Capture screen = tmux.capture();
+    for (int row = 1; row <= 24; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            ASSERT_EQ(screen.at(row, col).fg, -1) << "row " << row << " col " << col;
+            ASSERT_EQ(screen.at(row, col).bg, -1) << "row " << row << " col " << col;
+        }
+    // The bar is black on white, so reverse video; the highlighted entry is white on black.
+    EXPECT_TRUE(screen.at(1, 1).reverse);
+    EXPECT_TRUE(screen.at(1, 69).reverse);
+    EXPECT_FALSE(screen.at(1, 3).reverse);
+    EXPECT_FALSE(screen.at(5, 1).reverse);
+    EXPECT_EQ(screen.text(1, 3, 6), "City");
+}
+
+}  // namespace
+}  // namespace tembrix

@@ -1,0 +1,262 @@
+#include "tools/prep_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "charts/effectiveness_indices.h"
+#include "data/crs_reader.h"
+#include "data/prb_file.h"
+#include "support/test_support.h"
+
+namespace tembrix {
+namespace {
+
+const std::filesystem::path kWeather = TEMBRIX_WEATHER;
+
+struct PrepRun {
+    int status;
+    std::string out, err;
+};
+
+PrepRun prep(std::vector<std::string> args, std::chrono::milliseconds delay = kProgressDelay) {
+    std::ostringstream out, err;
+    int status = runPrep(args, out, err, delay);
+    return {status, out.str(), err.str()};
+}
+
+// The hours of a shipped weather file, counted straight from its text: the
+// CSV fields by position, values rounded to nearest with halves to even.
+struct RawCounts {
+    std::int64_t valid = 0;
+    std::map<std::pair<int, int>, std::int64_t> cells;
+    std::map<int, std::int64_t> temperatures, humidities;
+};
+
+RawCounts countRaw(const std::filesystem::path& path, int skipLines, std::size_t tField, std::size_t rhField) {
+    RawCounts counts;
+    std::ifstream in(path);
+    std::string line;
+    for (int i = 0; i < skipLines; ++i) std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream s(line);
+        for (std::string x; std::getline(s, x, ',');) f.push_back(x);
+        double t = std::stod(f[tField]), rh = std::stod(f[rhField]);
+        if (t >= 99.9 || rh >= 999 || t <= -9900 || rh <= -9900 || rh < 0 || rh > 100) continue;
+        int tc = int(std::nearbyint(t)), rc = int(std::nearbyint(rh));
+        ++counts.valid;
+        ++counts.cells[{tc, rc}];
+        ++counts.temperatures[tc];
+        ++counts.humidities[rc];
+    }
+    return counts;
+}
+
+// Read through the program's own readers.
+std::vector<CrsRecord> readCrs(const std::filesystem::path& dir, const std::string& name) {
+    CrsReader in(FileContext{dir, {}}, name);
+    std::vector<CrsRecord> cells;
+    while (auto r = in.next()) cells.push_back(*r);
+    return cells;
+}
+
+struct PrbRead {
+    std::vector<std::pair<float, float>> pairs;   // as the charts read them
+    std::vector<std::pair<float, float>> lines;   // as the look-ups read them
+    bool endedByRule = false;
+};
+
+PrbRead readPrb(const std::filesystem::path& dir, const std::string& name) {
+    PrbRead r;
+    const FileContext files{dir, {}};
+    PrbPairReader pairs(files, name);
+    PrbPair first = pairs.first();
+    r.pairs.push_back({first.classValue, first.probability});
+    while (auto p = pairs.next()) r.pairs.push_back({p->classValue, p->probability});
+    r.endedByRule = !pairs.endedAtFileEnd();
+    PrbLineReader lines(files, name);
+    while (auto p = lines.next()) r.lines.push_back({p->classValue, p->probability});
+    return r;
+}
+
+// The PRB file's classes: ascending whole units, summing to 100, read alike
+// by both readers, and ended by the rule line.
+void checkPrb(const std::filesystem::path& dir, const std::string& name) {
+    SCOPED_TRACE(name);
+    PrbRead r = readPrb(dir, name);
+    ASSERT_FALSE(r.pairs.empty());
+    EXPECT_TRUE(r.endedByRule);
+    EXPECT_EQ(r.pairs, r.lines);
+    double sum = 0;
+    for (std::size_t i = 0; i < r.pairs.size(); ++i) {
+        sum += r.pairs[i].second;
+        EXPECT_EQ(r.pairs[i].first, std::round(r.pairs[i].first));
+        if (i) {
+            EXPECT_GT(r.pairs[i].first, r.pairs[i - 1].first);
+        }
+    }
+    EXPECT_NEAR(sum, 100.0, 0.01);
+    EXPECT_GT(r.pairs.front().second, 0.0f);
+    EXPECT_GT(r.pairs.back().second, 0.0f);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+struct WeatherCase {
+    const char* file;
+    const char* code;
+    int skipLines;
+    std::size_t tField, rhField;
+};
+
+class PrepOnShippedWeather : public ::testing::TestWithParam<WeatherCase> {};
+
+TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
+    const WeatherCase& c = GetParam();
+    test::TempDir dir;
+    auto out = dir.path() / "OUT";
+    PrepRun run = prep({"--station", c.code, "--out", out.string(), (kWeather / c.file).string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string code = c.code;
+    const std::string crs = code + "a28.crs";
+    EXPECT_NE(run.out.find("8760 hours read, 8760 valid, 0 skipped"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("City / User and type " + crs), std::string::npos) << run.out;
+
+    RawCounts raw = countRaw(kWeather / c.file, c.skipLines, c.tField, c.rhField);
+    ASSERT_EQ(raw.valid, 8760);
+
+    // WEI of PS 20-30 degC, 50-80 %, summed as the index pass sums it.
+    float wei = weiOnlyPass(FileContext{out, {}}, crs, ProductionSpace{20.0f, 30.0f, 50.0f, 80.0f});
+    std::int64_t inside = 0;
+    for (const auto& [cell, n] : raw.cells)
+        if (cell.first >= 20 && cell.first <= 30 && cell.second >= 50 && cell.second <= 80) inside += n;
+    EXPECT_NEAR(wei, 100.0 * double(inside) / double(raw.valid), 0.01);
+    EXPECT_GT(inside, 1000);
+
+    // Every occupied cell once, ascending, with its share of the hours.
+    std::vector<CrsRecord> cells = readCrs(out, crs);
+    ASSERT_EQ(cells.size(), raw.cells.size());
+    auto expected = raw.cells.begin();
+    for (const CrsRecord& cell : cells) {
+        EXPECT_EQ(cell.temperature, float(expected->first.first));
+        EXPECT_EQ(cell.humidity, float(expected->first.second));
+        EXPECT_NEAR(cell.probability, 100.0 * double(expected->second) / double(raw.valid), 1e-6);
+        ++expected;
+    }
+
+    for (const char* suffix : {"a28.PRB", "a43.PRB", "TWB.PRB", "WBD.PRB"}) checkPrb(out, code + suffix);
+
+    // Temperature and humidity classes carry the raw shares to 4 decimals.
+    for (auto [suffix, counts] : {std::pair{"a28.PRB", &raw.temperatures}, std::pair{"a43.PRB", &raw.humidities}}) {
+        PrbRead prb = readPrb(out, code + suffix);
+        for (const auto& [k, p] : prb.pairs) {
+            auto it = counts->find(int(k));
+            double share = it == counts->end() ? 0.0 : 100.0 * double(it->second) / double(raw.valid);
+            EXPECT_NEAR(p, share, 0.00005 + 1e-6) << suffix << " class " << k;
+        }
+        EXPECT_EQ(prb.pairs.front().first, float(counts->begin()->first));
+        EXPECT_EQ(prb.pairs.back().first, float(counts->rbegin()->first));
+    }
+
+    std::vector<std::string> head = lines(test::readFile(out / (code + "TWB.PRB")));
+    ASSERT_GE(head.size(), 3u);
+    EXPECT_TRUE(head[0].starts_with("Station " + code + ": ")) << head[0];
+    EXPECT_EQ(head[1], "Source: " + std::string(c.file) + "; 8760 hours read, 8760 valid");
+    EXPECT_EQ(head[2], "Made by tembrix-prep from the hourly values: wet bulb temperature, % of hours per 1 \xF8" "C class");
+    EXPECT_EQ(head.back(), "------ --------");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PrepOnShippedWeather,
+                         ::testing::Values(WeatherCase{"FL-Miami_Intl_Ap.tmy3", "mia1", 2, 31, 37},
+                                           WeatherCase{"USA_TX_Houston.epw", "hou1", 8, 6, 8}));
+
+TEST(Prep, PoolsSeveralFiles) {
+    test::TempDir dir;
+    PrepRun run = prep({"--station", "pool", "--out", dir.path().string(), (kWeather / "USA_TX_Houston.epw").string(),
+                    (kWeather / "FL-Miami_Intl_Ap.tmy3").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Station pool: 17520 valid hours of 17520 read"), std::string::npos) << run.out;
+    std::vector<std::string> head = lines(dir.read("poola28.PRB"));
+    EXPECT_EQ(head[1], "Source: USA_TX_Houston.epw, FL-Miami_Intl_Ap.tmy3; 17520 hours read, 17520 valid");
+    checkPrb(dir.path(), "poola43.PRB");
+}
+
+TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {
+    test::TempDir dir;
+    auto good = kWeather / "USA_TX_Houston.epw";
+    auto bad = dir.write("bad.csv", "temp,rh\n20,50\n21,fifty\n");
+    auto out = dir.path() / "OUT";
+    PrepRun run = prep({"--station", "bad1", "--out", out.string(), "--temp-col", "temp", "--rh-col", "rh", good.string(),
+                    bad.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, bad.string() + ":3: rh 'fifty' is not a number\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    // Into a folder with an older set: the old files stay as they were.
+    std::filesystem::create_directory(out);
+    std::ofstream(out / "bad1a28.crs") << "old";
+    run = prep({"--station", "bad1", "--out", out.string(), "--temp-col", "temp", "--rh-col", "rh", bad.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(test::readFile(out / "bad1a28.crs"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(Prep, NoValidHoursWritesNothing) {
+    test::TempDir dir;
+    auto in = dir.write("empty.csv", "temp,rh\nNA,50\n20,\n");
+    PrepRun run = prep({"--station", "none", "--out", (dir.path() / "OUT").string(), "--temp-col", "temp", "--rh-col",
+                    "rh", in.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no valid hours"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "OUT"));
+}
+
+TEST(Prep, UsageErrorsAndHelp) {
+    const std::string in = (kWeather / "USA_TX_Houston.epw").string();
+    struct Case { std::vector<std::string> args; const char* message; };
+    const Case cases[] = {
+        {{"--out", "x", in}, "--station is missing"},
+        {{"--station", "ab/c", "--out", "x", in}, "--station wants 4 letters or digits, not 'ab/c'"},
+        {{"--station", "abcde", "--out", "x", in}, "--station wants 4 letters or digits"},
+        {{"--station", "abcd", in}, "--out is missing"},
+        {{"--station", "abcd", "--out", "x"}, "no input files"},
+        {{"--station", "abcd", "--out", "x", "--colour", in}, "unknown option --colour"},
+        {{"--station", "abcd", "--out", "x", "--elevation", "high", in}, "--elevation wants metres"},
+        {{"--station", "abcd", "--out"}, "--out needs a value"},
+    };
+    for (const Case& c : cases) {
+        PrepRun run = prep(c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    PrepRun help = prep({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: tembrix-prep --station CODE --out DIR")) << help.out;
+    for (const char* option : {"--temp-col", "--rh-col", "--pressure-col", "--elevation", "--station", "--out"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST(Prep, ProgressOnlyOnceReadingTakesLonger) {
+    test::TempDir dir;
+    const std::string in = (kWeather / "USA_TX_Houston.epw").string();
+    PrepRun quick = prep({"--station", "hou1", "--out", dir.path().string(), in});
+    EXPECT_EQ(quick.err, "");
+    PrepRun slow = prep({"--station", "hou1", "--out", dir.path().string(), in}, std::chrono::milliseconds(0));
+    EXPECT_EQ(slow.status, 0);
+    EXPECT_TRUE(slow.err.starts_with("\rreading USA_TX_Houston.epw: 4096 rows")) << slow.err;
+    EXPECT_TRUE(slow.err.ends_with("\rreading USA_TX_Houston.epw: 8760 rows, done\n")) << slow.err;
+}
+
+}  // namespace
+}  // namespace tembrix
