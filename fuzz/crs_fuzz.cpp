@@ -89,14 +89,16 @@ void checkReader(const FileContext& files, std::string_view bytes) {
 }
 
 // The map screen for one design space: colour index, overlays and both
-// indices, then again with the WEI-only pass.
-void drawMaps(const AppState& state) {
+// indices, or the indices alone (the WEI-only pass).
+void drawMap(const AppState& state, bool full) {
     fuzz::FuzzHost host;
     Console con(host, defaultFont(), fuzz::ScratchDir::instance().files());
     ChartFrame frame;
     try {
-        drawJointMap(state, con, frame, {1, 1, 1, 1, 1});
-        drawJointMap(state, con, frame, {0, 0, 0, 1, 1});
+        if (full)
+            drawJointMap(state, con, frame, {1, 1, 1, 1, 1});
+        else
+            drawJointMap(state, con, frame, {0, 0, 0, 1, 1});
     } catch (const RunError& e) {
         // Only a file that ends inside a record may stop the map.
         FUZZ_CHECK(std::string_view(e.what()) == kInputPastEnd);
@@ -120,6 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RunError& e) {
         FUZZ_CHECK(std::string_view(e.what()) == kInputPastEnd);
     }
-    drawMaps(state);
+    drawMap(state, size / spaces.size() % 2 == 0);
     return 0;
 }

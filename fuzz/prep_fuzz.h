@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "charts/effectiveness_indices.h"
 #include "data/crs_reader.h"
 #include "data/prb_file.h"
 #include "fuzz_support.h"
@@ -25,13 +24,13 @@ inline void readBackStation(const FileContext& files, const std::string& crs) {
         sum += r->probability;
     }
     FUZZ_CHECK(std::abs(sum - 100) < 0.5);
-    for (StationVariable v : {StationVariable::Temperature, StationVariable::RelativeHumidity,
-                              StationVariable::WetBulbTemperature, StationVariable::WetBulbDepression}) {
-        PrbPairReader pairs(files, prbFileName(crs, v));
+    for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity, PrbVariable::WetBulbTemperature,
+                          PrbVariable::WetBulbDepression}) {
+        PrbPairReader pairs(files, prbFileName(v, crs));
         pairs.first();
         while (pairs.next()) {
         }
-        PrbLineReader lines(files, prbFileName(crs, v));
+        PrbLineReader lines(files, prbFileName(v, crs));
         while (lines.next()) {
         }
     }

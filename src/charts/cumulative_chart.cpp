@@ -124,16 +124,17 @@ void drawCurve(Console& con, const CumulativeSeries& s, const std::string& name,
     if (s.count < 1) return;
     const double last = s.values[s.count - 1];
     const double pieces = std::floor(last - first);
-    double k = std::max(1.0, std::floor(layout.x1 - first));
+    const double k = std::max(1.0, std::floor(layout.x1 - first));
+    const auto at = [first](double step) { return static_cast<float>(first + step); };
     if (k > 1) {
         // The point just left of the window, where the visible pieces start.
-        fittedCumulative(first + static_cast<float>(k - 1), y, name);
-        con.plotPoint(first + static_cast<float>(k - 1), roundToInt(y));
+        fittedCumulative(at(k - 1), y, name);
+        con.plotPoint(at(k - 1), roundToInt(y));
     }
     // Counted in whole steps: the window holds only so many of them.
     const int visible = static_cast<int>(layout.x2 - layout.x1) + 4;
     for (int i = 0; i <= visible && k + i <= pieces; ++i) {
-        const float x = first + static_cast<float>(k + i);
+        const float x = at(k + i);
         fittedCumulative(x, y, name);
         con.drawLineTo(x, roundToInt(y));
         if (x > layout.x2 + 2) break;

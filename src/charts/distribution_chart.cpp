@@ -142,7 +142,7 @@ double heightOf(const DistributionLayout& layout, float probability) {
 void fillGap(Console& con, float previous, float next, double radius, const Window& w) {
     const double count = std::ceil(static_cast<double>(next) - previous) - 1;
     if (!(count >= 1)) return;
-    const auto at = [previous](double k) { return static_cast<double>(previous + static_cast<float>(k)); };
+    const auto at = [previous](double k) { return previous + k; };
     con.drawLineTo(at(1), 0);
     const double last = at(count);
     if (last != at(1)) con.drawLineTo(last, 0);

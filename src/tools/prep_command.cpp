@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "screen/run_error.h"
+#include "tools/hour_filter.h"
 #include "tools/station_files.h"
 #include "tools/weather_input.h"
 
@@ -34,7 +35,18 @@ constexpr const char* kUsage =
     "  --pressure-col NAME  CSV column of the station pressure, hPa (optional)\n"
     "  --elevation M        station elevation in metres for hours without a\n"
     "                       pressure (default: the file's own, 0 for a CSV)\n"
+    "  --months LIST        keep only the hours of these months, e.g. 6-9 or\n"
+    "                       12,1,2 (a range may wrap: 11-2)\n"
+    "  --hours LIST         keep only these hours of the day, 0-23 in the local\n"
+    "                       standard time of the records, e.g. 8-17 or 22-5\n"
+    "                       (an EPW hour 24 or a TMY3 24:00 is midnight, hour 0)\n"
+    "  --time-col NAME      CSV column of each row's date and time, as\n"
+    "                       YYYY-MM-DD HH:MM or MM/DD/YYYY HH:MM (needed by\n"
+    "                       --months and --hours for a CSV)\n"
     "  --help               show this text\n"
+    "\n"
+    "With --months or --hours the files hold the shares of the hours kept, and\n"
+    "their header lines name the filter and the hours it kept.\n"
     "\n"
     "Malformed input stops the run with \"file:line: what is wrong\" and writes\n"
     "nothing. Then choose City / User in tembrix and type the CRS file's name.\n";
@@ -44,6 +56,7 @@ struct PrepOptions {
     std::filesystem::path out;
     WeatherOptions weather;
     std::vector<std::filesystem::path> inputs;
+    HourFilter filter;
     bool help = false;
 };
 
@@ -62,6 +75,7 @@ bool validStationCode(const std::string& code) {
 PrepOptions parseArguments(const std::vector<std::string>& args) {
     PrepOptions o;
     bool haveOut = false;
+    std::string months, hours;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -81,6 +95,14 @@ PrepOptions parseArguments(const std::vector<std::string>& args) {
             o.weather.columns.humidity = value();
         } else if (a == "--pressure-col") {
             o.weather.columns.pressure = value();
+        } else if (a == "--time-col") {
+            o.weather.columns.time = value();
+        } else if (a == "--months") {
+            months = value();
+            if (months.empty()) throw UsageError("--months needs a list of months");
+        } else if (a == "--hours") {
+            hours = value();
+            if (hours.empty()) throw UsageError("--hours needs a list of hours");
         } else if (a == "--elevation") {
             const std::string& text = value();
             double metres = 0;
@@ -97,6 +119,12 @@ PrepOptions parseArguments(const std::vector<std::string>& args) {
         }
     }
     if (o.help) return o;
+    try {
+        o.filter = makeHourFilter(months, hours);
+    } catch (const FilterError& e) {
+        throw UsageError(e.what());
+    }
+    o.weather.needTimes = !o.filter.keepsAll();
     if (o.station.empty()) throw UsageError("--station is missing");
     if (!validStationCode(o.station))
         throw UsageError("--station wants 4 letters or digits, not '" + o.station + "'");
@@ -147,11 +175,15 @@ std::string sourceLine(const std::vector<WeatherFileSummary>& files, std::int64_
     return "Source: " + names + "; " + std::to_string(rows) + " hours read, " + std::to_string(valid) + " valid";
 }
 
+// With a filter the source line ends with the filter and the hours it kept,
+// the hours that the shares of the files are of.
 StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSummary>& files, std::int64_t rows,
-                         std::int64_t valid) {
+                         std::int64_t valid, std::int64_t kept) {
     std::string station = "Station " + o.station;
     if (!files.empty() && !files.front().location.empty()) station += ": " + files.front().location;
-    return {station, sourceLine(files, rows, valid), "Made by tembrix-prep from the hourly values"};
+    std::string source = sourceLine(files, rows, valid);
+    if (!o.filter.keepsAll()) source += "; " + o.filter.describe() + ": " + std::to_string(kept) + " hours kept";
+    return {station, source, "Made by tembrix-prep from the hourly values"};
 }
 
 void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
@@ -182,19 +214,27 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     StationBins bins;
     std::vector<WeatherFileSummary> summaries;
     std::int64_t rows = 0;
+    std::int64_t valid = 0;
     Progress progress(err, progressDelay);
     try {
         for (const auto& input : options.inputs) {
             progress.start(input);
             summaries.push_back(readWeatherFile(
-                input, options.weather, [&](const HourlyObservation& hour) { bins.add(hour); },
+                input, options.weather,
+                [&](const HourlyObservation& hour) {
+                    if (options.filter.keepsAll() || options.filter.keeps(hour.month, hour.hour)) bins.add(hour);
+                },
                 [&](std::int64_t n) { progress.rows(n); }));
             progress.finish(summaries.back().rows);
             rows += summaries.back().rows;
+            valid += summaries.back().valid;
         }
-        if (bins.hours() == 0) throw InputError("no valid hours in the input; nothing written");
+        if (valid == 0) throw InputError("no valid hours in the input; nothing written");
+        if (bins.hours() == 0)
+            throw InputError("no valid hours in " + options.filter.describe() + "; nothing written");
         std::filesystem::create_directories(options.out);
-        writeStationFiles(bins, prepHeader(options, summaries, rows, bins.hours()), options.out, options.station);
+        writeStationFiles(bins, prepHeader(options, summaries, rows, valid, bins.hours()), options.out,
+                          options.station);
     } catch (const InputError& e) {
         progress.abandon();
         err << e.what() << "\n";
@@ -209,8 +249,11 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
     for (const auto& s : summaries) printFileSummary(out, s);
     const std::string crs = crsFileName(options.station);
-    out << "Station " << options.station << ": " << bins.hours() << " valid hours of " << rows << " read, in "
-        << bins.cells().size() << " temperature / humidity cells\n";
+    if (!options.filter.keepsAll())
+        out << "Filter " << options.filter.describe() << ": " << bins.hours() << " of " << valid
+            << " valid hours kept\n";
+    out << "Station " << options.station << ": " << bins.hours() << (options.filter.keepsAll() ? " valid" : "")
+        << " hours of " << rows << " read, in " << bins.cells().size() << " temperature / humidity cells\n";
     out << "Wrote into " << options.out.string() << ": " << crs;
     for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
                               PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})

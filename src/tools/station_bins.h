@@ -8,11 +8,14 @@
 namespace tembrix {
 
 // One valid hour of weather: dry bulb in degC, relative humidity in per cent,
-// station pressure in pascal.
+// station pressure in pascal; its month and hour when the reader was asked
+// for them.
 struct HourlyObservation {
     double temperature;
     double humidity;
     double pressure;
+    int month = 0;  // 1-12
+    int hour = -1;  // 0-23, the hour of the record's local standard time (24:00 is 0)
 };
 
 // Hours counted per whole-unit class: each hour's values are rounded to the

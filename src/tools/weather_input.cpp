@@ -137,6 +137,43 @@ std::string printable(std::string_view text) {
     return std::string(trim(out));
 }
 
+// How a row tells its month and hour.
+enum class TimeForm {
+    None,
+    EpwFields,   // month and hour (1-24) as whole numbers in fields of their own
+    Tmy3Fields,  // "MM/DD/YYYY" and "HH:MM" (01:00-24:00)
+    Stamp,       // one field "YYYY-MM-DD HH:MM" (or "T" between) or "MM/DD/YYYY HH:MM"
+};
+
+// A whole number standing alone in text, or nothing.
+std::optional<int> wholeNumber(std::string_view text) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The month of "MM/DD/YYYY" or "YYYY-MM-DD" at the start of text, and where the date ends.
+std::optional<int> dateMonth(std::string_view text, std::size_t& dateEnd) {
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
+        dateEnd = 10;
+        return wholeNumber(text.substr(5, 2));
+    }
+    if (text.size() >= 10 && text[2] == '/' && text[5] == '/') {
+        dateEnd = 10;
+        return wholeNumber(text.substr(0, 2));
+    }
+    return std::nullopt;
+}
+
+// The hour of "HH:MM..." or "HH" at the start of text; 24:00 is midnight, hour 0.
+std::optional<int> clockHour(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    const auto hour = wholeNumber(text.substr(0, colon));
+    if (!hour || *hour < 0 || *hour > 24) return std::nullopt;
+    return *hour % 24;
+}
+
 // Whether a field (and the number it holds, 0 before it is parsed) marks a missing value.
 using MissingTest = bool (*)(std::string_view field, double value);
 
@@ -147,6 +184,8 @@ struct RowLayout {
     double pressureScale = 1.0;  // to pascal
     std::string temperatureName, humidityName, pressureName;
     MissingTest temperatureMissing = nullptr, humidityMissing = nullptr, pressureMissing = nullptr;
+    TimeForm time = TimeForm::None;
+    std::size_t dateField = 0, timeField = 0;  // the same field for a CSV time stamp
 };
 
 bool epwTemperatureMissing(std::string_view field, double value) { return field.empty() || value >= 99.9; }
@@ -170,6 +209,7 @@ public:
         if (trim(line).empty()) return;
         splitFields(line, fields_);
         std::size_t need = std::max(layout_.temperature, layout_.humidity) + 1;
+        if (layout_.time != TimeForm::None) need = std::max({need, layout_.dateField + 1, layout_.timeField + 1});
         if (fields_.size() < need)
             source_.fail("expected at least " + std::to_string(need) + " comma-separated fields, found " +
                          std::to_string(fields_.size()));
@@ -195,11 +235,41 @@ public:
             p = fallbackPressure_;
             ++summary_.pressureFromElevation;
         }
+        HourlyObservation hour{t, rh, p};
+        if (layout_.time != TimeForm::None) readTime(hour);
         ++summary_.valid;
-        sink_({t, rh, p});
+        sink_(hour);
     }
 
 private:
+    void readTime(HourlyObservation& hour) const {
+        const std::string_view date = fields_[layout_.dateField];
+        const std::string_view time = fields_[layout_.timeField];
+        std::optional<int> month, clock;
+        std::size_t dateEnd = 0;
+        switch (layout_.time) {
+            case TimeForm::None: return;
+            case TimeForm::EpwFields:
+                month = wholeNumber(date);
+                if (const auto h = wholeNumber(time); h && *h >= 1 && *h <= 24) clock = *h % 24;
+                break;
+            case TimeForm::Tmy3Fields:
+                month = dateMonth(date, dateEnd);
+                clock = clockHour(time);
+                break;
+            case TimeForm::Stamp:
+                month = dateMonth(date, dateEnd);
+                if (month && dateEnd < date.size() && (date[dateEnd] == ' ' || date[dateEnd] == 'T'))
+                    clock = clockHour(trim(date.substr(dateEnd + 1)));
+                break;
+        }
+        if (!month || *month < 1 || *month > 12)
+            source_.fail("the month of '" + std::string(date) + "' is not 1 to 12");
+        if (!clock) source_.fail("the hour of '" + std::string(time) + "' is not 0 to 24");
+        hour.month = *month;
+        hour.hour = *clock;
+    }
+
     Value value(std::size_t index, const std::string& name, MissingTest isMissing, double& out) {
         std::string_view field = fields_[index];
         if (isMissing(field, 0.0)) return Value::Missing;
@@ -271,7 +341,7 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
         if (!more) source.fail("the file ends inside the EPW header");
         if (!line.starts_with("DATA PERIODS")) source.fail("expected the DATA PERIODS line of the EPW header");
         layout = {6, 8, 9, true, 1.0, "dry bulb temperature", "relative humidity", "pressure",
-                  epwTemperatureMissing, epwHumidityMissing, epwPressureMissing};
+                  epwTemperatureMissing, epwHumidityMissing, epwPressureMissing, TimeForm::EpwFields, 1, 3};
     } else if (haveSecond && second.starts_with("Date (MM/DD/YYYY)")) {
         summary.format = WeatherFormat::Tmy3;
         splitFields(first, fields);
@@ -282,7 +352,8 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
         layout = {columnIndex(source, fields, 2, "Dry-bulb (C)", nullptr),
                   columnIndex(source, fields, 2, "RHum (%)", nullptr),
                   columnIndex(source, fields, 2, "Pressure (mbar)", nullptr),
-                  true, 100.0, "Dry-bulb (C)", "RHum (%)", "Pressure (mbar)", tmy3Missing, tmy3Missing, tmy3Missing};
+                  true, 100.0, "Dry-bulb (C)", "RHum (%)", "Pressure (mbar)", tmy3Missing, tmy3Missing, tmy3Missing,
+                  TimeForm::Tmy3Fields, 0, 1};
     } else {
         summary.format = WeatherFormat::NamedColumns;
         const ColumnNames& names = options.columns;
@@ -298,10 +369,17 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
         layout.humidityName = names.humidity;
         layout.pressureName = names.pressure;
         layout.temperatureMissing = layout.humidityMissing = layout.pressureMissing = csvMissing;
+        if (!names.time.empty()) {
+            layout.time = TimeForm::Stamp;
+            layout.dateField = layout.timeField = columnIndex(source, fields, 1, names.time, "--time-col");
+        } else if (options.needTimes) {
+            source.fail(1, "the time of each row is needed: give --time-col for a CSV");
+        }
         // The line read after the header is the first data row.
         if (haveSecond) pendingRow = second;
     }
     if (options.elevation) summary.elevation = *options.elevation;
+    if (!options.needTimes) layout.time = TimeForm::None;
 
     RowReader rows(source, summary, layout, standardPressure(summary.elevation), sink, progress);
     if (pendingRow) rows.row(*pendingRow);  // line 2, the source's current line

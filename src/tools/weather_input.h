@@ -23,6 +23,7 @@ struct ColumnNames {
     std::string temperature;  // degC
     std::string humidity;     // per cent
     std::string pressure;     // hPa; optional
+    std::string time = {};    // date and time of the row; optional
 };
 
 struct WeatherOptions {
@@ -30,6 +31,9 @@ struct WeatherOptions {
     // Elevation in metres for hours without a usable pressure; without it the
     // file's own elevation (EPW, TMY3) or sea level (named columns).
     std::optional<double> elevation;
+    // Read each row's month and hour (malformed times are then input faults):
+    // EPW month and hour fields, TMY3 date and time, the CSV's time column.
+    bool needTimes = false;
 };
 
 // What one input file gave.

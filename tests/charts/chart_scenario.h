@@ -3,7 +3,7 @@
 // fixture files, and the pixel of a world point on the chart viewport.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -20,19 +20,19 @@ public:
     Station(const std::string& dataFile, const std::string& label) {
         std::string corners;
         for (int i = 0; i < 24; ++i) corners += "0 0\r\n";
-        dir_.write("tembrix.dft", dataFile + "\r\n" + label +
+        dir_->write("tembrix.dft", dataFile + "\r\n" + label +
                                       "\r\n10@30@55@85@>>>@\r\n>>>@0@0@0@0@0@>>>@\r\n10 30 55 85\r\n0\r\n" + corners);
     }
     // Copies tests/fixtures/charts/<fixture> in under the name the program reads.
     void copy(const std::string& fixture, const std::string& as) const {
-        dir_.write(as, test::readFile(test::fixture("charts/" + fixture)));
+        dir_->write(as, test::readFile(test::fixture("charts/" + fixture)));
     }
-    void write(const std::string& name, const std::string& bytes) const { dir_.write(name, bytes); }
-    ScriptOutcome run(const std::string& keys, bool mono = false) const { return test::run(dir_.path(), keys, mono); }
-    const std::filesystem::path& path() const { return dir_.path(); }
+    void write(const std::string& name, const std::string& bytes) const { dir_->write(name, bytes); }
+    ScriptOutcome run(const std::string& keys, bool mono = false) const { return test::run(dir_->path(), keys, mono); }
+    const std::filesystem::path& path() const { return dir_->path(); }
 
 private:
-    test::TempDir dir_;
+    std::unique_ptr<test::TempDir> dir_ = std::make_unique<test::TempDir>();
 };
 
 // World window (x1, y1) - (x2, y2) on the chart viewport, pixels (50, 40) -

@@ -25,6 +25,8 @@ struct ChartCase {
     const char* xTitle;
     int axisTitleColumn;
     std::vector<Label> labels;
+    World world;
+    double xMin, yMin, xMax, yMax;  // the frame box
 };
 
 const std::vector<Label> kEvery5 = {{25, 10, "-10"}, {25, 16, "-5"}, {25, 22, " 0"}, {25, 28, " 5"},
@@ -39,22 +41,26 @@ std::vector<Label> join(std::vector<Label> a, const std::vector<Label>& b) {
 const ChartCase kCharts[] = {
     {"b", "Probability distribution of Temperature", "", "Temperature, \xF8" "C", 6,
      join(kEvery5, {{22, 10, " 1"}, {20, 10, " 2"}, {18, 10, " 3"}, {16, 10, " 4"}, {14, 10, " 5"},
-                    {12, 10, " 6"}, {10, 10, " 7"}, {8, 10, " 8"}, {6, 10, " 9"}, {4, 10, "10"}})},
+                    {12, 10, " 6"}, {10, 10, " 7"}, {8, 10, " 8"}, {6, 10, " 9"}, {4, 10, "10"}}),
+     {-15, -5, 45, 105}, -10, 0, 40, 100},
     {"c", "Probability distribution of R.H.", "", "Relative  Humidity, %", 5,
      {{26, 10, " 0"}, {26, 16, " 10"}, {26, 22, " 20"}, {26, 28, " 30"}, {26, 34, " 40"}, {26, 40, " 50"},
       {26, 46, " 60"}, {26, 52, " 70"}, {26, 58, " 80"}, {26, 64, " 90"}, {26, 70, "100"},
       {22, 7, "0.5"}, {20, 7, "1.0"}, {18, 7, "1.5"}, {16, 7, "2.0"}, {14, 7, "2.5"},
-      {12, 7, "3.0"}, {10, 7, "3.5"}, {8, 7, "4.0"}, {6, 7, "4.5"}, {4, 7, "5.0"}}},
+      {12, 7, "3.0"}, {10, 7, "3.5"}, {8, 7, "4.0"}, {6, 7, "4.5"}, {4, 7, "5.0"}},
+     {-5, -2, 105, 52}, 0, 0, 100, 50},
     {"f", "Probability distribution of Wet Bulb Temperature", "", "Wet Bulb Temperature, \xF8" "C", 6,
      join(kEvery5, {{5, 10, "13"}, {6, 10, "12"}, {8, 10, "11"}, {9, 10, "10"}, {11, 10, "9"}, {12, 10, "8"},
                     {14, 10, "7"}, {15, 10, "6"}, {17, 10, "5"}, {18, 10, "4"}, {20, 10, "3"}, {21, 10, "2"},
-                    {23, 10, "1"}})},
+                    {23, 10, "1"}}),
+     {-15, -10, 45, 140}, -10, 0, 40, 130},
     {"h", "Probability distribution of Wet Bulb Depression (WBD)", "WBD = Tdb - Twb", "Wet Bulb Depression, \xF8" "C",
      6,
      {{25, 12, "0"}, {25, 17, "2"}, {25, 22, " 4"}, {25, 27, " 6"}, {25, 32, " 8"}, {25, 37, "10"},
       {25, 42, " 12"}, {25, 47, " 14"}, {25, 52, " 16"}, {25, 57, " 18"}, {25, 62, "  20"},
       {4, 10, "36"}, {7, 10, "32"}, {9, 10, "28"}, {11, 10, "24"}, {13, 10, "20"}, {15, 10, "16"},
-      {18, 10, "12"}, {20, 10, " 8"}, {22, 10, " 4"}}},
+      {18, 10, "12"}, {20, 10, " 8"}, {22, 10, " 4"}},
+     {-2, -2, 24, 38}, 0, 0, 22, 36},
 };
 
 std::string keysFor(const char* entry) { return std::string("{Enter}5{Enter}") + entry + "{Enter}"; }
@@ -91,8 +97,12 @@ TEST(DistributionChart, TitlesLabelsAndAxisTitle) {
                 << "label at " << l.row << "," << l.col;
             EXPECT_EQ(s.cellAt(l.row, l.col + static_cast<int>(text.size()) - 1).fg, 14);
         }
-        // The frame box of the data area: its corners in the frame colour.
-        EXPECT_EQ(s.pixel(50 + 0, 400), 0) << "the window's margins lie outside the box";
+        // The frame box of the data area in its window: corners and the margin outside.
+        const World& w = c.world;
+        for (double x : {c.xMin, c.xMax})
+            for (double y : {c.yMin, c.yMax}) EXPECT_EQ(s.pixel(w.px(x), w.py(y)), 14) << x << "," << y;
+        EXPECT_EQ(s.pixel(w.px(c.xMax) + 2, w.py((c.yMin + c.yMax) / 2)), 0);
+        EXPECT_EQ(s.pixel(w.px(c.xMax), w.py((c.yMin + c.yMax) / 2)), 14);
     }
 }
 
@@ -232,8 +242,8 @@ TEST(DistributionChart, MissingOrShortFileReturnsToTheMainMenu) {
     } cases[] = {
         {"b", "mine.PRB", nullptr, "File not found"},
         {"b", "mine.PRB", "one\r\ntwo\r\n", "Input past end of file"},
-        {"c", "min43.PRB", "one\r\ntwo\r\nthree\r\n", "Input past end of file"},
-        {"h", "minWBD.PRB", "one\r\ntwo\r\nthree\r\n     1\r\n", "Input past end of file"},
+        {"c", "mi43.PRB", "one\r\ntwo\r\nthree\r\n", "Input past end of file"},
+        {"h", "mWBD.PRB", "one\r\ntwo\r\nthree\r\n     1\r\n", "Input past end of file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.entry) + " " + c.message);

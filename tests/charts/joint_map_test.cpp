@@ -318,6 +318,16 @@ TEST_F(JointMapScenario, QuitDrawsNothingAndKeepsTypedOptions) {
     EXPECT_EQ(saved.substr(start, lineEnd(start) - start), ">>>@0@1@1@1@1@>>>@");
 }
 
+TEST_F(JointMapScenario, AShortOptionListNeverTakesInItemTexts) {
+    const ScriptOutcome out = go(">>>@1@>>>@", "{Enter}5{Enter}a{Enter}1{Enter}xy9{Enter}");
+    ASSERT_EQ(out.exitCode, 0) << out.error;
+    ASSERT_TRUE(out.quit);
+    const std::string saved = dir.read("tembrix.dft");
+    EXPECT_NE(saved.find("\r\n>>>@1@>>>@@@@>>>@\r\n"), std::string::npos) << saved.substr(0, 80);
+    EXPECT_EQ(saved.find("Show the"), std::string::npos);
+    EXPECT_EQ(saved.find("Perform"), std::string::npos);
+}
+
 TEST_F(JointMapScenario, BadFilesEndInAMessageAndKeepTheState) {
     const struct {
         const char* what;

@@ -33,8 +33,10 @@ TEST(SymbolCanvas, ChartTextStaysTextAndDrawingBecomesSymbols) {
     con.setColor(15, 0);
     con.moveCursor(10, 30);
     con.writeText("RH");
-    // A line over row 10, column 30 ("R"), and one through empty cells further on.
-    con.drawLine(29 * 8, 9 * 16 + 3, 29 * 8 + 7, 9 * 16 + 3, 12);
+    // A line through the middle of row 10, column 30 ("R"), one along the top
+    // of column 31 ("H", above its glyph), and one through empty cells further on.
+    con.drawLine(29 * 8, 9 * 16 + 8, 29 * 8 + 7, 9 * 16 + 8, 12);
+    con.drawLine(30 * 8, 9 * 16, 30 * 8 + 7, 9 * 16, 12);
     con.drawLine(40 * 8, 9 * 16 + 3, 60 * 8, 9 * 16 + 3, 12);
 
     SymbolCanvas canvas(SymbolColours::Indexed240);
@@ -49,7 +51,7 @@ TEST(SymbolCanvas, ChartTextStaysTextAndDrawingBecomesSymbols) {
         EXPECT_EQ(cell.fg, title[i] == U' ' ? 1 : 14) << "column " << 5 + i;
         EXPECT_EQ(cell.bg, 1) << "column " << 5 + i;
     }
-    // "H" untouched by the line is text; "R" under the line no longer shows its glyph.
+    // "H" with a line over its background is still text; "R" crossed through its glyph is not.
     EXPECT_TRUE(at(cells, 10, 31).pc);
     EXPECT_EQ(at(cells, 10, 31).ch, U'H');
     EXPECT_FALSE(at(cells, 10, 30).pc);
@@ -81,8 +83,17 @@ TEST(SymbolCanvas, AGlyphCountsOnlyWhenEveryPixelMatches) {
     // The same pixels with colours swapped in the shadow grid are not that character.
     screen.shadowCell(1, 1) = Cell{'A', 4, 10, false};
     EXPECT_FALSE(cellShowsText(screen, font, 1, 1, shown));
+    // A line across the background keeps the character; one through the glyph does not.
     screen.shadowCell(1, 1) = Cell{'A', 10, 4, false};
-    screen.pixels[static_cast<std::size_t>(15 * kGraphicsWidth + 7)] = 10;
+    for (int x : {0, 1, 2, 5, 6, 7}) screen.pixels[static_cast<std::size_t>(15 * kGraphicsWidth + x)] = 12;
+    EXPECT_TRUE(cellShowsText(screen, font, 1, 1, shown));
+    screen.pixels[static_cast<std::size_t>(15 * kGraphicsWidth + 3)] = 12;
+    EXPECT_FALSE(cellShowsText(screen, font, 1, 1, shown));
+    // A character mostly covered by other drawing is not taken for text.
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < kCellWidth; ++x)
+            if (x != 3 && x != 4) screen.pixels[static_cast<std::size_t>(y * kGraphicsWidth + x)] = 2;
+    screen.pixels[static_cast<std::size_t>(15 * kGraphicsWidth + 3)] = 10;
     EXPECT_FALSE(cellShowsText(screen, font, 1, 1, shown));
     // A cell of one colour is a blank in that colour, whatever the shadow grid says.
     for (int y = 0; y < kCellHeight; ++y)

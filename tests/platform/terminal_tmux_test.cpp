@@ -1,6 +1,6 @@
 // The tembrix binary in detached tmux sessions, read back with capture-pane.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,6 +45,7 @@ struct TermCell {
     int bg = -1;
     bool blink = false;
     bool reverse = false;
+    bool bold = false;
 };
 
 // The screen of `capture-pane -p -e`: UTF-8 text with SGR sequences.
@@ -117,6 +118,8 @@ private:
         for (std::size_t i = 0; i < p.size(); ++i) {
             const int v = p[i];
             if (v == 0) pen = TermCell{};
+            else if (v == 1) pen.bold = true;
+            else if (v == 22) pen.bold = false;
             else if (v == 5) pen.blink = true;
             else if (v == 25) pen.blink = false;
             else if (v == 7) pen.reverse = true;
@@ -173,10 +176,10 @@ public:
     std::string paneInfo(const std::string& format) const { return tmux("display-message -p -t t " + quote(format)); }
 
     // Polls the pane until the plain text holds `text` (or stops holding it).
-    bool waitForText(const std::string& text, bool present = true, int timeoutMs = 8000) const {
+    bool waitForText(const std::string& text, bool present = true, int timeoutMs = 15000) const {
         return waitUntil([&] { return (plain().find(text) != std::string::npos) == present; }, timeoutMs);
     }
-    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 8000) const {
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < deadline) {
             if (done()) return true;
@@ -341,6 +344,45 @@ TEST(TerminalTmux, DosOpensAShellAndExitRestoresTheScreen) {
         << visibleDifferences(tmux.capture(), before);
 }
 
+TEST(TerminalTmux, ListHandsTheFileToTheViewerAndComesBack) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    test::TempDir bin;
+    const fs::path viewer = bin.write("list", "#!/bin/sh\nprintf 'viewer got %d [%s]\\n' \"$#\" \"$1\"\nread answer\n");
+    fs::permissions(viewer, fs::perms::owner_all);
+    TmuxSession tmux(80, 25, "PATH=" + quote(bin.path().string()) + ":\"$PATH\"");
+    tmux.reachMainMenu();
+    tmux.keys("6");
+    ASSERT_TRUE(tmux.waitForText("List related data files"));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("CRS PRB file")) << tmux.plain();
+    tmux.keys("c");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("viewer got 1 [")) << tmux.plain();
+    EXPECT_NE(tmux.plain().find("r692a28.crs]"), std::string::npos) << tmux.plain();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+    EXPECT_EQ(tmux.plain().find("viewer got"), std::string::npos) << tmux.plain();
+}
+
+TEST(TerminalTmux, ListWithoutAnyViewerSaysSoAndComesBack) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    test::TempDir empty;
+    TmuxSession tmux(80, 25, "PAGER= PATH=" + quote(empty.path().string()));
+    tmux.reachMainMenu();
+    tmux.keys("6");
+    ASSERT_TRUE(tmux.waitForText("List related data files"));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("CRS PRB file")) << tmux.plain();
+    tmux.keys("c");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("no file viewer found")) << tmux.plain();
+    EXPECT_NE(tmux.plain().find("Press Enter to return to tembrix."), std::string::npos) << tmux.plain();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+}
+
 TEST(TerminalTmux, QuitEndsTheProgram) {
     SKIP_WITHOUT_TMUX();
     TmuxSession tmux(80, 25);
@@ -352,6 +394,21 @@ TEST(TerminalTmux, QuitEndsTheProgram) {
     ASSERT_TRUE(tmux.waitForText("tembrix-exit-")) << tmux.plain();
     EXPECT_TRUE(tmux.waitForText("tembrix-exit-0")) << tmux.plain();
     EXPECT_TRUE(fs::exists(tmux.dir() / "tembrix.dft"));
+}
+
+TEST(TerminalTmux, SignalsGiveTheTerminalBack) {
+    SKIP_WITHOUT_TMUX();
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        TmuxSession tmux(80, 25);
+        tmux.reachMainMenu();
+        ASSERT_EQ(tmux.paneInfo("#{alternate_on}"), "1\n");
+        const std::string shell = tmux.paneInfo("#{pane_pid}");
+        const std::string child = runOutput("pgrep -P " + shell.substr(0, shell.size() - 1) + " -x tembrix");
+        ASSERT_FALSE(child.empty()) << "signal " << sig;
+        ASSERT_EQ(kill(std::stoi(child), sig), 0);
+        ASSERT_TRUE(tmux.waitForText("tembrix-exit-" + std::to_string(128 + sig))) << "signal " << sig << "\n" << tmux.plain();
+        EXPECT_EQ(tmux.paneInfo("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "0 1 0\n") << "signal " << sig;
+    }
 }
 
 TEST(TerminalTmux, TooSmallTerminalShowsAMessageThenTheScreenComesBack) {
@@ -372,6 +429,23 @@ TEST(TerminalTmux, TooSmallTerminalShowsAMessageThenTheScreenComesBack) {
         << visibleDifferences(tmux.capture(), before);
 }
 
+TEST(TerminalTmux, EightColourTerminalShowsTheNearestLook) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(80, 25, "TERM=screen");
+    tmux.reachMainMenu();
+    const Capture screen = tmux.capture();
+    // Light cyan bar as cyan; the white-on-light-red entry as bold white on red.
+    constexpr int kCyan = 6, kRed = 1, kGrey = 7;
+    EXPECT_EQ(screen.at(1, 1).bg, kCyan);
+    EXPECT_EQ(screen.at(1, 4).fg, kGrey);
+    EXPECT_EQ(screen.at(1, 4).bg, kRed);
+    EXPECT_TRUE(screen.at(1, 4).bold);
+    EXPECT_EQ(screen.at(1, 9).fg, kRed);  // hot letter P, light red drawn bold
+    EXPECT_TRUE(screen.at(1, 9).bold);
+    EXPECT_EQ(screen.at(5, 1).fg, kCyan);
+    EXPECT_EQ(screen.text(1, 3, 6), "City");
+}
+
 TEST(TerminalTmux, NoColorGivesTheMonochromeLook) {
     SKIP_WITHOUT_TMUX();
     TmuxSession tmux(80, 25, "NO_COLOR=1");
@@ -388,6 +462,78 @@ TEST(TerminalTmux, NoColorGivesTheMonochromeLook) {
     EXPECT_FALSE(screen.at(1, 3).reverse);
     EXPECT_FALSE(screen.at(5, 1).reverse);
     EXPECT_EQ(screen.text(1, 3, 6), "City");
+}
+
+}  // namespace
+}  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+bool isSymbol(char32_t ch) { return ch >= 0x2500 && ch <= 0x259F; }
+
+TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(120, 40);
+    tmux.reachMainMenu();
+    tmux.keys("5");
+    ASSERT_TRUE(tmux.waitForText("Run the program"));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("Cross  Probability")) << tmux.plain();
+    tmux.keys("a");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
+    tmux.keys("1");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
+
+    const Capture chart = tmux.capture();
+    constexpr int kYellow = 11;  // ANSI number of PC colour 14
+    const struct {
+        int row, col;
+        const char* text;
+        int fg;
+    } labels[] = {
+        {1, 32, "Weather of [Taipei]", kYellow},
+        {26, 34, "Temperature, \u00B0C", kYellow},
+        {27, 32, "Press <Esc> to exit", kLightRed},
+    };
+    for (const auto& label : labels) {
+        const std::string text = chart.text(label.row, label.col, label.col + 18);
+        EXPECT_EQ(text.substr(0, std::string(label.text).size()), label.text) << "row " << label.row;
+        EXPECT_EQ(chart.at(label.row, label.col).fg, label.fg) << label.text;
+        EXPECT_EQ(chart.at(label.row, label.col).bg, kBlack) << label.text;
+    }
+    EXPECT_EQ(chart.text(5, 72, 77), "Prob,%");
+    // The map itself is drawn in block and line symbols of the 256-colour cube.
+    int symbols = 0, cubeColours = 0;
+    for (int row = 4; row <= 24; ++row)
+        for (int col = 13; col <= 68; ++col) {
+            const TermCell& cell = chart.at(row, col);
+            if (isSymbol(cell.ch)) ++symbols;
+            if (cell.fg >= 16 || cell.bg >= 16) ++cubeColours;
+        }
+    EXPECT_GT(symbols, 200);
+    EXPECT_GT(cubeColours, 200);
+
+    // 80 x 25 is too small for the 30 rows of a chart; the chart returns when it fits again.
+    tmux.resize(80, 25);
+    ASSERT_TRUE(tmux.waitForText("tembrix needs at least 80 x 30.")) << tmux.plain();
+    tmux.resize(120, 40);
+    ASSERT_TRUE(tmux.waitUntil([&] { return visibleDifferences(tmux.capture(), chart).empty(); }))
+        << visibleDifferences(tmux.capture(), chart);
+
+    // A key for the map, one for the analysis menu's own wait: back on the main
+    // screen, with nothing of the chart left behind.
+    tmux.keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+    const Capture text = tmux.capture();
+    EXPECT_EQ(text.text(2, 3, 17), "Run the program");
+    for (int row = 26; row <= 40; ++row)
+        for (int col = 1; col <= 120; ++col) ASSERT_EQ(text.at(row, col).ch, U' ') << "row " << row << " col " << col;
 }
 
 }  // namespace

@@ -46,12 +46,24 @@ bool cellShowsText(const PcScreen& screen, const Font& font, int row, int col, C
         return true;
     }
     const Cell& cell = screen.shadowCell(row, col);
+    if (cell.fg == cell.bg) return false;
+    // The glyph must be whole; a line drawn across its background (an axis
+    // under a tick label) is given up for the text, a bigger picture is not.
     const auto& glyph = font.glyphs[cell.ch];
+    int glyphPixels = 0, background = 0, other = 0;
     for (int y = 0; y < kCellHeight; ++y)
         for (int x = 0; x < kCellWidth; ++x) {
-            const bool on = glyph[static_cast<std::size_t>(y)] & (0x80 >> x);
-            if (origin[y * kGraphicsWidth + x] != (on ? cell.fg : cell.bg)) return false;
+            const std::uint8_t pixel = origin[y * kGraphicsWidth + x];
+            if (glyph[static_cast<std::size_t>(y)] & (0x80 >> x)) {
+                if (pixel != cell.fg) return false;
+                ++glyphPixels;
+            } else if (pixel == cell.bg) {
+                ++background;
+            } else {
+                ++other;
+            }
         }
+    if (glyphPixels == 0 || other > background) return false;
     shown = Cell{cell.ch, cell.fg, cell.bg, false};
     return true;
 }

@@ -26,9 +26,9 @@ struct SymbolCell {
 };
 
 // The 640 x 480 graphics screen as 80 x 30 cells of Unicode symbols. A cell
-// whose pixels are exactly its shadow-grid character (glyph in its colours)
-// stays that character, and a cell of one colour a blank in it, so titles,
-// labels and read-outs remain text; only the rest becomes block symbols.
+// that shows its shadow-grid character stays that character, and a cell of
+// one colour a blank in it, so titles, labels and read-outs remain text; only
+// the rest becomes block symbols.
 class SymbolCanvas {
 public:
     explicit SymbolCanvas(SymbolColours colours);
@@ -45,9 +45,10 @@ private:
     std::vector<std::uint8_t> rgba_;
 };
 
-// The PC character whose glyph fills the 8 x 16 cell at (row, col) of the
-// framebuffer, in which colours, if the cell shows exactly the shadow-grid
-// character or a single colour (as a blank); false otherwise.
+// Whether the 8 x 16 cell at (row, col) of the framebuffer reads as text,
+// and as which character in which colours: its shadow-grid character when
+// every pixel of the glyph is there in its colour and most of the rest is
+// its background, or a blank when the cell is of one colour.
 bool cellShowsText(const PcScreen& screen, const Font& font, int row, int col, Cell& shown);
 
 }  // namespace tembrix

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -121,10 +122,10 @@ void TerminalHost::draw() {
         drawTooSmall(kTextCols, needRows, rows, cols);
         return;
     }
-    if (tooSmall_) {
-        tooSmall_ = false;
-        werase(stdscr);
-    }
+    // The 30 rows of a chart must not linger under the 25 of the text screen.
+    if (tooSmall_ || drawnMode_ != last_.mode) werase(stdscr);
+    tooSmall_ = false;
+    drawnMode_ = last_.mode;
     if (!graphics) {
         removeImages();
         drawText(last_);

@@ -72,6 +72,7 @@ private:
     PcScreen last_;
     bool haveLast_ = false;
     bool tooSmall_ = false;
+    int drawnMode_ = -1;
     bool imageShown_ = false;
     bool keyGap_ = false;
     int emptyReads_ = 0;

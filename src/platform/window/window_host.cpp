@@ -139,8 +139,7 @@ void WindowHost::redraw() {
                                static_cast<Uint8>(cursorColour_), 255);
         SDL_RenderFillRect(renderer_, &cursor);
     }
-    // The snapshot shows blinking characters in their visible phase only, as a screen dump does.
-    if (!options_.snapshotPath.empty() && (!blinks_ || phase_.characters)) writeSnapshot();
+    if (!options_.snapshotPath.empty()) writeSnapshot();
     SDL_RenderPresent(renderer_);
 }
 

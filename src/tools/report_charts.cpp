@@ -1,0 +1,100 @@
+#include "tools/report_charts.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "charts/chart_frame.h"
+#include "charts/charts.h"
+#include "charts/joint_map.h"
+#include "data/prb_file.h"
+#include "screen/console.h"
+#include "screen/host.h"
+#include "screen/run_error.h"
+#include "screen/screen_image.h"
+#include "spaces/stage_width.h"
+
+namespace tembrix {
+
+namespace {
+
+// A screen that nobody looks at and no key ever reaches: the charts only draw.
+class DrawingHost final : public Host {
+public:
+    void present(const PcScreen&) override {}
+    std::string pollKey() override { throw HostClosed{}; }
+    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
+    std::string currentDate() override { return "01-01-2000"; }
+    bool displayIsMonochrome() override { return false; }
+};
+
+struct DistributionChart {
+    PrbVariable variable;
+    const char* suffix;
+};
+
+constexpr std::array<DistributionChart, 4> kDistributionCharts = {{
+    {PrbVariable::Temperature, "temperature"},
+    {PrbVariable::RelativeHumidity, "humidity"},
+    {PrbVariable::WetBulbTemperature, "wetbulb"},
+    {PrbVariable::WetBulbDepression, "depression"},
+}};
+
+void writeScreen(const Console& con, const Font& font, const std::filesystem::path& path, ChartOutcome& outcome) {
+    try {
+        writePng(path.string(), renderScreen(con.screen(), font));
+        outcome.written.push_back(path.string());
+    } catch (const std::runtime_error& e) {
+        outcome.errors.push_back(path.string() + ": " + e.what());
+    }
+}
+
+}  // namespace
+
+std::string chartStem(const std::string& name) {
+    std::string stem = name.empty() ? "station" : name;
+    for (char& c : stem) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        if (!plain) c = '_';
+    }
+    // No hidden files and no "..".
+    if (stem.front() == '.') stem.front() = '_';
+    return stem;
+}
+
+ChartOutcome writeStationCharts(const FileContext& files, const std::string& dataFile, const std::string& name,
+                                const ReportDesign& design, const std::filesystem::path& dir,
+                                const std::string& stem, const Font& font) {
+    AppState state;
+    state.dataFile = dataFile;
+    state.stationLabel = "[" + name + "]";
+    state.ps = design.ps;
+    state.aws = design.aws;
+    state.stageWidth = computeStageWidth(state.ps, state.aws.stageCount);
+
+    ChartOutcome outcome;
+    DrawingHost host;
+    ChartFrame frame;
+    try {
+        Console con(host, font, files);
+        drawJointMap(state, con, frame, JointMapOptions{1, 1, 1, 1, 1});
+        writeScreen(con, font, dir / (stem + "-joint.png"), outcome);
+    } catch (const RunError& e) {
+        outcome.errors.push_back(dataFile + ": " + e.what());
+    }
+    for (const DistributionChart& chart : kDistributionCharts) {
+        std::string prb;
+        try {
+            // A screen of its own, as each chart starts from the text screen in tembrix.
+            Console con(host, font, files);
+            prb = prbFileName(chart.variable, dataFile);  // throws for a name too short for the rule
+            showDistributionChart(state, con, frame, chart.variable);
+            writeScreen(con, font, dir / (stem + "-" + chart.suffix + ".png"), outcome);
+        } catch (const RunError& e) {
+            outcome.errors.push_back((prb.empty() ? dataFile : prb) + ": " + e.what());
+        }
+    }
+    return outcome;
+}
+
+}  // namespace tembrix

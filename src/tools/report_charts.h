@@ -1,0 +1,32 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "screen/font.h"
+#include "screen/text_file.h"
+#include "tools/report_output.h"
+
+namespace tembrix {
+
+// What drawing one station's charts gave.
+struct ChartOutcome {
+    std::vector<std::string> written;  // paths of the PNG files
+    std::vector<std::string> errors;   // "r692TWB.PRB: File not found"
+};
+
+// Draws the joint map with the design over it (all overlays and both
+// indices) and the four distribution charts of one station, by the program's
+// own chart code on a headless screen, and writes each into dir as
+// STEM-joint.png, STEM-temperature.png, STEM-humidity.png, STEM-wetbulb.png
+// and STEM-depression.png. A chart whose file fails is left out and named in
+// errors; the others are still drawn.
+ChartOutcome writeStationCharts(const FileContext& files, const std::string& dataFile, const std::string& name,
+                                const ReportDesign& design, const std::filesystem::path& dir,
+                                const std::string& stem, const Font& font);
+
+// A file name stem from a station name: letters, digits, '-', '_' and '.'
+// kept, anything else an '_'.
+std::string chartStem(const std::string& name);
+
+}  // namespace tembrix

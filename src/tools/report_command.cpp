@@ -1,0 +1,369 @@
+#include "tools/report_command.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <stdexcept>
+
+#include "app/defaults_file.h"
+#include "charts/effectiveness_indices.h"
+#include "data/station_catalogue.h"
+#include "screen/font.h"
+#include "screen/run_error.h"
+#include "spaces/aws_file.h"
+#include "tools/report_accounting.h"
+#include "tools/report_charts.h"
+#include "tools/report_output.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
+    "\n"
+    "Evaluates one design at one or many stations: WEI (share of hours within the\n"
+    "Production Space) and EEI (within the Acceptable Weather Space), computed by\n"
+    "the same passes as the joint map of tembrix, and the accounting behind EEI:\n"
+    "the share of hours in the PS, in each stage outside the PS, in each region\n"
+    "joining two stages, and outside (colder, warmer, too dry, too humid), each\n"
+    "in per cent of all hours and in hours per year (share x 8766 / 100). The\n"
+    "stations are then ranked by EEI, then WEI.\n"
+    "\n"
+    "Design (default: tembrix.dft of the current directory, else of the data\n"
+    "directory, as tembrix finds it):\n"
+    "  --defaults PATH     a defaults file tembrix.dft, or the directory holding one\n"
+    "  --ps TMIN,TMAX,RHMIN,RHMAX\n"
+    "                      the Production Space (degC, %RH), replacing the defaults'\n"
+    "  --aws FILE          an AWS file (\".AWS\" is added to a name without a point),\n"
+    "                      replacing the defaults' stages; with both --ps and --aws\n"
+    "                      no defaults file is read\n"
+    "\n"
+    "Stations (default: the data set of the defaults file):\n"
+    "  --station FILE...   CRS files, e.g. r692a28.crs, or files of your own\n"
+    "                      (several names may follow, and --station may repeat)\n"
+    "  --all               every catalogue station whose CRS file is present in the\n"
+    "                      current directory or the data directory; the others are\n"
+    "                      listed as missing\n"
+    "\n"
+    "Output:\n"
+    "  --format FORMAT     text (an aligned table, the default), csv or json\n"
+    "  --png DIR           for each station, the joint map with the design drawn\n"
+    "                      over it and the four distribution charts, as\n"
+    "                      DIR/NAME-joint.png, -temperature.png, -humidity.png,\n"
+    "                      -wetbulb.png and -depression.png\n"
+    "  --help              show this text\n"
+    "\n"
+    "A missing or damaged station file is reported with its name and the reader's\n"
+    "message, and the other stations still run. Exit status: 0 every station was\n"
+    "read, 1 some station or chart failed, 2 bad usage.\n";
+
+enum class Format { Text, Csv, Json };
+
+struct ReportOptions {
+    std::optional<std::string> defaults;
+    std::optional<ProductionSpace> ps;
+    std::optional<std::string> aws;
+    std::vector<std::string> stations;
+    bool all = false;
+    Format format = Format::Text;
+    std::optional<std::string> png;
+    bool help = false;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A failure that stops the whole run, such as a design that cannot be read.
+class ReportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+ProductionSpace parsePs(const std::string& text) {
+    std::array<float, 4> v{};
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        auto [next, ec] = std::from_chars(p, end, v[i]);
+        const bool last = i + 1 == v.size();
+        if (ec != std::errc() || !std::isfinite(v[i]) || (last ? next != end : (next == end || *next != ',')))
+            throw UsageError("--ps wants four numbers TMIN,TMAX,RHMIN,RHMAX, not '" + text + "'");
+        p = next + (last ? 0 : 1);
+    }
+    if (v[0] > v[1] || v[2] > v[3])
+        throw UsageError("--ps wants TMIN <= TMAX and RHMIN <= RHMAX, not '" + text + "'");
+    return {v[0], v[1], v[2], v[3]};
+}
+
+ReportOptions parseArguments(const std::vector<std::string>& args) {
+    ReportOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--defaults") {
+            o.defaults = value();
+        } else if (a == "--ps") {
+            o.ps = parsePs(value());
+        } else if (a == "--aws") {
+            o.aws = value();
+        } else if (a == "--station") {
+            o.stations.push_back(value());
+            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.stations.push_back(args[++i]);
+        } else if (a == "--all") {
+            o.all = true;
+        } else if (a == "--format") {
+            const std::string& f = value();
+            if (f == "text")
+                o.format = Format::Text;
+            else if (f == "csv")
+                o.format = Format::Csv;
+            else if (f == "json")
+                o.format = Format::Json;
+            else
+                throw UsageError("--format wants text, csv or json, not '" + f + "'");
+        } else if (a == "--png") {
+            o.png = value();
+        } else {
+            throw UsageError(a.starts_with("-") ? "unknown option " + a : "unexpected argument '" + a + "'");
+        }
+    }
+    if (o.all && !o.stations.empty()) throw UsageError("--all and --station exclude each other");
+    return o;
+}
+
+// Where the defaults file of --defaults is: a file named tembrix.dft, or a
+// directory holding one.
+FileContext defaultsContext(const std::string& path, const FileContext& files) {
+    std::filesystem::path p = path;
+    if (p.is_relative()) p = files.workDir / p;
+    std::error_code ec;
+    if (std::filesystem::is_directory(p, ec)) return {p, {}};
+    if (p.filename() != kDefaultsFileName)
+        throw UsageError(std::string("--defaults wants a file named ") + kDefaultsFileName +
+                         " or the directory holding one, not '" + path + "'");
+    return {p.parent_path(), {}};
+}
+
+struct LoadedDesign {
+    ReportDesign design;
+    std::string dataFile;      // the defaults' data set, if read
+    std::string stationLabel;
+};
+
+LoadedDesign loadDesign(const ReportOptions& o, const FileContext& files) {
+    LoadedDesign d;
+    AppState state;
+    std::vector<std::string> parts;
+    const bool needDefaults = o.defaults || !(o.ps && o.aws) || (o.stations.empty() && !o.all);
+    if (needDefaults) {
+        const FileContext dft = o.defaults ? defaultsContext(*o.defaults, files) : files;
+        const std::string where = dft.resolveForRead(kDefaultsFileName).lexically_normal().string();
+        try {
+            loadDefaults(state, dft);
+        } catch (const RunError& e) {
+            throw ReportError(where + ": " + e.what());
+        }
+        parts.push_back("defaults file " + where);
+        d.dataFile = state.dataFile;
+        d.stationLabel = state.stationLabel;
+    }
+    if (o.ps) {
+        state.ps = *o.ps;
+        parts.push_back("PS from --ps");
+    }
+    if (o.aws) {
+        const std::string name = awsFileName(*o.aws);
+        // AWS files are the user's own: never looked up in the data directory.
+        std::optional<AcceptableWeatherSpace> aws;
+        try {
+            aws = readAwsFile(FileContext{files.workDir, {}}, name, state.aws);
+        } catch (const RunError& e) {
+            throw ReportError(name + ": " + e.what());
+        }
+        if (!aws) throw ReportError(name + ": the number of stages must be 0 to 6");
+        state.aws = *aws;
+        parts.push_back("stages from " + name);
+    }
+    d.design.ps = state.ps;
+    d.design.aws = state.aws;
+    for (const std::string& p : parts) d.design.source += (d.design.source.empty() ? "" : "; ") + p;
+    return d;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The catalogue name of a CRS file, else its file name without the extension.
+std::string stationName(const std::string& dataFile) {
+    const std::filesystem::path p(dataFile);
+    const std::string file = p.filename().string();
+    for (const CatalogueStation& s : kStationCatalogue)
+        if (sameName(file, s.dataFile)) return std::string(catalogueName(s));
+    const std::string stem = p.stem().string();
+    return stem.empty() ? file : stem;
+}
+
+struct StationTask {
+    StationReport report;
+    bool fromCatalogue = false;  // a missing file is then missing, not a failure
+};
+
+std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign& d) {
+    std::vector<StationTask> tasks;
+    if (o.all) {
+        for (const CatalogueStation& s : kStationCatalogue) {
+            StationTask t;
+            t.report.name = std::string(catalogueName(s));
+            t.report.dataFile = std::string(s.dataFile);
+            t.fromCatalogue = true;
+            tasks.push_back(t);
+        }
+        return tasks;
+    }
+    std::vector<std::string> names = o.stations;
+    if (names.empty()) {
+        if (d.dataFile.empty()) throw ReportError("no station: the defaults file names no data set");
+        names.push_back(d.dataFile);
+    }
+    for (const std::string& n : names) {
+        StationTask t;
+        t.report.dataFile = n;
+        t.report.name = stationName(n);
+        tasks.push_back(t);
+    }
+    return tasks;
+}
+
+// A name with a directory part is read there and only there; a bare name in
+// the working directory, else the data directory, as tembrix reads it.
+struct StationFile {
+    FileContext files;
+    std::string name;
+};
+
+StationFile stationFile(const std::string& dataFile, const FileContext& files) {
+    const std::filesystem::path p(dataFile);
+    if (!p.has_parent_path()) return {files, dataFile};
+    const std::filesystem::path dir = p.parent_path().is_absolute() ? p.parent_path() : files.workDir / p.parent_path();
+    return {FileContext{dir, {}}, p.filename().string()};
+}
+
+void runStation(StationTask& task, const ReportDesign& design, const FileContext& files) {
+    StationReport& s = task.report;
+    const StationFile f = stationFile(s.dataFile, files);
+    try {
+        s.accounting = accountForEei(f.files, f.name, design.ps, design.aws);
+        s.wei = s.accounting.wei;
+        s.eei = eeiPass(f.files, f.name, design.ps, design.aws);
+    } catch (const RunError& e) {
+        const std::string message = e.what();
+        const bool absent = message == kFileNotFound || message == kPathNotFound;
+        s.status = task.fromCatalogue && absent ? StationStatus::Missing : StationStatus::Failed;
+        s.message = message;
+    }
+}
+
+bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, const std::string& pngDir,
+                const FileContext& files, std::ostream& err) {
+    std::filesystem::path dir = pngDir;
+    if (dir.is_relative()) dir = files.workDir / dir;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir, ec)) {
+        err << "tembrix-report: --png " << pngDir << ": cannot make the directory\n";
+        return false;
+    }
+    const Font* font = nullptr;
+    try {
+        font = &defaultFont();
+    } catch (const std::runtime_error& e) {
+        err << "tembrix-report: --png: " << e.what() << "\n";
+        return false;
+    }
+    std::set<std::string> stems;
+    for (StationTask& t : tasks) {
+        StationReport& s = t.report;
+        if (s.status != StationStatus::Ok) continue;
+        // Two stations of one name (files of the same name in two folders) keep both their charts.
+        std::string stem = chartStem(s.name);
+        for (int k = 2; !stems.insert(stem).second; ++k) stem = chartStem(s.name) + "-" + std::to_string(k);
+        const StationFile f = stationFile(s.dataFile, files);
+        const ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font);
+        s.pngFiles = charts.written;
+        s.chartErrors = charts.errors;
+        for (const std::string& e : charts.errors)
+            err << "tembrix-report: " << s.name << " (" << s.dataFile << "): " << e << "\n";
+    }
+    return true;
+}
+
+}  // namespace
+
+int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const FileContext& files) {
+    ReportOptions options;
+    try {
+        options = parseArguments(args);
+    } catch (const UsageError& e) {
+        err << "tembrix-report: " << e.what() << "\n(tembrix-report --help tells more)\n";
+        return 2;
+    }
+    if (options.help) {
+        out << kUsage;
+        return 0;
+    }
+    Report report;
+    std::vector<StationTask> tasks;
+    try {
+        const LoadedDesign loaded = loadDesign(options, files);
+        report.design = loaded.design;
+        tasks = stationTasks(options, loaded);
+    } catch (const UsageError& e) {
+        err << "tembrix-report: " << e.what() << "\n(tembrix-report --help tells more)\n";
+        return 2;
+    } catch (const ReportError& e) {
+        err << "tembrix-report: " << e.what() << "\n";
+        return 1;
+    }
+
+    bool failed = false;
+    for (StationTask& t : tasks) {
+        runStation(t, report.design, files);
+        if (t.report.status == StationStatus::Failed) {
+            err << "tembrix-report: " << t.report.name << " (" << t.report.dataFile << "): " << t.report.message
+                << "\n";
+            failed = true;
+        }
+    }
+    if (options.png && !drawCharts(tasks, report.design, *options.png, files, err)) failed = true;
+    for (StationTask& t : tasks) {
+        if (!t.report.chartErrors.empty()) failed = true;
+        report.stations.push_back(std::move(t.report));
+    }
+    rankStations(report.stations);
+
+    switch (options.format) {
+        case Format::Text: writeTextReport(report, out); break;
+        case Format::Csv: writeCsvReport(report, out); break;
+        case Format::Json: writeJsonReport(report, out); break;
+    }
+    out.flush();
+    return failed ? 1 : 0;
+}
+
+}  // namespace tembrix

@@ -1,0 +1,333 @@
+#include "tools/report_output.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ostream>
+#include <span>
+
+#include "charts/effectiveness_indices.h"
+#include "screen/number_format.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr const char* kIndexTemplate = "###.#####";
+
+std::string printf1(const char* format, double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+std::string percentText(double share) { return printf1("%.5f", share); }
+std::string hoursText(double share) { return printf1("%.1f", hoursPerYear(share)); }
+
+// A design value in its shortest exact form ("8", "12.5").
+std::string valueText(float value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : "?";
+}
+
+// Names and messages come from the command line and the file system: no
+// control byte of theirs reaches the terminal.
+std::string printable(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return s;
+}
+
+const char* statusName(StationStatus s) {
+    switch (s) {
+        case StationStatus::Ok: return "ok";
+        case StationStatus::Missing: return "missing";
+        case StationStatus::Failed: return "failed";
+    }
+    return "failed";
+}
+
+// One line of the accounting: what it is and its share.
+struct ShareLine {
+    std::string label;  // text form
+    std::string key;    // csv column stem
+    double share = 0;
+};
+
+std::vector<ShareLine> shareLines(const EeiAccounting& a, bool withUnread) {
+    std::vector<ShareLine> lines;
+    lines.push_back({"in the PS", "ps", a.inPs});
+    for (int i = 1; i <= a.stageCount; ++i)
+        lines.push_back({"in stage " + std::to_string(i) + ", outside the PS", "stage" + std::to_string(i),
+                         a.inStage[static_cast<std::size_t>(i - 1)]});
+    for (int h = 1; h < a.stageCount; ++h)
+        lines.push_back({"joining stages " + std::to_string(h) + " and " + std::to_string(h + 1),
+                         "join" + std::to_string(h) + "_" + std::to_string(h + 1),
+                         a.inJoin[static_cast<std::size_t>(h - 1)]});
+    lines.push_back({"outside the AWS, colder", "colder", a.colder});
+    lines.push_back({"outside the AWS, warmer", "warmer", a.warmer});
+    lines.push_back({"outside the AWS, too dry", "too_dry", a.tooDry});
+    lines.push_back({"outside the AWS, too humid", "too_humid", a.tooHumid});
+    if (withUnread) lines.push_back({"not read by the EEI pass", "unread", a.unread});
+    return lines;
+}
+
+std::vector<const StationReport*> inReportOrder(const Report& report) {
+    std::vector<const StationReport*> ranked, others;
+    for (const StationReport& s : report.stations) (s.status == StationStatus::Ok ? ranked : others).push_back(&s);
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const StationReport* a, const StationReport* b) { return a->rank < b->rank; });
+    ranked.insert(ranked.end(), others.begin(), others.end());
+    return ranked;
+}
+
+// ------------------------------------------------------------------ text
+
+void writeDesign(const ReportDesign& d, std::ostream& out) {
+    out << "Design: " << printable(d.source) << "\n";
+    out << "  PS: " << valueText(d.ps.minTemperature) << " to " << valueText(d.ps.maxTemperature) << " degC, "
+        << valueText(d.ps.minHumidity) << " to " << valueText(d.ps.maxHumidity) << " %RH\n";
+    const int n = std::clamp<int>(d.aws.stageCount, 0, kMaxStages);
+    out << "  AWS: " << n << (n == 1 ? " stage" : " stages");
+    out << (n > 0 ? ", corners UL UR LR LL as degC/%RH\n" : "\n");
+    for (int i = 1; i <= n; ++i) {
+        const AwsStage& s = d.aws.stage(i);
+        out << "    stage " << i << ":";
+        for (const AwsCorner& c : {s.upperLeft, s.upperRight, s.lowerRight, s.lowerLeft})
+            out << "  " << valueText(c.temperature) << "/" << valueText(c.humidity);
+        out << "\n";
+    }
+}
+
+void writeStationBlock(const StationReport& s, std::ostream& out) {
+    out << "\n" << printable(s.name) << " (" << printable(s.dataFile) << ")\n";
+    const float wei = s.wei, eei = s.eei;
+    out << "  " << formatTemplate(kWeiTemplate, std::span<const float>(&wei, 1)) << "  "
+        << formatTemplate(kEeiTemplate, std::span<const float>(&eei, 1)) << "\n";
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "  %-34s %11s %12s\n", "", "share, %", "hours/year");
+    out << buf;
+    const EeiAccounting& a = s.accounting;
+    auto line = [&](const std::string& label, double share) {
+        std::snprintf(buf, sizeof buf, "  %-34s %11.5f %12.1f\n", label.c_str(), share, hoursPerYear(share));
+        out << buf;
+    };
+    for (const ShareLine& l : shareLines(a, a.unread > 0)) line(l.label, l.share);
+    line("total of the file", a.total);
+    if (!a.ascending)
+        out << "  note: the file is not in ascending temperature order; the EEI pass stops at\n"
+               "  its first record warmer than both PS and AWS and never reads the rest\n";
+    for (const std::string& f : s.pngFiles) out << "  chart: " << printable(f) << "\n";
+}
+
+void writeRanking(const std::vector<const StationReport*>& ranked, std::ostream& out) {
+    std::size_t width = 7;
+    for (const StationReport* s : ranked)
+        if (s->status == StationStatus::Ok) width = std::max(width, s->name.size());
+    out << "\nRanking by EEI, then WEI\n";
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "  rank  %-*s %10s %10s\n", static_cast<int>(width), "station", "EEI", "WEI");
+    out << buf;
+    for (const StationReport* s : ranked) {
+        if (s->status != StationStatus::Ok) continue;
+        std::snprintf(buf, sizeof buf, "  %4d  %-*s %10s %10s\n", s->rank, static_cast<int>(width),
+                      printable(s->name).c_str(), indexDigits(s->eei).c_str(), indexDigits(s->wei).c_str());
+        out << buf;
+    }
+}
+
+void writeProblems(const Report& report, std::ostream& out) {
+    bool first = true;
+    auto head = [&] {
+        if (first) out << "\n";
+        first = false;
+    };
+    for (const StationReport& s : report.stations) {
+        const std::string who = printable(s.name) + " (" + printable(s.dataFile) + ")";
+        if (s.status == StationStatus::Missing) {
+            head();
+            out << "Missing: " << who << ": no station file\n";
+        } else if (s.status == StationStatus::Failed) {
+            head();
+            out << "Failed: " << who << ": " << printable(s.message) << "\n";
+        }
+        for (const std::string& e : s.chartErrors) {
+            head();
+            out << "Chart failed: " << who << ": " << printable(e) << "\n";
+        }
+    }
+}
+
+// ------------------------------------------------------------------- csv
+
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string s = "\"";
+    for (char c : text) {
+        if (c == '"') s += '"';
+        s += c;
+    }
+    return s + "\"";
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string s;
+    for (const std::string& i : items) s += (s.empty() ? "" : "; ") + i;
+    return s;
+}
+
+// ------------------------------------------------------------------ json
+
+std::string jsonString(std::string_view text) {
+    std::string s = "\"";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += c;
+        } else if (u < 0x20 || u == 0x7F) {
+            s += printf1("\\u%04x", u);
+        } else {
+            s += c;
+        }
+    }
+    return s + "\"";
+}
+
+std::string jsonShare(double share) {
+    return "{\"percent\": " + percentText(share) + ", \"hours\": " + hoursText(share) + "}";
+}
+
+std::string jsonCorner(const AwsCorner& c) {
+    return "{\"temperature\": " + valueText(c.temperature) + ", \"humidity\": " + valueText(c.humidity) + "}";
+}
+
+std::string jsonList(const std::vector<std::string>& items) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) s += (i ? ", " : "") + jsonString(items[i]);
+    return s + "]";
+}
+
+void writeJsonDesign(const ReportDesign& d, std::ostream& out) {
+    out << "  \"design\": {\n    \"source\": " << jsonString(d.source) << ",\n";
+    out << "    \"ps\": {\"minTemperature\": " << valueText(d.ps.minTemperature)
+        << ", \"maxTemperature\": " << valueText(d.ps.maxTemperature)
+        << ", \"minHumidity\": " << valueText(d.ps.minHumidity)
+        << ", \"maxHumidity\": " << valueText(d.ps.maxHumidity) << "},\n";
+    out << "    \"stages\": [";
+    const int n = std::clamp<int>(d.aws.stageCount, 0, kMaxStages);
+    for (int i = 1; i <= n; ++i) {
+        const AwsStage& s = d.aws.stage(i);
+        out << (i > 1 ? "," : "") << "\n      {\"upperLeft\": " << jsonCorner(s.upperLeft)
+            << ", \"upperRight\": " << jsonCorner(s.upperRight) << ", \"lowerRight\": " << jsonCorner(s.lowerRight)
+            << ", \"lowerLeft\": " << jsonCorner(s.lowerLeft) << "}";
+    }
+    out << (n > 0 ? "\n    ]\n  },\n" : "]\n  },\n");
+}
+
+void writeJsonShares(const EeiAccounting& a, std::ostream& out) {
+    out << ",\n      \"shares\": {\n        \"ps\": " << jsonShare(a.inPs) << ",\n        \"stages\": [";
+    for (int i = 1; i <= a.stageCount; ++i)
+        out << (i > 1 ? ", " : "") << "{\"stage\": " << i << ", \"percent\": "
+            << percentText(a.inStage[static_cast<std::size_t>(i - 1)])
+            << ", \"hours\": " << hoursText(a.inStage[static_cast<std::size_t>(i - 1)]) << "}";
+    out << "],\n        \"joins\": [";
+    for (int h = 1; h < a.stageCount; ++h)
+        out << (h > 1 ? ", " : "") << "{\"from\": " << h << ", \"to\": " << h + 1 << ", \"percent\": "
+            << percentText(a.inJoin[static_cast<std::size_t>(h - 1)])
+            << ", \"hours\": " << hoursText(a.inJoin[static_cast<std::size_t>(h - 1)]) << "}";
+    out << "],\n        \"colder\": " << jsonShare(a.colder) << ",\n        \"warmer\": " << jsonShare(a.warmer)
+        << ",\n        \"tooDry\": " << jsonShare(a.tooDry) << ",\n        \"tooHumid\": " << jsonShare(a.tooHumid)
+        << ",\n        \"unread\": " << jsonShare(a.unread) << ",\n        \"total\": " << jsonShare(a.total)
+        << "\n      }";
+}
+
+void writeJsonStation(const StationReport& s, std::ostream& out) {
+    out << "    {\n      \"rank\": " << (s.status == StationStatus::Ok ? std::to_string(s.rank) : "null")
+        << ",\n      \"station\": " << jsonString(s.name) << ",\n      \"file\": " << jsonString(s.dataFile)
+        << ",\n      \"status\": \"" << statusName(s.status) << "\"";
+    if (s.status != StationStatus::Ok) {
+        out << ",\n      \"message\": " << jsonString(s.message) << "\n    }";
+        return;
+    }
+    out << ",\n      \"wei\": " << indexDigits(s.wei) << ",\n      \"eei\": " << indexDigits(s.eei)
+        << ",\n      \"ascending\": " << (s.accounting.ascending ? "true" : "false");
+    writeJsonShares(s.accounting, out);
+    out << ",\n      \"charts\": " << jsonList(s.pngFiles) << ",\n      \"chartErrors\": " << jsonList(s.chartErrors)
+        << "\n    }";
+}
+
+}  // namespace
+
+std::string indexDigits(float value) {
+    std::string text = formatTemplate(kIndexTemplate, std::span<const float>(&value, 1));
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string::npos ? text : text.substr(first);
+}
+
+void rankStations(std::vector<StationReport>& stations) {
+    std::vector<StationReport*> ok;
+    for (StationReport& s : stations) {
+        s.rank = 0;
+        if (s.status == StationStatus::Ok) ok.push_back(&s);
+    }
+    std::stable_sort(ok.begin(), ok.end(), [](const StationReport* a, const StationReport* b) {
+        if (a->eei != b->eei) return a->eei > b->eei;
+        return a->wei > b->wei;
+    });
+    for (std::size_t i = 0; i < ok.size(); ++i) ok[i]->rank = static_cast<int>(i + 1);
+}
+
+void writeTextReport(const Report& report, std::ostream& out) {
+    writeDesign(report.design, out);
+    for (const StationReport& s : report.stations)
+        if (s.status == StationStatus::Ok) writeStationBlock(s, out);
+    const auto ordered = inReportOrder(report);
+    if (std::any_of(ordered.begin(), ordered.end(), [](auto* s) { return s->status == StationStatus::Ok; }))
+        writeRanking(ordered, out);
+    writeProblems(report, out);
+}
+
+void writeCsvReport(const Report& report, std::ostream& out) {
+    const int n = std::clamp<int>(report.design.aws.stageCount, 0, kMaxStages);
+    EeiAccounting shape;
+    shape.stageCount = n;
+    out << "rank,station,file,status,message,wei,eei";
+    for (const ShareLine& l : shareLines(shape, true)) out << "," << l.key << "_pct," << l.key << "_hours";
+    out << ",total_pct,total_hours,ascending\r\n";
+    for (const StationReport* s : inReportOrder(report)) {
+        const bool ok = s->status == StationStatus::Ok;
+        const std::string message = ok ? joined(s->chartErrors) : s->message;
+        out << (ok ? std::to_string(s->rank) : "") << "," << csvField(s->name) << "," << csvField(s->dataFile) << ","
+            << statusName(s->status) << "," << csvField(message);
+        if (ok) {
+            out << "," << indexDigits(s->wei) << "," << indexDigits(s->eei);
+            for (const ShareLine& l : shareLines(s->accounting, true))
+                out << "," << percentText(l.share) << "," << hoursText(l.share);
+            out << "," << percentText(s->accounting.total) << "," << hoursText(s->accounting.total) << ","
+                << (s->accounting.ascending ? "yes" : "no");
+        } else {
+            out << std::string(static_cast<std::size_t>(2 + 2 * shareLines(shape, true).size() + 3), ',');
+        }
+        out << "\r\n";
+    }
+}
+
+void writeJsonReport(const Report& report, std::ostream& out) {
+    out << "{\n";
+    writeJsonDesign(report.design, out);
+    out << "  \"hoursPerYear\": " << printf1("%.0f", kHoursPerYear) << ",\n  \"stations\": [";
+    const auto ordered = inReportOrder(report);
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        out << (i ? ",\n" : "\n");
+        writeJsonStation(*ordered[i], out);
+    }
+    const auto failed = std::count_if(report.stations.begin(), report.stations.end(), [](const StationReport& s) {
+        return s.status == StationStatus::Failed || !s.chartErrors.empty();
+    });
+    out << (ordered.empty() ? "],\n" : "\n  ],\n") << "  \"failed\": " << failed << "\n}\n";
+}
+
+}  // namespace tembrix

@@ -1,0 +1,53 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "tools/report_accounting.h"
+
+namespace tembrix {
+
+// The design that a report evaluates.
+struct ReportDesign {
+    std::string source;  // what it was read from, for the report's head
+    ProductionSpace ps;
+    AcceptableWeatherSpace aws;
+};
+
+enum class StationStatus {
+    Ok,
+    Missing,  // a catalogue station of --all whose file is nowhere: not a failure
+    Failed,   // missing when named, or damaged
+};
+
+struct StationReport {
+    std::string name;      // "Taipei", or the stem of a file of the user's own
+    std::string dataFile;  // the CRS file as named
+    StationStatus status = StationStatus::Ok;
+    std::string message;   // the reader's message when not Ok
+    float wei = 0;         // as the joint map shows them
+    float eei = 0;
+    EeiAccounting accounting;
+    int rank = 0;                          // 1 for the best; 0 when not Ok
+    std::vector<std::string> chartErrors;  // "r692TWB.PRB: File not found"
+    std::vector<std::string> pngFiles;     // the charts written
+};
+
+struct Report {
+    ReportDesign design;
+    std::vector<StationReport> stations;
+};
+
+// Ranks the stations read by EEI, then WEI, both from the highest; equal
+// ones keep their order.
+void rankStations(std::vector<StationReport>& stations);
+
+// An index as the joint map writes it: the digits of "###.#####", no blanks.
+std::string indexDigits(float value);
+
+void writeTextReport(const Report& report, std::ostream& out);
+void writeCsvReport(const Report& report, std::ostream& out);
+void writeJsonReport(const Report& report, std::ostream& out);
+
+}  // namespace tembrix

@@ -1,0 +1,515 @@
+#include "tools/report_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <variant>
+
+#include "support/test_support.h"
+
+namespace tembrix {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path kStations = TEMBRIX_STATIONS;
+
+struct ReportRun {
+    int status = 0;
+    std::string out, err;
+};
+
+ReportRun report(const std::vector<std::string>& args, const fs::path& workDir, const fs::path& dataDir = kStations) {
+    std::ostringstream out, err;
+    const int status = runReport(args, out, err, FileContext{workDir, dataDir});
+    return {status, out.str(), err.str()};
+}
+
+// ------------------------------------------------------------ csv reading
+
+struct Csv {
+    std::vector<std::string> header;
+    std::vector<std::map<std::string, std::string>> rows;
+};
+
+// The report's CSV has no quoted fields for these stations: split at commas.
+Csv parseCsv(const std::string& text) {
+    Csv csv;
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < text.size()) {
+        const std::size_t end = text.find("\r\n", pos);
+        const std::string line = text.substr(pos, end - pos);
+        pos = end == std::string::npos ? text.size() : end + 2;
+        std::vector<std::string> fields;
+        std::stringstream s(line);
+        for (std::string f; std::getline(s, f, ',');) fields.push_back(f);
+        if (!line.empty() && line.back() == ',') fields.emplace_back();
+        if (first) {
+            csv.header = fields;
+            first = false;
+            continue;
+        }
+        EXPECT_EQ(fields.size(), csv.header.size()) << line;
+        std::map<std::string, std::string> row;
+        for (std::size_t i = 0; i < fields.size() && i < csv.header.size(); ++i) row[csv.header[i]] = fields[i];
+        csv.rows.push_back(row);
+    }
+    return csv;
+}
+
+double number(const std::map<std::string, std::string>& row, const std::string& column) {
+    const auto it = row.find(column);
+    if (it == row.end() || it->second.empty()) {
+        ADD_FAILURE() << "no value in column " << column;
+        return NAN;
+    }
+    return std::strtod(it->second.c_str(), nullptr);
+}
+
+// ------------------------------------------------- station files, read here
+
+// The total of a CRS file's probabilities above 0, from its text: fields
+// separated by blanks, commas and line ends, three to a record.
+double crsTotal(const fs::path& path) {
+    std::string text = test::readFile(path);
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; }, ' ');
+    std::stringstream s(text);
+    std::vector<double> v;
+    for (std::string f; s >> f;) v.push_back(std::strtod(f.c_str(), nullptr));
+    EXPECT_EQ(v.size() % 3, 0u) << path;
+    double total = 0;
+    for (std::size_t i = 2; i < v.size(); i += 3)
+        if (v[i] > 0) total += v[i];
+    return total;
+}
+
+std::set<std::string> shippedCrsFiles() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(kStations))
+        if (e.path().extension() == ".crs") names.insert(e.path().filename().string());
+    return names;
+}
+
+// ----------------------------------------------------------- json reading
+
+// Just enough JSON to check the report's: objects, arrays, strings without
+// escapes beyond \" and \\, numbers, true, false, null.
+struct Json;
+using JsonObject = std::map<std::string, Json>;
+using JsonArray = std::vector<Json>;
+struct Json {
+    std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<JsonArray>, std::shared_ptr<JsonObject>> v;
+    const Json& operator[](const std::string& key) const {
+        static const Json none;
+        if (auto o = std::get_if<std::shared_ptr<JsonObject>>(&v)) {
+            auto it = (*o)->find(key);
+            if (it != (*o)->end()) return it->second;
+        }
+        ADD_FAILURE() << "no member " << key;
+        return none;
+    }
+    const JsonArray& array() const {
+        static const JsonArray none;
+        if (auto a = std::get_if<std::shared_ptr<JsonArray>>(&v)) return **a;
+        ADD_FAILURE() << "not an array";
+        return none;
+    }
+    double num() const { return std::holds_alternative<double>(v) ? std::get<double>(v) : NAN; }
+    std::string str() const { return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "?"; }
+    bool isNull() const { return std::holds_alternative<std::nullptr_t>(v); }
+};
+
+class JsonParser {
+public:
+    explicit JsonParser(const std::string& text) : t_(text) {}
+    Json parseAll() {
+        Json j = value();
+        skip();
+        if (p_ != t_.size()) fail("text after the value");
+        return j;
+    }
+    bool ok() const { return ok_; }
+
+private:
+    void fail(const char* what) {
+        if (ok_) ADD_FAILURE() << "bad JSON at " << p_ << ": " << what;
+        ok_ = false;
+        p_ = t_.size();
+    }
+    void skip() {
+        while (p_ < t_.size() && std::isspace(static_cast<unsigned char>(t_[p_]))) ++p_;
+    }
+    bool eat(char c) {
+        skip();
+        if (p_ < t_.size() && t_[p_] == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    std::string string() {
+        if (!eat('"')) fail("string expected");
+        std::string s;
+        while (p_ < t_.size() && t_[p_] != '"') {
+            if (t_[p_] == '\\') ++p_;
+            if (p_ < t_.size()) s += t_[p_++];
+        }
+        if (!eat('"')) fail("unterminated string");
+        return s;
+    }
+    Json value() {
+        skip();
+        if (p_ >= t_.size()) {
+            fail("value expected");
+            return {};
+        }
+        const char c = t_[p_];
+        if (c == '{') {
+            ++p_;
+            auto o = std::make_shared<JsonObject>();
+            if (!eat('}')) {
+                do {
+                    std::string k = string();
+                    if (!eat(':')) fail("':' expected");
+                    (*o)[k] = value();
+                } while (ok_ && eat(','));
+                if (!eat('}')) fail("'}' expected");
+            }
+            return {o};
+        }
+        if (c == '[') {
+            ++p_;
+            auto a = std::make_shared<JsonArray>();
+            if (!eat(']')) {
+                do a->push_back(value());
+                while (ok_ && eat(','));
+                if (!eat(']')) fail("']' expected");
+            }
+            return {a};
+        }
+        if (c == '"') return {string()};
+        for (const auto& [word, j] : {std::pair<const char*, Json>{"true", {true}}, {"false", {false}}, {"null", {nullptr}}})
+            if (t_.compare(p_, std::strlen(word), word) == 0) {
+                p_ += std::strlen(word);
+                return j;
+            }
+        char* end = nullptr;
+        const double d = std::strtod(t_.c_str() + p_, &end);
+        if (end == t_.c_str() + p_) fail("number expected");
+        p_ = static_cast<std::size_t>(end - t_.c_str());
+        return {d};
+    }
+
+    const std::string& t_;
+    std::size_t p_ = 0;
+    bool ok_ = true;
+};
+
+// ------------------------------------------------------------------ designs
+
+// Stages 1 and 2 overlap from 15 to 20 degrees; stages 2 and 3 are joined
+// between 25 and 28 degrees.
+constexpr const char* kOverlappingAws =
+    " 3 \r\n"
+    " 5            95 \r\n 20            95 \r\n 20            40 \r\n 5             40 \r\n"
+    " 15           90 \r\n 25            85 \r\n 25            45 \r\n 15            45 \r\n"
+    " 28           80 \r\n 34            70 \r\n 34            40 \r\n 28            45 \r\n";
+
+struct Design {
+    const char* what;
+    std::vector<std::string> args;
+};
+
+std::vector<Design> threeDesigns(const test::TempDir& dir) {
+    dir.write("overlap.AWS", kOverlappingAws);
+    dir.write("none.AWS", " 0 \r\n");
+    return {
+        {"the shipped defaults (five stages)", {}},
+        {"overlapping stages", {"--ps", "12,24,50,80", "--aws", "overlap.AWS"}},
+        {"no stages", {"--ps", "18,28,40,90", "--aws", "none"}},
+    };
+}
+
+std::vector<std::string> with(std::vector<std::string> a, std::initializer_list<std::string> more) {
+    a.insert(a.end(), more);
+    return a;
+}
+
+double shareColumnsSum(const std::map<std::string, std::string>& row, const std::vector<std::string>& header,
+                       bool countedOnly) {
+    double sum = 0;
+    for (const std::string& c : header) {
+        if (!c.ends_with("_pct") || c == "total_pct") continue;
+        const bool counted = c == "ps_pct" || c.starts_with("stage") || c.starts_with("join");
+        if (!countedOnly || counted) sum += number(row, c);
+    }
+    return sum;
+}
+
+// ---------------------------------------------------------------- tests
+
+TEST(ReportAccounting, AddsUpToTheFileTotalForEveryShippedStationAndThreeDesigns) {
+    test::TempDir dir;
+    const auto shipped = shippedCrsFiles();
+    ASSERT_EQ(shipped.size(), 10u);
+    bool anyJoin = false;
+    for (const Design& d : threeDesigns(dir)) {
+        const ReportRun r = report(with(d.args, {"--all", "--format", "csv"}), dir.path());
+        ASSERT_EQ(r.status, 0) << d.what << ": " << r.err;
+        const Csv csv = parseCsv(r.out);
+        int ok = 0;
+        for (const auto& row : csv.rows) {
+            if (row.at("status") != "ok") continue;
+            ++ok;
+            const std::string where = std::string(d.what) + ", " + row.at("station");
+            const double total = crsTotal(kStations / row.at("file"));
+            EXPECT_NEAR(shareColumnsSum(row, csv.header, false), total, 0.001) << where;
+            EXPECT_NEAR(number(row, "total_pct"), total, 0.001) << where;
+            // The shares inside make up EEI; the PS share is WEI.
+            EXPECT_NEAR(shareColumnsSum(row, csv.header, true), number(row, "eei"), 0.001) << where;
+            EXPECT_NEAR(number(row, "ps_pct"), number(row, "wei"), 0.001) << where;
+            for (const std::string& c : csv.header)
+                if (c.ends_with("_pct")) {
+                    const std::string h = c.substr(0, c.size() - 4) + "_hours";
+                    EXPECT_NEAR(number(row, h), number(row, c) * 87.66, 0.051) << where << " " << h;
+                }
+            for (const std::string& c : csv.header)
+                if (c.starts_with("join") && c.ends_with("_pct") && number(row, c) > 0) anyJoin = true;
+        }
+        EXPECT_EQ(ok, 10) << d.what;
+        if (std::string(d.what) != "no stages") continue;
+        EXPECT_EQ(std::count(csv.header.begin(), csv.header.end(), "stage1_pct"), 0);
+        for (const auto& row : csv.rows) {
+            if (row.at("status") != "ok") continue;
+            EXPECT_EQ(row.at("eei"), row.at("wei")) << row.at("station");
+        }
+    }
+    EXPECT_TRUE(anyJoin) << "the overlapping design should put hours in a joining region somewhere";
+}
+
+TEST(ReportAll, ListsTheTenShippedStationsRankedAndHengchunAsMissing) {
+    test::TempDir dir;
+    ASSERT_FALSE(fs::exists(kStations / "r759a28.crs"));
+    const ReportRun r = report({"--all", "--format", "csv"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Csv csv = parseCsv(r.out);
+    ASSERT_EQ(csv.rows.size(), 11u);
+    std::set<std::string> okFiles;
+    double lastEei = INFINITY, lastWei = INFINITY;
+    int expectedRank = 1;
+    for (const auto& row : csv.rows) {
+        if (row.at("status") != "ok") continue;
+        okFiles.insert(row.at("file"));
+        EXPECT_EQ(row.at("rank"), std::to_string(expectedRank++));
+        const double eei = number(row, "eei"), wei = number(row, "wei");
+        EXPECT_TRUE(eei < lastEei || (eei == lastEei && wei <= lastWei)) << row.at("station");
+        lastEei = eei;
+        lastWei = wei;
+    }
+    EXPECT_EQ(okFiles, shippedCrsFiles());
+    const auto& last = csv.rows.back();
+    EXPECT_EQ(last.at("station"), "Hengchun");
+    EXPECT_EQ(last.at("file"), "r759a28.crs");
+    EXPECT_EQ(last.at("status"), "missing");
+    EXPECT_EQ(last.at("rank"), "");
+
+    const ReportRun text = report({"--all"}, dir.path());
+    ASSERT_EQ(text.status, 0);
+    const auto ranking = text.out.find("Ranking by EEI, then WEI");
+    ASSERT_NE(ranking, std::string::npos);
+    const std::string table = text.out.substr(ranking);
+    for (int rank = 1; rank <= 10; ++rank) {
+        char head[16];
+        std::snprintf(head, sizeof head, "\n  %4d  ", rank);
+        EXPECT_NE(table.find(head), std::string::npos) << rank;
+    }
+    EXPECT_EQ(table.find("\n    11  "), std::string::npos);
+    EXPECT_NE(text.out.find("Missing: Hengchun (r759a28.crs)"), std::string::npos);
+}
+
+TEST(ReportErrors, NameTheStationAndTheReadersMessageAndTheOthersStillRun) {
+    test::TempDir dir;
+    dir.write("broken.crs", "20 60 .5\r\n21 60\r\n");
+    const ReportRun r = report({"--station", "broken.crs", "r692a28.crs", "absent.crs", "--format", "csv"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("broken (broken.crs): Input past end of file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("absent (absent.crs): File not found"), std::string::npos) << r.err;
+    const Csv csv = parseCsv(r.out);
+    ASSERT_EQ(csv.rows.size(), 3u);
+    EXPECT_EQ(csv.rows[0].at("station"), "Taipei");
+    EXPECT_EQ(csv.rows[0].at("status"), "ok");
+    EXPECT_EQ(csv.rows[0].at("rank"), "1");
+    EXPECT_EQ(csv.rows[1].at("status"), "failed");
+    EXPECT_EQ(csv.rows[1].at("message"), "Input past end of file");
+    EXPECT_EQ(csv.rows[2].at("status"), "failed");
+    EXPECT_EQ(csv.rows[2].at("message"), "File not found");
+
+    // Under --all a damaged catalogue file is a failure; an absent one is not.
+    test::TempDir shadow;
+    shadow.write("r699a28.crs", "20 60 .5 abc\r\n");
+    const ReportRun all = report({"--all"}, shadow.path());
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.err.find("Hualian (r699a28.crs): Input past end of file"), std::string::npos) << all.err;
+    EXPECT_EQ(all.err.find("Hengchun"), std::string::npos) << all.err;
+    EXPECT_NE(all.out.find("Failed: Hualian (r699a28.crs): Input past end of file"), std::string::npos);
+    EXPECT_NE(all.out.find("\nTaipei (r692a28.crs)\n"), std::string::npos);
+}
+
+TEST(ReportUsage, RefusesBadArgumentsWithStatus2AndExplainsItself) {
+    test::TempDir dir;
+    dir.write("other.dft", test::readFile(kStations / "tembrix.dft"));
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"r692a28.crs"}, "unexpected argument 'r692a28.crs'"},
+        {{"--ps", "10,30,55"}, "--ps wants four numbers"},
+        {{"--ps", "10,30,55,85,"}, "--ps wants four numbers"},
+        {{"--ps", "30,10,55,85"}, "--ps wants TMIN <= TMAX"},
+        {{"--format", "xml"}, "--format wants text, csv or json"},
+        {{"--all", "--station", "r692a28.crs"}, "--all and --station exclude each other"},
+        {{"--station"}, "--station needs a value"},
+        {{"--defaults", "other.dft"}, "--defaults wants a file named tembrix.dft"},
+    };
+    for (const auto& c : cases) {
+        const ReportRun r = report(c.args, dir.path());
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.message;
+    }
+    const ReportRun help = report({"--help"}, dir.path());
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--defaults", "--ps", "--aws", "--station", "--all", "--format", "--png"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST(ReportDesign, FailuresOfTheDesignStopTheRunWithTheFileAndMessage) {
+    test::TempDir dir;
+    dir.write("seven.AWS", " 7 \r\n");
+    dir.write("short.AWS", " 2 \r\n 10 90 \r\n");
+    const struct {
+        std::vector<std::string> args;
+        fs::path dataDir;
+        const char* message;
+    } cases[] = {
+        {{"--ps", "10,30,55,85", "--aws", "absent", "--all"}, kStations, "absent.AWS: File not found"},
+        {{"--ps", "10,30,55,85", "--aws", "seven.AWS", "--all"}, kStations, "seven.AWS: the number of stages must be 0 to 6"},
+        {{"--ps", "10,30,55,85", "--aws", "short.AWS", "--all"}, kStations, "short.AWS: Input past end of file"},
+        {{"--all"}, fs::path(), "tembrix.dft: File not found"},
+    };
+    for (const auto& c : cases) {
+        const ReportRun r = report(c.args, dir.path(), c.dataDir);
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST(ReportDesign, PsAndAwsNeedNoDefaultsFileAndStationsMayLieInOtherFolders) {
+    test::TempDir dir;
+    fs::create_directories(dir.path() / "sub.d");
+    fs::copy_file(kStations / "r741a28.crs", dir.path() / "sub.d" / "r741a28.crs");
+    dir.write("none.AWS", " 0 \r\n");
+    const ReportRun r = report({"--ps", "20,30,50,80", "--aws", "none.AWS", "--station", "sub.d/r741a28.crs",
+                                "--format", "json"},
+                               dir.path(), fs::path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    JsonParser parser(r.out);
+    const Json j = parser.parseAll();
+    ASSERT_TRUE(parser.ok()) << r.out;
+    EXPECT_EQ(j["design"]["ps"]["minTemperature"].num(), 20);
+    EXPECT_EQ(j["design"]["ps"]["maxHumidity"].num(), 80);
+    EXPECT_TRUE(j["design"]["stages"].array().empty());
+    ASSERT_EQ(j["stations"].array().size(), 1u);
+    const Json& s = j["stations"].array()[0];
+    EXPECT_EQ(s["station"].str(), "Tainan");
+    EXPECT_EQ(s["file"].str(), "sub.d/r741a28.crs");
+    EXPECT_EQ(s["wei"].num(), s["eei"].num());
+}
+
+TEST(ReportJson, HoldsTheDocumentedFieldsForReadAndMissingStations) {
+    test::TempDir dir;
+    const ReportRun r = report({"--all", "--format", "json"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    JsonParser parser(r.out);
+    const Json j = parser.parseAll();
+    ASSERT_TRUE(parser.ok()) << r.out;
+    EXPECT_EQ(j["hoursPerYear"].num(), 8766);
+    EXPECT_EQ(j["failed"].num(), 0);
+    EXPECT_EQ(j["design"]["stages"].array().size(), 5u);
+    const auto& stations = j["stations"].array();
+    ASSERT_EQ(stations.size(), 11u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        const Json& s = stations[i];
+        EXPECT_EQ(s["rank"].num(), static_cast<double>(i + 1));
+        EXPECT_EQ(s["status"].str(), "ok");
+        const Json& sh = s["shares"];
+        double sum = sh["ps"]["percent"].num() + sh["colder"]["percent"].num() + sh["warmer"]["percent"].num() +
+                     sh["tooDry"]["percent"].num() + sh["tooHumid"]["percent"].num() + sh["unread"]["percent"].num();
+        ASSERT_EQ(sh["stages"].array().size(), 5u);
+        ASSERT_EQ(sh["joins"].array().size(), 4u);
+        for (const Json& st : sh["stages"].array()) sum += st["percent"].num();
+        for (const Json& jn : sh["joins"].array()) sum += jn["percent"].num();
+        EXPECT_NEAR(sum, crsTotal(kStations / s["file"].str()), 0.001) << s["station"].str();
+        EXPECT_NEAR(sh["total"]["hours"].num(), 8766, 0.1);
+        EXPECT_EQ(sh["joins"].array()[3]["from"].num(), 4);
+        EXPECT_EQ(sh["joins"].array()[3]["to"].num(), 5);
+    }
+    EXPECT_EQ(stations[10]["station"].str(), "Hengchun");
+    EXPECT_EQ(stations[10]["status"].str(), "missing");
+    EXPECT_EQ(stations[10]["message"].str(), "File not found");
+    EXPECT_TRUE(stations[10]["rank"].isNull());
+}
+
+// Width and height from a PNG's header chunk.
+std::pair<int, int> pngSize(const std::string& bytes) {
+    auto be32 = [&](std::size_t at) {
+        return (static_cast<unsigned char>(bytes[at]) << 24) | (static_cast<unsigned char>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned char>(bytes[at + 2]) << 8) | static_cast<unsigned char>(bytes[at + 3]);
+    };
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    return {be32(16), be32(20)};
+}
+
+TEST(ReportPng, DrawsTheJointMapAndTheFourChartsOfEachStation) {
+    test::TempDir dir;
+    const ReportRun r = report({"--station", "r692a28.crs", "--png", "charts"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* chart : {"joint", "temperature", "humidity", "wetbulb", "depression"}) {
+        const fs::path p = dir.path() / "charts" / (std::string("Taipei-") + chart + ".png");
+        ASSERT_TRUE(fs::exists(p)) << p;
+        EXPECT_EQ(pngSize(test::readFile(p)), std::make_pair(640, 480)) << p;
+        EXPECT_NE(r.out.find(p.string()), std::string::npos) << "the report names " << p;
+    }
+}
+
+TEST(ReportPng, AMissingPrbFileFailsItsChartOnly) {
+    test::TempDir dir;
+    fs::copy_file(kStations / "r692a28.crs", dir.path() / "mine.crs");
+    fs::copy_file(kStations / "r692a28.PRB", dir.path() / "mine.PRB");
+    const ReportRun r = report({"--station", "mine.crs", "--png", "out", "--format", "csv"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    // The derived names of a stem of four letters.
+    for (const char* prb : {"mi43.PRB", "mTWB.PRB", "mWBD.PRB"})
+        EXPECT_NE(r.err.find(std::string("mine (mine.crs): ") + prb + ": File not found"), std::string::npos)
+            << r.err;
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / "mine-joint.png"));
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / "mine-temperature.png"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out" / "mine-humidity.png"));
+    const Csv csv = parseCsv(r.out);
+    ASSERT_EQ(csv.rows.size(), 1u);
+    EXPECT_EQ(csv.rows[0].at("status"), "ok");
+    EXPECT_NE(csv.rows[0].at("message").find("mi43.PRB: File not found"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tembrix

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "platform/window/window_frame.h"
+
+namespace tembrix {
+namespace {
+
+TEST(WindowFrame, PlacesTheScreenByWholeFactorsWithBordersAround) {
+    struct Case {
+        int areaW, areaH, imageW, imageH;
+        Placement expected;
+    };
+    const Case cases[] = {
+        {640, 480, 640, 480, {1, 0, 0, 640, 480}},
+        {640, 480, 640, 400, {1, 0, 40, 640, 400}},      // text screen: bands above and below
+        {1000, 700, 640, 480, {1, 180, 110, 640, 480}},  // not yet twice as large
+        {1279, 1000, 640, 480, {1, 319, 260, 640, 480}},
+        {1280, 960, 640, 480, {2, 0, 0, 1280, 960}},
+        {1280, 960, 640, 400, {2, 0, 80, 1280, 800}},    // the text screen keeps the graphics factor
+        {1920, 1080, 640, 480, {2, 320, 60, 1280, 960}},
+        {1920, 1440, 640, 400, {3, 0, 120, 1920, 1200}},
+        {600, 400, 640, 480, {1, -20, -40, 640, 480}},   // too small: centred, cut at the edges
+    };
+    for (const auto& c : cases) {
+        const Placement p = placeScreen(c.areaW, c.areaH, c.imageW, c.imageH);
+        EXPECT_EQ(p.scale, c.expected.scale) << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(p.x, c.expected.x) << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(p.y, c.expected.y) << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(p.width, c.expected.width) << c.areaW << "x" << c.areaH;
+        EXPECT_EQ(p.height, c.expected.height) << c.areaW << "x" << c.areaH;
+    }
+}
+
+TEST(WindowFrame, FitsTheDesktopWithTheLargestWholeFactor) {
+    EXPECT_EQ(fittingScale(800, 600), 1);
+    EXPECT_EQ(fittingScale(1366, 738), 1);   // a laptop's height minus a panel
+    EXPECT_EQ(fittingScale(1920, 1050), 2);
+    EXPECT_EQ(fittingScale(2560, 1400), 2);
+    EXPECT_EQ(fittingScale(3840, 2100), 4);
+    EXPECT_EQ(fittingScale(320, 200), 1);    // never below 1
+}
+
+TEST(WindowFrame, CursorCoversTwoScanLinesOfItsCell) {
+    const Placement one{1, 0, 40, 640, 400};
+    EXPECT_EQ(cursorRect(one, 1, 1), (PixelRect{0, 40 + 13, 8, 2}));
+    EXPECT_EQ(cursorRect(one, 25, 80), (PixelRect{632, 40 + 24 * 16 + 13, 8, 2}));
+    const Placement two{2, 10, 80, 1280, 800};
+    EXPECT_EQ(cursorRect(two, 3, 5), (PixelRect{10 + 4 * 16, 80 + (2 * 16 + 13) * 2, 16, 4}));
+}
+
+// Counts the phase changes over ten seconds, one look per millisecond.
+TEST(WindowFrame, BlinksCharactersAtAboutTwoHertzAndTheCursorTwiceAsFast) {
+    int characterChanges = 0, cursorChanges = 0;
+    BlinkPhase last = blinkPhaseAt(0);
+    EXPECT_TRUE(last.characters);
+    EXPECT_TRUE(last.cursor);
+    int visibleMs = 0;
+    for (std::uint64_t t = 1; t <= 10000; ++t) {
+        const BlinkPhase p = blinkPhaseAt(t);
+        characterChanges += p.characters != last.characters;
+        cursorChanges += p.cursor != last.cursor;
+        visibleMs += p.characters;
+        last = p;
+    }
+    // Two changes per cycle: 1.875 Hz gives 37.5 in ten seconds.
+    EXPECT_GE(characterChanges, 36);
+    EXPECT_LE(characterChanges, 39);
+    EXPECT_GE(cursorChanges, 74);
+    EXPECT_LE(cursorChanges, 76);
+    EXPECT_NEAR(visibleMs, 5000, 300);
+}
+
+TEST(WindowFrame, TellsWhenThePhaseChangesNext) {
+    for (std::uint64_t t = 0; t < 2000; t += 7) {
+        for (bool cursor : {false, true}) {
+            const std::uint64_t d = millisecondsToBlinkChange(t, cursor);
+            ASSERT_GT(d, 0u) << t;
+            const BlinkPhase before = blinkPhaseAt(t + d - 1);
+            const BlinkPhase after = blinkPhaseAt(t + d);
+            if (cursor) {
+                EXPECT_EQ(before, blinkPhaseAt(t)) << t << " " << d;
+                EXPECT_NE(after.cursor, before.cursor) << t << " " << d;
+            } else {
+                EXPECT_EQ(before.characters, blinkPhaseAt(t).characters) << t << " " << d;
+                EXPECT_NE(after.characters, before.characters) << t << " " << d;
+            }
+        }
+    }
+}
+
+TEST(WindowFrame, OnlyBlinkingTextCellsMakeTheScreenBlink) {
+    PcScreen screen;
+    EXPECT_FALSE(screenBlinks(screen));
+    screen.textCell(25, 80).blink = true;
+    EXPECT_TRUE(screenBlinks(screen));
+    screen.mode = 12;  // the graphics screen has no blink attribute
+    EXPECT_FALSE(screenBlinks(screen));
+}
+
+TEST(WindowFrame, ExpandsColourIndicesThroughTheVgaPalette) {
+    const IndexedImage image{4, 1, {0, 1, 6, 14}};
+    std::vector<std::uint32_t> argb;
+    expandToArgb(image, argb);
+    EXPECT_EQ(argb, (std::vector<std::uint32_t>{0xFF000000, 0xFF0000AA, 0xFFAA5500, 0xFFFFFF55}));
+}
+
+}  // namespace
+}  // namespace tembrix
