@@ -3,33 +3,15 @@
 #include <array>
 #include <string_view>
 
+#include "data/station_catalogue.h"
 #include "screen/number_format.h"
 #include "screen/popup_menu.h"
 
 namespace tembrix {
 namespace {
 
-struct Station {
-    const char* menuLine;
-    const char* dataFile;  // empty for the entries that name no file
-};
-
-// The catalogue; the labels come from the menu lines.
-constexpr std::array<Station, 13> kCatalogue = {{
-    {" A. Taipei ", "r692a28.crs"},
-    {" B. Hualian", "r699a28.crs"},
-    {" C. Ilan", "r708a28.crs"},
-    {" D. Tainan", "r741a28.crs"},
-    {" E. Kaohsiung ", "r744a28.crs"},
-    {" F. Chiayi", "r748a28.crs"},
-    {" G. Taichung", "r749a28.crs"},
-    {" H. Alishan", "r753a28.crs"},
-    {" I. Hengchun", "r759a28.crs"},
-    {" J. Taitung", "r766a28.crs"},
-    {" K. Wuchi", "r777a28.crs"},
-    {" L. User", ""},
-    {" M. Return  ", ""},
-}};
+constexpr const char* kUserLine = " L. User";
+constexpr const char* kReturnLine = " M. Return  ";
 
 constexpr int kUserEntry = 12;
 constexpr int kReturnEntry = 13;
@@ -62,7 +44,10 @@ void askUserDataFile(AppState& state, Console& con) {
 
 void selectStation(AppState& state, Console& con) {
     state.menuLines[0] = trimBlanks(state.menuLines.at(static_cast<std::size_t>(roundToInt(state.menuChoice))));
-    for (std::size_t i = 0; i < kCatalogue.size(); ++i) state.menuLines[i + 1] = kCatalogue[i].menuLine;
+    for (std::size_t i = 0; i < kStationCatalogue.size(); ++i)
+        state.menuLines[i + 1] = std::string(kStationCatalogue[i].menuLine);
+    state.menuLines[kUserEntry] = kUserLine;
+    state.menuLines[kReturnEntry] = kReturnLine;
     state.menuChoice = kReturnEntry;
     popupMenu(state, con, 2, 1, "BAR", kHotKeys);
     con.setColor(state.normalFg(), state.normalBg());
@@ -70,13 +55,12 @@ void selectStation(AppState& state, Console& con) {
 
     const int choice = roundToInt(state.menuChoice);
     if (choice < 1 || choice >= kReturnEntry) return;
-    const Station& station = kCatalogue[choice - 1];
     // The label skips the blank, the letter, the point and the blank before the name.
-    state.stationLabel = "[" + trimBlanks(std::string_view(station.menuLine).substr(4)) + "]";
+    state.stationLabel = "[" + trimBlanks(std::string_view(state.menuLines[choice]).substr(4)) + "]";
     if (choice == kUserEntry)
         askUserDataFile(state, con);
     else
-        state.dataFile = station.dataFile;
+        state.dataFile = std::string(kStationCatalogue[choice - 1].dataFile);
 }
 
 }  // namespace tembrix

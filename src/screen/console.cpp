@@ -15,6 +15,7 @@ namespace tembrix {
 namespace {
 
 constexpr int kMaxInputLength = 255;
+constexpr int kListingSlot = 18;
 
 [[noreturn]] void illegalCall() { throw RunError(kIllegalFunctionCall); }
 
@@ -189,15 +190,22 @@ void Console::writeLine(std::string_view text) {
     screen_.cursorCol = col_;
 }
 
+// Blanks to the next print zone. The padding stops at the end of the row:
+// past the last zone of a row the next zone is column 1 of the next row.
+void Console::padToZone() {
+    if (col_ > kTextCols) return;
+    writeText(std::string(std::min(zonePadding(col_ - 1), kTextCols + 1 - col_), ' '));
+}
+
 void Console::writeNumber(float value, Separator sep) {
     writeText(numberText(value) + " ");
-    if (sep == Separator::Zone) writeText(std::string(zonePadding(col_ - 1), ' '));
+    if (sep == Separator::Zone) padToZone();
     if (sep == Separator::EndOfLine) writeLine();
 }
 
 void Console::writeInteger(std::int16_t value, Separator sep) {
     writeText(integerText(value) + " ");
-    if (sep == Separator::Zone) writeText(std::string(zonePadding(col_ - 1), ' '));
+    if (sep == Separator::Zone) padToZone();
     if (sep == Separator::EndOfLine) writeLine();
 }
 
@@ -275,6 +283,7 @@ std::string Console::inputText(std::string_view prompt) {
             writeText(std::string(1, static_cast<char>(ch)));
         }
         screen_.cursorVisible = false;
+        touch();
         writeLine();
         if (!hasUnquotedComma(line)) return answerOf(line);
         writeLine("Redo from start");
@@ -301,15 +310,26 @@ void Console::listFiles(std::string_view pattern) {
     }
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return upperAscii(a.first) < upperAscii(b.first); });
-    int perLine = 0;
+    // Entries stand in slots of 18 columns; a long name takes more than one
+    // slot, and an entry that does not fit the rest of the line starts a new one.
+    int used = 0;
     for (const auto& [name, isDir] : entries) {
-        writeText(listingEntry(name, isDir));
-        if (++perLine == kTextCols / 18) {
+        std::string entry = listingEntry(name, isDir);
+        const auto slots = (entry.size() + kListingSlot - 1) / kListingSlot;
+        entry.resize(slots * kListingSlot, ' ');
+        const int width = static_cast<int>(entry.size());
+        if (used > 0 && used + width > kTextCols) {
             writeLine();
-            perLine = 0;
+            used = 0;
+        }
+        writeText(entry);
+        used += width;
+        if (used + kListingSlot > kTextCols) {
+            writeLine();
+            used = 0;
         }
     }
-    if (perLine > 0) writeLine();
+    if (used > 0) writeLine();
     const auto space = fs::space(files_.workDir, ec);
     writeLine(" " + std::to_string(ec ? 0 : space.available) + " Bytes free");
 }

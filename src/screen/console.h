@@ -79,6 +79,7 @@ public:
 private:
     void putChar(std::uint8_t ch);
     void newLine();
+    void padToZone();
     void scrollWindow();
     Cell& cell(int row, int col);
     void drawGlyph(int row, int col, const Cell& c);

@@ -282,7 +282,7 @@ void runStation(StationTask& task, const ReportDesign& design, const FileContext
 bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, const std::string& pngDir,
                 const FileContext& files, std::ostream& err) {
     std::filesystem::path dir = pngDir;
-    if (dir.is_relative()) dir = files.workDir / dir;
+    if (dir.is_relative()) dir = (files.workDir / dir).lexically_normal();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "app/main_menu.h"
+#include "screen/font.h"
+#include "screen/keys.h"
+#include "support/key_queue_host.h"
 #include "support/test_support.h"
 
 namespace tembrix {
@@ -85,6 +90,14 @@ TEST(MainMenu, HotKeysAndArrowsMoveTheHighlight) {
         {"{Up}", 9},       {"{Down}", 2},     {"H", 9},          {"K", 9},          {"M", 2},
         {"{Right}{Right}", 3},                {"{Right}{repeat}", 2},               {"{Right}{repeat}{repeat}", 2},
         {"{Esc}", 1},      {"x", 1},          {"d", 7},          {"{F1}", 1},
+        // Every hot letter in either case, every digit, and the first "0" and "@" of the table.
+        {"c", 1},          {"C", 1},          {"f", 3},          {"A", 4},          {"r", 5},
+        {"l", 6},          {"L", 6},          {"D", 7},          {"Q", 9},          {"1", 1},
+        {"2", 2},          {"4", 4},          {"5", 5},          {"6", 6},          {"7", 7},
+        {"9", 9},          {"0", 1},          {"@", 1},          {"8{Right}", 9},   {"9{Right}", 1},
+        // Only capital H, K and M act as arrows; other extended keys do nothing.
+        {"h", 1},          {"k", 1},          {"m", 1},          {"M{repeat}", 2},  {"H{repeat}", 9},
+        {"p{repeat}", 2},  {"{Home}", 1},     {"{End}", 1},      {"{PgDn}", 1},     {"{F10}", 1},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -106,6 +119,130 @@ TEST(MainMenu, FanRedrawsTheMainScreenWithFanHighlighted) {
     const PcScreen s = test::run(dir.path(), "{Enter}3{Enter}").screen;
     EXPECT_EQ(highlightedEntry(s), 3);
     EXPECT_EQ(cellsAt(s, 2, 3, 42), "Define the stages of ventilation control");
+}
+
+struct RedrawCase {
+    const char* keys;
+    bool pullDownLeft;
+};
+
+// Leaving List through its Return entry clears nothing: the bar, the
+// description and the frame are drawn again over what the pull-down left.
+TEST(MainMenu, ListReturnRedrawsTheBarWithoutClearing) {
+    const RedrawCase cases[] = {
+        {"6{Enter}{Enter}", true},
+        {"6{Enter}{Enter}{Right}", true},
+        {"6{Enter}{Enter}3{Enter}", false},
+        {"3{Enter}6{Enter}{Enter}", true},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const PcScreen s = test::run(dir.path(), std::string("{Enter}") + c.keys).screen;
+        bool returnItem = false;
+        for (int r = 3; r <= 23; ++r) returnItem |= test::rowBytes(s, r).find("Return to main menu") != std::string::npos;
+        EXPECT_EQ(returnItem, c.pullDownLeft) << c.keys;
+        EXPECT_EQ(cellsAt(s, 24, 1, 70), std::string(70, '\xDB')) << c.keys;
+        EXPECT_EQ(cellsAt(s, 24, 71, 80), "[Ver. 2.1]") << c.keys;
+        EXPECT_EQ(cellsAt(s, 1, 3, 6), "City") << c.keys;
+        for (int r = 3; r <= 23; ++r) {
+            EXPECT_EQ(cellsAt(s, r, 1, 1), "\xDD") << c.keys << " row " << r;
+            EXPECT_EQ(cellsAt(s, r, 80, 80), "\xDE") << c.keys << " row " << r;
+        }
+    }
+}
+
+struct LabelCase {
+    std::string label;
+    std::string line;  // the first description as the bar shows it, 76 characters
+};
+
+// The main loop over a keyboard that has no key: it draws the main screen once.
+PcScreen mainScreenWithLabel(const std::string& label, AppState& state) {
+    test::KeyQueueHost host;
+    Console con{host, defaultFont()};
+    ChartFrame frame;
+    state.stationLabel = label;
+    EXPECT_THROW(mainLoop(state, con, frame), HostClosed);
+    return con.screen();
+}
+
+TEST(MainMenu, DescriptionsArePaddedToTheLabelAtColumn78) {
+    const std::string first = "Select from available weather data. ";
+    const std::string label76 = "[" + std::string(74, 'L') + "]";
+    const std::string label90 = "[" + std::string(40, 'a') + std::string(48, 'b') + "]";
+    const LabelCase cases[] = {
+        {"[Taipei]", first + std::string(32, ' ') + "[Taipei]"},
+        {"", first + std::string(40, ' ')},
+        {std::string(60, 'x'), "Select from avai" + std::string(60, 'x')},
+        {label76, label76},
+        {label90, label90.substr(0, 76)},
+    };
+    for (const auto& c : cases) {
+        AppState state;
+        const PcScreen s = mainScreenWithLabel(c.label, state);
+        const std::string what = "label of " + std::to_string(c.label.size());
+        EXPECT_EQ(cellsAt(s, 2, 1, 80), "  " + c.line + "  ") << what;
+        EXPECT_EQ(cellsAt(s, 3, 2, 79), std::string(78, ' ')) << what << ": nothing wraps";
+        for (int i = 1; i <= 9; ++i) {
+            EXPECT_EQ(state.menuLines[i].size(), 76u) << what << " entry " << i;
+            EXPECT_EQ(state.menuLines[i].substr(76 - std::min<std::size_t>(c.label.size(), 76)),
+                      c.label.substr(0, 76))
+                << what << " entry " << i;
+        }
+    }
+}
+
+// menuBar on a bar of its own: row 10, three entries, "eXit" with its hot
+// letter second; the hot-key table is Oo01@Ss02@Xx03@.
+struct BarCase {
+    std::vector<std::string> keys;  // Enter is added
+    int chosen;
+};
+
+TEST(MenuBar, AnyBarTextRowAndHotLetter) {
+    const std::string up = kKeyUp;
+    const BarCase cases[] = {
+        {{}, 2},           {{"x"}, 3},      {{"X"}, 3},         {{"o"}, 1},           {{"3"}, 3},
+        {{"4"}, 2},        {{"0"}, 1},      {{"e"}, 2},         {{kKeyLeft, kKeyLeft}, 3},
+        {{kKeyRight, kKeyRight}, 1},        {{"H"}, 1},         {{up, up}, 3},        {{"x", kKeyRight}, 1},
+    };
+    for (const auto& c : cases) {
+        test::KeyQueueHost host;
+        for (const auto& k : c.keys) host.push(k);
+        host.push(std::string(1, kEnter));
+        Console con{host, defaultFont()};
+        AppState state;
+        std::array<std::string, 21> lines{};
+        lines[1] = "open a file";
+        lines[2] = "save it";
+        lines[3] = "leave";
+        lines[4] = "not an entry";
+        std::string what;
+        for (const auto& k : c.keys) what += (k.size() == 2 ? "<ext " + std::to_string(k[1]) + ">" : k) + " ";
+        EXPECT_EQ(menuBar(state, con, 10, 3, 2, "1.Open@2.Save as@3.eXit@", lines), c.chosen) << what;
+        EXPECT_EQ(lines[1], "Open") << what;
+        EXPECT_EQ(lines[2], "Save as") << what;
+        EXPECT_EQ(lines[3], "eXit") << what;
+        EXPECT_EQ(lines[4], "not an entry") << what;
+        const PcScreen& s = con.screen();
+        EXPECT_EQ(cellsAt(s, 10, 1, 23), "  Open  Save as  eXit  ") << what;
+        EXPECT_EQ(cellsAt(s, 10, 69, 78), "12-22-2026") << what;
+        const char* description[] = {"", "open a file", "save it", "leave"};
+        EXPECT_EQ(cellsAt(s, 11, 3, 2 + static_cast<int>(std::string(description[c.chosen]).size())),
+                  description[c.chosen])
+            << what;
+        // After Enter no entry is highlighted, and the chosen one's hot letter is plain.
+        const int hotColumn[] = {0, 3, 9, 19};
+        for (int e = 1; e <= 3; ++e)
+            EXPECT_EQ(attrAt(s, 10, hotColumn[e]), e == c.chosen ? "b0." : "bc.") << what << " entry " << e;
+        for (int col = 1; col <= 80; ++col) {
+            if (col != hotColumn[1] && col != hotColumn[2] && col != hotColumn[3]) {
+                ASSERT_EQ(attrAt(s, 10, col), "b0.") << what << " column " << col;
+            }
+        }
+        EXPECT_EQ(con.cursorRow(), 11) << what;
+        EXPECT_EQ(con.cursorColumn(), 1) << what;
+    }
 }
 
 TEST(MainMenu, DosRunsAnInteractiveShellAndComesBack) {

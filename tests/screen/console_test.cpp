@@ -174,7 +174,7 @@ TEST_F(ConsoleTest, SetColorRangesAndBlink) {
     const ColourCase cases[] = {
         {0, 7, true, "70."},    {15, 0, true, "0f."},  {16, 0, true, "00*"},  {31, 4, true, "4f*"},
         {27, -1, true, "0b*"},  {11, 15, true, "fb."}, {12, 8, true, "8c."},  {-1, 0, false, "07."},
-        {32, 0, false, "07."},  {7, -1 - 1, false, "07."}, {7, 16, false, "07."}, {40, 99, false, "07."},
+        {32, 0, false, "07."},  {7, -2, false, "07."}, {7, 16, false, "07."}, {40, 99, false, "07."},
     };
     for (const auto& c : cases) {
         Console fresh{host, font};
@@ -254,7 +254,9 @@ TEST_F(ConsoleTest, WriteLineMovesDownOneRow) {
         const int textRow = c.scrolled ? c.startRow - 1 : c.startRow;
         EXPECT_EQ(cellsAt(s, textRow, 1, 1), c.text.empty() ? " " : c.text.substr(0, 1)) << c.what;
         EXPECT_EQ(rowBytes(s, 1), c.scrolled ? filled(2) : filled(1)) << c.what;
-        if (c.scrolled) EXPECT_EQ(rowBytes(s, 24), std::string(80, ' ')) << c.what;
+        if (c.scrolled) {
+            EXPECT_EQ(rowBytes(s, 24), std::string(80, ' ')) << c.what;
+        }
     }
 }
 
@@ -277,15 +279,13 @@ TEST_F(ConsoleTest, WriteNumberWithEachSeparator) {
         {0.5f, Separator::Zone, 15, " .5 " + std::string(10, ' '), 5, 29},
         // 14 characters end the zone exactly: a whole zone of blanks follows.
         {12345678, Separator::Zone, 1, " 1.234568E+07 " + std::string(14, ' '), 5, 29},
-        {7, Separator::Zone, 20, " 7 " + std::string(7, ' '), 5, 29},
+        {7, Separator::Zone, 20, " 7 " + std::string(6, ' '), 5, 29},
         // No zone begins after column 71 on this line: the next one is column 1 of the next row.
         {5, Separator::Zone, 71, " 5 " + std::string(7, ' '), 5, 81},
     };
     for (const auto& c : cases) {
         Console fresh{host, font};
         fresh.moveCursor(5, c.startCol);
-        fresh.setColor(7, 0);
-        // A marker shows where the padding ends.
         fresh.writeNumber(c.value, c.sep);
         const std::string what = std::to_string(c.value) + " from column " + std::to_string(c.startCol);
         EXPECT_EQ(cellsAt(fresh.screen(), 5, c.startCol, c.startCol + static_cast<int>(c.written.size()) - 1),
@@ -346,11 +346,15 @@ TEST_F(ConsoleTest, ScrollingStaysInsideTheTextWindow) {
     con.setTextWindow(5, 8);
     expectCursor(5, 1);
     for (const char* line : {"one", "two", "three", "four", "five", "six"}) con.writeLine(line);
-    for (int r = 1; r <= 24; ++r)
-        if (r < 5 || r > 8) EXPECT_EQ(row(r), filled(r)) << "row " << r << " is outside the window";
-    EXPECT_EQ(cellsAt(screen(), 5, 1, 6), "four" + std::string(2, ' ') + "");
-    EXPECT_EQ(cellsAt(screen(), 6, 1, 4), "five");
-    EXPECT_EQ(cellsAt(screen(), 7, 1, 4), "six ");
+    for (int r = 1; r <= 24; ++r) {
+        if (r < 5 || r > 8) {
+            EXPECT_EQ(row(r), filled(r)) << "row " << r << " is outside the window";
+        }
+    }
+    // "four" was written over row 8's old text before that row scrolled up.
+    EXPECT_EQ(row(5), "four" + filled(8).substr(4));
+    EXPECT_EQ(row(6), "five" + std::string(76, ' '));
+    EXPECT_EQ(row(7), "six" + std::string(77, ' '));
     EXPECT_EQ(row(8), std::string(80, ' '));
     EXPECT_EQ(test::attrAt(screen(), 8, 40), "27.") << "scrolled-in row in the background colour";
     expectCursor(8, 1);
@@ -441,7 +445,7 @@ TEST_F(ConsoleTest, InputTextReturnsTheEditedTrimmedLine) {
     const InputCase cases[] = {
         {"plain", typed("r692a28.crs"), "r692a28.crs"},
         {"blanks trimmed", typed("   a b   "), "a b"},
-        {"tabs trimmed", typed("\t a\tb \t"), "a\tb"},
+        {"tab keys and blanks around", typed("\t a b \t"), "a b"},
         {"empty", {}, ""},
         {"only blanks", typed("    "), ""},
         {"backspace", typed("abx") + std::vector<std::string>{bs} + typed("c"), "abc"},
@@ -516,9 +520,10 @@ TEST_F(ConsoleTest, TypedTextWrapsAndScrollsInsideTheWindow) {
     host.push(std::string(1, kEnter));
     EXPECT_EQ(con.inputText("P"), std::string(97, 't'));
     // "P? " and 100 characters took two rows; Enter scrolled once more.
-    EXPECT_EQ(row(21), "P? " + std::string(77, 't'));
-    EXPECT_EQ(row(22), std::string(20, 't') + std::string(60, ' '));
-    EXPECT_EQ(row(23), std::string(80, ' '));
+    EXPECT_EQ(row(20), filled(22));
+    EXPECT_EQ(row(21), filled(23));
+    EXPECT_EQ(row(22), "P? " + std::string(77, 't'));
+    EXPECT_EQ(row(23), std::string(20, 't') + std::string(60, ' '));
     EXPECT_EQ(row(24), std::string(80, ' '));
     EXPECT_EQ(row(25), std::string(80, ' ')) << "typing never leaves the window";
     for (int r = 1; r <= 19; ++r) EXPECT_EQ(row(r), filled(r)) << "row " << r;
@@ -596,12 +601,15 @@ TEST_F(ListFilesTest, NothingMatchingListsNoEntries) {
 }
 
 TEST_F(ListFilesTest, LongNamesKeepTheColumnsOfEighteen) {
-    for (const char* name : {"a.aws", "production-space-summer.aws", "b.aws"}) dir.write(name, "");
+    for (const char* name : {"a.aws", "averyveryverylongname.aws", "b.aws", "c.aws", "d.aws"}) dir.write(name, "");
     const auto rows = listing("*.aws");
-    ASSERT_EQ(rows.size(), 3u);
-    // The long name takes two slots; the next entry starts on a slot boundary.
-    EXPECT_EQ(rows[1], pad("a       .aws      b       .aws      production-space-summer.aws"));
-    expectFreeSpaceLine(rows[2]);
+    ASSERT_EQ(rows.size(), 4u);
+    // The long name takes two slots; an entry that no longer fits starts the next line.
+    EXPECT_EQ(rows[1], pad("a       .aws      "
+                           "averyveryverylongname.aws" + std::string(11, ' ') +
+                           "b       .aws      "));
+    EXPECT_EQ(rows[2], pad("c       .aws      d       .aws      "));
+    expectFreeSpaceLine(rows[3]);
 }
 
 // ---- graphics text ----
@@ -651,6 +659,23 @@ TEST(ConsoleGraphicsText, ScrollingMovesTheShadowGridAndThePixels) {
     EXPECT_EQ(moved, xCell);
     for (int y = 28 * 16; y < 29 * 16; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(con.screen().pixel(x, y), 0);
+}
+
+TEST(ConsoleGraphicsText, ClearScreenPaintsOnlyTheWindowRowsInTheBackground) {
+    KeyQueueHost host;
+    Console con{host, defaultFont()};
+    con.setScreenMode(12);
+    con.fillBox(0, 0, 639, 479, 5);
+    con.moveCursor(3, 1);
+    con.writeText("abc");
+    con.setTextWindow(2, 3);
+    con.setColor(7, 1);
+    con.clearScreen();
+    EXPECT_EQ(cellsAt(con.screen(), 3, 1, 3), "   ");
+    for (int y : {0, 15, 48, 479}) EXPECT_EQ(con.screen().pixel(100, y), 5) << "y " << y;
+    for (int y : {16, 30, 47})
+        for (int x : {0, 12, 639}) EXPECT_EQ(con.screen().pixel(x, y), 1) << x << "," << y;
+    EXPECT_EQ(con.cursorRow(), 2);
 }
 
 // ---- presentation ----
@@ -711,8 +736,6 @@ TEST(ConsolePresentation, TheCursorIsHiddenAgainAfterTyping) {
     Font font;
     Console con{host, font};
     host.keys = {"x", "\r", ""};
-    con.moveCursor(24, 1);
-    con.writeText(std::string(80, '-'));
     con.moveCursor(10, 1);
     EXPECT_EQ(con.inputText(""), "x");
     EXPECT_EQ(con.readKey(), "");

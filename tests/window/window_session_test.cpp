@@ -129,6 +129,12 @@ TEST_F(WindowSession, ShowsTheProgramPixelForPixelRunsTheShellAndEndsWhenClosed)
         expectWindowShows(scriptScreen(keys), 640, 480, 1);
     }
     {
+        SCOPED_TRACE("arrow keys move the cross hair and change its step");
+        display.xdotool("key --delay 60 Right Right Up Left");
+        keys += "{Right}{Right}{Up}{Left}";
+        expectWindowShows(scriptScreen(keys), 640, 480, 1);
+    }
+    {
         SCOPED_TRACE("Enter leaves the chart for the main menu");
         display.xdotool("key Return");
         keys += "{Enter}";

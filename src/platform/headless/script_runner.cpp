@@ -128,9 +128,8 @@ ScriptOutcome runScript(const ScriptOptions& options) {
     writeDumps(outcome.screen, options.textOut, options.attrsOut, options.pngOut);
     if (!options.snapPrefix.empty()) {
         for (std::size_t i = 0; i < outcome.snaps.size(); ++i) {
-            char number[8];
-            std::snprintf(number, sizeof number, "-%02zu", i + 1);
-            const std::string base = options.snapPrefix + number;
+            const std::string number = std::to_string(i + 1);
+            const std::string base = options.snapPrefix + (number.size() < 2 ? "-0" : "-") + number;
             writeDumps(outcome.snaps[i], base + ".txt", base + ".attrs", base + ".png");
         }
     }

@@ -63,4 +63,48 @@ PixelRect cursorRect(const Placement& p, int row, int col) {
             kCellWidth * p.scale, (kCursorLastLine - kCursorFirstLine + 1) * p.scale};
 }
 
+RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width) {
+    const int rows = width > 0 ? static_cast<int>(after.size()) / width : 0;
+    if (before.size() != after.size()) return {0, rows};
+    auto rowDiffers = [&](int y) {
+        const auto start = static_cast<std::ptrdiff_t>(y) * width;
+        return !std::equal(after.begin() + start, after.begin() + start + width, before.begin() + start);
+    };
+    RowSpan span{0, rows};
+    while (span.first < rows && !rowDiffers(span.first)) ++span.first;
+    if (span.first == rows) return {0, 0};
+    while (!rowDiffers(span.last - 1)) --span.last;
+    return span;
+}
+
+void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
+               const PixelTarget& target, const PixelLayout& layout) {
+    const int s = place.scale;
+    // The frame columns that land inside the target.
+    const int firstCol = std::max(0, (-place.x + s - 1) / s);
+    const int lastCol = std::min(frameWidth, (target.width - place.x + s - 1) / s);
+    if (firstCol >= lastCol) return;
+    std::vector<std::uint32_t> line(static_cast<std::size_t>(lastCol - firstCol) * s);
+    for (int y = rows.first; y < rows.last; ++y) {
+        const std::uint32_t* in = frame.data() + static_cast<std::size_t>(y) * frameWidth;
+        std::uint32_t* out = line.data();
+        for (int x = firstCol; x < lastCol; ++x) {
+            const std::uint32_t c = in[x];
+            const std::uint32_t pixel = layout.alpha | (((c >> 16) & 0xFF) << layout.redShift) |
+                                        (((c >> 8) & 0xFF) << layout.greenShift) | ((c & 0xFF) << layout.blueShift);
+            out = std::fill_n(out, s, pixel);
+        }
+        // The scaled line, cut to the target's width, goes onto scale rows.
+        const int left = place.x + firstCol * s;
+        const int skip = std::max(0, -left);
+        const int count = std::min(static_cast<int>(line.size()) - skip, target.width - std::max(0, left));
+        for (int r = 0; r < s; ++r) {
+            const int ty = place.y + y * s + r;
+            if (ty < 0 || ty >= target.height || count <= 0) continue;
+            std::copy_n(line.data() + skip, count,
+                        target.pixels + static_cast<std::ptrdiff_t>(ty) * target.pitch + std::max(0, left));
+        }
+    }
+}
+
 }  // namespace tembrix

@@ -15,6 +15,7 @@ struct Placement {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const Placement&) const = default;
 };
 Placement placeScreen(int areaWidth, int areaHeight, int imageWidth, int imageHeight);
 
@@ -48,5 +49,34 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 PixelRect cursorRect(const Placement& placement, int row, int col);
+
+// The rows [first, last) in which two frames of the same width differ.
+struct RowSpan {
+    int first = 0;
+    int last = 0;
+    bool empty() const { return first >= last; }
+};
+RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width);
+
+// Where the red, green and blue bytes go in a 32-bit pixel of the window.
+struct PixelLayout {
+    int redShift = 16;
+    int greenShift = 8;
+    int blueShift = 0;
+    std::uint32_t alpha = 0xFF000000u;
+};
+
+// A window's 32-bit pixel buffer.
+struct PixelTarget {
+    std::uint32_t* pixels = nullptr;
+    int pitch = 0;  // pixels from one row to the next
+    int width = 0;
+    int height = 0;
+};
+
+// Copies the frame's rows [first, last) (0xRRGGBB pixels) into the target at
+// the placement, each pixel a scale x scale block, cut at the target's edges.
+void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
+               const PixelTarget& target, const PixelLayout& layout);
 
 }  // namespace tembrix

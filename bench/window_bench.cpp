@@ -1,0 +1,86 @@
+// Presenting one frame in the window: the screen model rendered in the VGA
+// palette, uploaded and shown by SDL. Needs a display (run under xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "platform/headless/script_runner.h"
+#include "platform/window/command_screen.h"
+#include "platform/window/window_frame.h"
+#include "platform/window/window_host.h"
+#include "screen/font.h"
+
+namespace tembrix {
+namespace {
+
+PcScreen screenAfter(const std::string& keys) {
+    ScriptOptions options;
+    options.dir = TEMBRIX_STATIONS;
+    options.keys = keys;
+    return runScript(options).screen;
+}
+
+const PcScreen& mainMenu() {
+    static const PcScreen screen = screenAfter("{Enter}");
+    return screen;
+}
+
+const PcScreen& jointMap() {
+    static const PcScreen screen = screenAfter("{Enter}5{Enter}a{Enter}1{Enter}");
+    return screen;
+}
+
+void presentFrames(benchmark::State& state, PcScreen screen) {
+    std::unique_ptr<WindowHost> host;
+    try {
+        host = std::make_unique<WindowHost>(defaultFont(), WindowOptions{});
+    } catch (const std::runtime_error& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    std::uint8_t flip = 0;
+    for (auto _ : state) {
+        // A change every frame, as when the program draws.
+        if (screen.mode == 12)
+            screen.pixels[0] = flip;
+        else
+            screen.textCell(25, 80).ch = flip;
+        ++flip;
+        host->present(screen);
+    }
+}
+
+void BM_WindowPresentTextScreen(benchmark::State& state) { presentFrames(state, mainMenu()); }
+BENCHMARK(BM_WindowPresentTextScreen)->Unit(benchmark::kMillisecond);
+
+void BM_WindowPresentChart(benchmark::State& state) { presentFrames(state, jointMap()); }
+BENCHMARK(BM_WindowPresentChart)->Unit(benchmark::kMillisecond);
+
+// The part of a frame that is ours: the model to ARGB pixels.
+void BM_WindowFramePixels(benchmark::State& state) {
+    const PcScreen& screen = jointMap();
+    std::vector<std::uint32_t> argb;
+    for (auto _ : state) {
+        expandToArgb(renderScreen(screen, defaultFont()), argb);
+        benchmark::DoNotOptimize(argb.data());
+    }
+}
+BENCHMARK(BM_WindowFramePixels)->Unit(benchmark::kMillisecond);
+
+// A full command screen (the shell's 80 x 25 cells) drawn with the PC font.
+void BM_CommandScreenRender(benchmark::State& state) {
+    CommandScreen screen;
+    std::string text;
+    for (int row = 0; row < 25; ++row) text += "\x1b[3" + std::to_string(row % 8) + "m" + std::string(79, 'a' + row % 26) + "\r\n";
+    screen.feed(text);
+    std::vector<std::uint32_t> argb;
+    for (auto _ : state) {
+        screen.render(argb, defaultFont(), true);
+        benchmark::DoNotOptimize(argb.data());
+    }
+}
+BENCHMARK(BM_CommandScreenRender)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tembrix
