@@ -51,11 +51,42 @@ void presentFrames(benchmark::State& state, PcScreen screen) {
     }
 }
 
+// One cell or one pixel changed per frame, as in a menu or a cross-hair step.
 void BM_WindowPresentTextScreen(benchmark::State& state) { presentFrames(state, mainMenu()); }
 BENCHMARK(BM_WindowPresentTextScreen)->Unit(benchmark::kMillisecond);
 
 void BM_WindowPresentChart(benchmark::State& state) { presentFrames(state, jointMap()); }
 BENCHMARK(BM_WindowPresentChart)->Unit(benchmark::kMillisecond);
+
+// Every row new: two charts that differ in every pixel, shown in turn.
+void BM_WindowPresentWholeChart(benchmark::State& state) {
+    std::unique_ptr<WindowHost> host;
+    try {
+        host = std::make_unique<WindowHost>(defaultFont(), WindowOptions{});
+    } catch (const std::runtime_error& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    PcScreen frames[2] = {jointMap(), jointMap()};
+    for (auto& p : frames[1].pixels) p ^= 1;
+    int i = 0;
+    for (auto _ : state) host->present(frames[i++ & 1]);
+}
+BENCHMARK(BM_WindowPresentWholeChart)->Unit(benchmark::kMillisecond);
+
+// A change of screen mode: the whole window redrawn, borders included.
+void BM_WindowPresentModeChange(benchmark::State& state) {
+    std::unique_ptr<WindowHost> host;
+    try {
+        host = std::make_unique<WindowHost>(defaultFont(), WindowOptions{});
+    } catch (const std::runtime_error& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    int i = 0;
+    for (auto _ : state) host->present(i++ & 1 ? jointMap() : mainMenu());
+}
+BENCHMARK(BM_WindowPresentModeChange)->Unit(benchmark::kMillisecond);
 
 // The part of a frame that is ours: the model to ARGB pixels.
 void BM_WindowFramePixels(benchmark::State& state) {

@@ -13,18 +13,10 @@ namespace {
 
 using namespace tembrix;
 
-std::string withoutTrailingBlanks(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-// The fields a save keeps exactly (numbers keep 7 digits only). Known fault,
-// reported: a label longer than 76 characters is cut after trimming, so it
-// may end in blanks that the next load trims away; compared without them.
+// The fields a save keeps exactly (numbers keep 7 digits only).
 bool sameTexts(const AppState& a, const AppState& b) {
-    return a.dataFile == b.dataFile && withoutTrailingBlanks(a.stationLabel) == withoutTrailingBlanks(b.stationLabel) &&
-           a.psValuesText == b.psValuesText && a.runOptionsText == b.runOptionsText &&
-           a.aws.stageCount == b.aws.stageCount;
+    return a.dataFile == b.dataFile && a.stationLabel == b.stationLabel && a.psValuesText == b.psValuesText &&
+           a.runOptionsText == b.runOptionsText && a.aws.stageCount == b.aws.stageCount;
 }
 
 bool sameCorner(const AwsCorner& a, const AwsCorner& b) {

@@ -42,7 +42,9 @@ void loadDefaults(AppState& state, const FileContext& files) {
     AppState loaded = state;
     TextFileReader in(files, kDefaultsFileName);
     loaded.dataFile = trimBlanks(in.readLine());
-    loaded.stationLabel = trimBlanks(in.readLine()).substr(0, kMaxLabelLength);
+    // Cut before trimming again, so a long label never ends in blanks that
+    // the next load would take away.
+    loaded.stationLabel = trimBlanks(trimBlanks(in.readLine()).substr(0, kMaxLabelLength));
     loaded.psValuesText = trimBlanks(in.readLine());
     loaded.runOptionsText = trimBlanks(in.readLine());
     loaded.ps.minTemperature = in.readField();

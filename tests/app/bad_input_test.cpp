@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/run_error.h"
 #include "support/test_support.h"
 
 namespace tembrix {
@@ -212,8 +213,6 @@ struct Case {
     Expected expected;
 };
 
-constexpr const char* kFileNotFound = "File not found";
-constexpr const char* kPastEnd = "Input past end of file";
 constexpr const char* kTTitle = "Probability distribution of Temperature";
 constexpr const char* kTCumTitle = "Cum. Probability distribution of Temperature";
 constexpr const char* kRhTitle = "Probability distribution of R.H.";
@@ -244,7 +243,7 @@ std::vector<Case> chartCases(Screen screen, const char* title) {
                      Damage::NegativeHuge, Damage::NanText}) {
         Expected e = shows(title);
         if (d == Damage::Missing) e = message(kFileNotFound);
-        if (d == Damage::Empty || d == Damage::Truncated || d == Damage::LfOnly) e = message(kPastEnd);
+        if (d == Damage::Empty || d == Damage::Truncated || d == Damage::LfOnly) e = message(kInputPastEnd);
         cases.push_back({screen, d, e});
     }
     return cases;
@@ -255,11 +254,11 @@ std::vector<Case> allCases() {
         // The joint map: WEI and EEI of the records read (10 and 15 undamaged).
         {Screen::JointMap, Damage::Missing, message(kFileNotFound)},
         {Screen::JointMap, Damage::Empty, shows("EEI =   0.00000", "", "WEI =")},
-        {Screen::JointMap, Damage::Truncated, message(kPastEnd)},
+        {Screen::JointMap, Damage::Truncated, message(kInputPastEnd)},
         {Screen::JointMap, Damage::OneFieldPerLine, shows("EEI =  15.00000", "WEI =  10.00000")},
         {Screen::JointMap, Damage::CrOnly, shows("EEI =  15.00000", "WEI =  10.00000")},
         // A LF is no line end: "2\n20" is one field, and the last record runs out.
-        {Screen::JointMap, Damage::LfOnly, message(kPastEnd)},
+        {Screen::JointMap, Damage::LfOnly, message(kInputPastEnd)},
         // A tab is no separator: each line is one field, the three make (20, 20, 35).
         {Screen::JointMap, Damage::Tabs, shows("EEI =   0.00000", "", "WEI =")},
         {Screen::JointMap, Damage::Commas, shows("EEI =  15.00000", "WEI =  10.00000")},
@@ -274,11 +273,11 @@ std::vector<Case> allCases() {
 
         // The look-ups read fixed columns line by line.
         {Screen::TwbLookup, Damage::Missing, message(kFileNotFound)},
-        {Screen::TwbLookup, Damage::Empty, message(kPastEnd)},
+        {Screen::TwbLookup, Damage::Empty, message(kInputPastEnd)},
         {Screen::TwbLookup, Damage::Truncated, lookup(twbBelow(" 20.00 %"), twbAbove(" 50.00 %"))},
         {Screen::TwbLookup, Damage::OneFieldPerLine, lookup(twbBelow("  0.00 %"), twbAbove("  0.00 %"))},
         {Screen::TwbLookup, Damage::CrOnly, lookup(twbBelow(" 20.00 %"), twbAbove(" 80.00 %"))},
-        {Screen::TwbLookup, Damage::LfOnly, message(kPastEnd)},
+        {Screen::TwbLookup, Damage::LfOnly, message(kInputPastEnd)},
         {Screen::TwbLookup, Damage::Tabs, lookup(twbBelow("  0.00 %"), twbAbove("  0.00 %"))},
         {Screen::TwbLookup, Damage::Commas, lookup(twbBelow("  0.00 %"), twbAbove("  0.00 %"))},
         {Screen::TwbLookup, Damage::CtrlZ, lookup(twbBelow(" 20.00 %"), twbAbove("  0.00 %"))},
@@ -289,11 +288,11 @@ std::vector<Case> allCases() {
         {Screen::TwbLookup, Damage::NanText, lookup(twbBelow(" 20.00 %"), twbAbove(" 30.00 %"))},
         {Screen::TwbLookup, Damage::LongDigits, lookup(twbBelow(" 20.00 %"), twbAbove(kMaxDigits))},
         {Screen::WbdLookup, Damage::Missing, message(kFileNotFound)},
-        {Screen::WbdLookup, Damage::Empty, message(kPastEnd)},
+        {Screen::WbdLookup, Damage::Empty, message(kInputPastEnd)},
         {Screen::WbdLookup, Damage::Truncated, lookup(wbdBelow(" 20.00 %"), wbdAbove(" 80.00 %"))},
         {Screen::WbdLookup, Damage::OneFieldPerLine, lookup(wbdBelow("  0.00 %"), wbdAbove("100.00 %"))},
         {Screen::WbdLookup, Damage::CrOnly, lookup(wbdBelow(" 20.00 %"), wbdAbove(" 80.00 %"))},
-        {Screen::WbdLookup, Damage::LfOnly, message(kPastEnd)},
+        {Screen::WbdLookup, Damage::LfOnly, message(kInputPastEnd)},
         {Screen::WbdLookup, Damage::Tabs, lookup(wbdBelow("  0.00 %"), wbdAbove("100.00 %"))},
         {Screen::WbdLookup, Damage::Commas, lookup(wbdBelow("  0.00 %"), wbdAbove("100.00 %"))},
         {Screen::WbdLookup, Damage::CtrlZ, lookup(wbdBelow(" 20.00 %"), wbdAbove(" 80.00 %"))},
@@ -305,15 +304,15 @@ std::vector<Case> allCases() {
 
         // The AWS import reads all of the file before it changes a stage.
         {Screen::AwsImport, Damage::Missing, message(kFileNotFound)},
-        {Screen::AwsImport, Damage::Empty, message(kPastEnd)},
-        {Screen::AwsImport, Damage::Truncated, message(kPastEnd)},
+        {Screen::AwsImport, Damage::Empty, message(kInputPastEnd)},
+        {Screen::AwsImport, Damage::Truncated, message(kInputPastEnd)},
         {Screen::AwsImport, Damage::OneFieldPerLine, imported(2, 90)},
         {Screen::AwsImport, Damage::CrOnly, imported(2, 90)},
         // The whole file is its first line: a count of 2 and no corners.
-        {Screen::AwsImport, Damage::LfOnly, message(kPastEnd)},
-        {Screen::AwsImport, Damage::Tabs, message(kPastEnd)},
+        {Screen::AwsImport, Damage::LfOnly, message(kInputPastEnd)},
+        {Screen::AwsImport, Damage::Tabs, message(kInputPastEnd)},
         {Screen::AwsImport, Damage::Commas, imported(2, 90)},
-        {Screen::AwsImport, Damage::CtrlZ, message(kPastEnd)},
+        {Screen::AwsImport, Damage::CtrlZ, message(kInputPastEnd)},
         {Screen::AwsImport, Damage::NonNumeric, imported(2, 0)},
         {Screen::AwsImport, Damage::Huge, imported(2, 1e38f)},
         {Screen::AwsImport, Damage::NegativeHuge, imported(2, -1e38f)},
@@ -323,14 +322,14 @@ std::vector<Case> allCases() {
 
         // The defaults file is read at start-up; one that cannot be read ends
         // the program there and is left as it is.
-        {Screen::StartUp, Damage::Empty, fatal(kPastEnd)},
-        {Screen::StartUp, Damage::Truncated, fatal(kPastEnd)},
+        {Screen::StartUp, Damage::Empty, fatal(kInputPastEnd)},
+        {Screen::StartUp, Damage::Truncated, fatal(kInputPastEnd)},
         {Screen::StartUp, Damage::OneFieldPerLine, started(30, 1)},
         {Screen::StartUp, Damage::CrOnly, started(30, 1)},
-        {Screen::StartUp, Damage::LfOnly, fatal(kPastEnd)},
-        {Screen::StartUp, Damage::Tabs, fatal(kPastEnd)},
+        {Screen::StartUp, Damage::LfOnly, fatal(kInputPastEnd)},
+        {Screen::StartUp, Damage::Tabs, fatal(kInputPastEnd)},
         {Screen::StartUp, Damage::Commas, started(30, 1)},
-        {Screen::StartUp, Damage::CtrlZ, fatal(kPastEnd)},
+        {Screen::StartUp, Damage::CtrlZ, fatal(kInputPastEnd)},
         {Screen::StartUp, Damage::NonNumeric, started(0, 1)},
         {Screen::StartUp, Damage::Huge, started(1e38f, 1)},
         {Screen::StartUp, Damage::NegativeHuge, started(-1e38f, 1)},

@@ -104,5 +104,69 @@ TEST(WindowFrame, ExpandsColourIndicesThroughTheVgaPalette) {
     EXPECT_EQ(argb, (std::vector<std::uint32_t>{0xFF000000, 0xFF0000AA, 0xFFAA5500, 0xFFFFFF55}));
 }
 
+TEST(WindowFrame, FindsTheRowsThatChanged) {
+    const std::vector<std::uint32_t> before(4 * 5, 7);
+    std::vector<std::uint32_t> after = before;
+    EXPECT_TRUE(changedRows(before, after, 4).empty());
+    after[1 * 4 + 3] = 8;
+    after[3 * 4 + 0] = 8;
+    const RowSpan span = changedRows(before, after, 4);
+    EXPECT_EQ(span.first, 1);
+    EXPECT_EQ(span.last, 4);
+    const RowSpan resized = changedRows(std::vector<std::uint32_t>(8, 7), after, 4);
+    EXPECT_EQ(resized.first, 0);
+    EXPECT_EQ(resized.last, 5);
+}
+
+// A 2 x 2 frame of distinct colours, scaled twice, into a small target.
+class ScaleRows : public ::testing::Test {
+protected:
+    static constexpr std::uint32_t S = 0x12345678;  // untouched
+    static constexpr std::uint32_t a = 0xFF010203, b = 0xFF040506, c = 0xFF070809, d = 0xFF0A0B0C;
+    const std::vector<std::uint32_t> frame = {0x010203, 0x040506, 0x070809, 0x0A0B0C};
+
+    std::vector<std::uint32_t> scaled(int w, int h, Placement place, RowSpan rows, PixelLayout layout = {}) {
+        std::vector<std::uint32_t> target(static_cast<std::size_t>(w) * h, S);
+        scaleRows(frame, 2, rows, place, PixelTarget{target.data(), w, w, h}, layout);
+        return target;
+    }
+};
+
+TEST_F(ScaleRows, MakesEachPixelAScaleSizedBlockAtThePlacement) {
+    EXPECT_EQ(scaled(5, 5, {2, 1, 1, 4, 4}, {0, 2}), (std::vector<std::uint32_t>{
+                                                         S, S, S, S, S,
+                                                         S, a, a, b, b,
+                                                         S, a, a, b, b,
+                                                         S, c, c, d, d,
+                                                         S, c, c, d, d,
+                                                     }));
+}
+
+TEST_F(ScaleRows, CopiesOnlyTheRowsAsked) {
+    EXPECT_EQ(scaled(4, 4, {2, 0, 0, 4, 4}, {1, 2}), (std::vector<std::uint32_t>{
+                                                         S, S, S, S,
+                                                         S, S, S, S,
+                                                         c, c, d, d,
+                                                         c, c, d, d,
+                                                     }));
+}
+
+TEST_F(ScaleRows, CutsAtTheTargetsEdges) {
+    EXPECT_EQ(scaled(3, 3, {2, -1, -1, 4, 4}, {0, 2}), (std::vector<std::uint32_t>{
+                                                           a, b, b,
+                                                           c, d, d,
+                                                           c, d, d,
+                                                       }));
+    EXPECT_EQ(scaled(3, 2, {2, 1, 1, 4, 4}, {0, 2}), (std::vector<std::uint32_t>{
+                                                         S, S, S,
+                                                         S, a, a,
+                                                     }));
+}
+
+TEST_F(ScaleRows, PutsTheColourBytesWhereTheWindowWantsThem) {
+    const PixelLayout bgrNoAlpha{0, 8, 16, 0};
+    EXPECT_EQ(scaled(2, 1, {1, 0, 0, 2, 2}, {0, 1}, bgrNoAlpha), (std::vector<std::uint32_t>{0x030201, 0x060504}));
+}
+
 }  // namespace
 }  // namespace tembrix

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <regex>
@@ -153,10 +154,12 @@ TEST_F(WindowHostTest, BlinksAtAboutTwoHertz) {
         if (changes.empty() || changes.back().second != on) changes.emplace_back(Clock::now(), on);
     }
     ASSERT_GE(changes.size(), 5u) << "the character did not blink";
-    // Whole phases lie between the first and the last change seen.
-    const double phases = static_cast<double>(changes.size() - 2);
-    const double seconds = std::chrono::duration<double>(changes.back().first - changes[1].first).count();
-    const double hertz = phases / seconds / 2;
+    // The median phase length, which a busy machine's missed look cannot move much.
+    std::vector<double> phases;
+    for (std::size_t i = 2; i < changes.size(); ++i)
+        phases.push_back(std::chrono::duration<double>(changes[i].first - changes[i - 1].first).count());
+    std::sort(phases.begin(), phases.end());
+    const double hertz = 1 / (2 * phases[phases.size() / 2]);
     std::printf("blink seen in the window: %.2f Hz\n", hertz);
     EXPECT_GT(hertz, 1.6);
     EXPECT_LT(hertz, 2.2);

@@ -1,8 +1,10 @@
 // The whole program in its window on a virtual display, driven by real key
 // events, against the PNG dumps of the headless front-end for the same keys.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -17,6 +19,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kBin = TEMBRIX_BIN_DIR;
+
+// A sanitized build of the window reports libdbus's own leak unless told to ignore it.
+std::string leakOptions() {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    const std::string suppressions = "suppressions=" + test::fixture("window/lsan.supp").string();
+    return options && *options ? std::string(options) + ":" + suppressions : suppressions;
+}
 
 class WindowSession : public ::testing::Test {
 protected:
@@ -39,16 +48,41 @@ protected:
         return image.value_or(xtest::RgbImage{});
     }
 
-    // Waits until the window shows the screen at the given window size and scale.
+    // Waits until the window shows the screen at the given window size and
+    // scale: in its own snapshot, and in the X server's copy of the window.
     void expectWindowShows(const xtest::RgbImage& screen, int width, int height, int scale) {
         const xtest::RgbImage expected = xtest::framed(screen, width, height, scale);
-        const auto shown = xtest::waitForSnapshot(snapshot(), [&](const xtest::RgbImage& i) { return i == expected; });
-        ASSERT_TRUE(shown) << "the window wrote no snapshot";
-        EXPECT_EQ(xtest::difference(*shown, expected), "same");
+        if (snapshots_) {
+            const auto shown = xtest::waitForSnapshot(snapshot(), [&](const xtest::RgbImage& i) { return i == expected; });
+            ASSERT_TRUE(shown) << "the window wrote no snapshot";
+            EXPECT_EQ(xtest::difference(*shown, expected), "same") << "snapshot";
+        }
+        std::optional<xtest::RgbImage> captured;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        do captured = display_->capture(window_);
+        while ((!captured || *captured != expected) && std::chrono::steady_clock::now() < deadline);
+        ASSERT_TRUE(captured) << "cannot read the window from the X server";
+        EXPECT_EQ(xtest::difference(*captured, expected), "same") << "the window on the X server";
     }
 
     fs::path snapshot() const { return work_.path() / "window.png"; }
 
+    // The CPU share of a window left alone for four seconds stays under 2 %.
+    static void expectIdle(pid_t pid, const char* where) {
+        std::this_thread::sleep_for(300ms);
+        const double before = xtest::cpuSeconds(pid);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(4s);
+        const double used = xtest::cpuSeconds(pid) - before;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(used / elapsed, 0.02) << used << " s of CPU in " << elapsed << " s " << where;
+        std::printf("idle window %s: %.3f s of CPU in %.1f s (%.2f %% of a core)\n", where, used, elapsed,
+                    100 * used / elapsed);
+    }
+
+    xtest::VirtualDisplay* display_ = nullptr;
+    unsigned long window_ = 0;
+    bool snapshots_ = true;
     test::TempDir work_;
     test::TempDir dumps_;
     int dumpCount_ = 0;
@@ -70,10 +104,13 @@ TEST_F(WindowSession, ShowsTheProgramPixelForPixelRunsTheShellAndEndsWhenClosed)
                          {"TEMBRIX_WINDOW_SNAPSHOT", snapshot().string()},
                          {"SHELL", "/bin/sh"},
                          {"ENV", ""},
-                         {"PS1", "tembrix-dos$ "}},
+                         {"PS1", "tembrix-dos$ "},
+                         {"LSAN_OPTIONS", leakOptions()}},
                         work_.path());
     const unsigned long id = display.findWindow("tembrix");
     ASSERT_NE(id, 0u) << "no window appeared";
+    display_ = &display;
+    window_ = id;
     display.xdotool("windowfocus " + std::to_string(id));
 
     std::string keys;
@@ -174,17 +211,6 @@ TEST_F(WindowSession, ShowsTheProgramPixelForPixelRunsTheShellAndEndsWhenClosed)
         expectWindowShows(scriptScreen(mainScreenKeys), 1350, 990, 2);
     }
     {
-        SCOPED_TRACE("an idle window uses under 2 % of a core");
-        std::this_thread::sleep_for(500ms);
-        const double before = xtest::cpuSeconds(window.pid());
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(4s);
-        const double used = xtest::cpuSeconds(window.pid()) - before;
-        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(used / elapsed, 0.02) << used << " s of CPU in " << elapsed << " s";
-        std::printf("idle window: %.3f s of CPU in %.1f s (%.2f %% of a core)\n", used, elapsed, 100 * used / elapsed);
-    }
-    {
         SCOPED_TRACE("closing the window ends the program, the defaults untouched");
         ASSERT_TRUE(display.requestClose(id));
         EXPECT_EQ(window.waitExit(10s), 0);
@@ -195,6 +221,46 @@ TEST_F(WindowSession, ShowsTheProgramPixelForPixelRunsTheShellAndEndsWhenClosed)
             EXPECT_TRUE(name == "tembrix.dft" || name == "window.png") << "left behind: " << name;
         }
     }
+}
+
+// Left alone, at a menu or at a prompt with its cursor blinking, the window
+// wakes often enough to answer keys at once but costs next to nothing.
+TEST_F(WindowSession, AnIdleWindowUsesUnderTwoPercentOfACore) {
+    xtest::VirtualDisplay display(800, 600);
+    xtest::Child window({kBin + "/tembrix-window"},
+                        {{"DISPLAY", display.name()},
+                         {"SDL_VIDEODRIVER", "x11"},
+                         {"WAYLAND_DISPLAY", ""},
+                         {"TEMBRIX_WINDOW_SNAPSHOT", ""},
+                         {"LSAN_OPTIONS", leakOptions()}},
+                        work_.path());
+    window_ = display.findWindow("tembrix");
+    ASSERT_NE(window_, 0u) << "no window appeared";
+    display_ = &display;
+    snapshots_ = false;
+    display.xdotool("windowfocus " + std::to_string(window_));
+    display.xdotool("key Return");
+    expectWindowShows(scriptScreen("{Enter}"), 640, 480, 1);
+    expectIdle(window.pid(), "at the main menu");
+    display.xdotool("key --delay 60 5 Return a Return 2 Return");
+    expectWindowShows(scriptScreen("{Enter}5{Enter}a{Enter}2{Enter}"), 640, 480, 1);
+    expectIdle(window.pid(), "with the cursor blinking");
+}
+
+// Without a display the program must not run on unseen.
+TEST(WindowWithoutDisplay, SaysSoAndEnds) {
+    ASSERT_TRUE(fs::exists(kBin + "/tembrix-window")) << "build tembrix-window first";
+    test::TempDir work;
+    const fs::path err = work.path() / "stderr.txt";
+    const std::string command = "cd '" + work.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                "XDG_RUNTIME_DIR=" + work.path().string() + " timeout 20 '" + kBin + "/tembrix-window' 2>'" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(test::readFile(err).find("tembrix-window: cannot open a window"), std::string::npos)
+        << test::readFile(err);
+    EXPECT_FALSE(fs::exists(work.path() / "tembrix.dft"));
 }
 
 }  // namespace

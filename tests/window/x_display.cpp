@@ -9,14 +9,20 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
+
+// The windows these tests open in-process bring in libdbus, whose read buffer
+// LeakSanitizer would report at exit (see fixtures/window/lsan.supp).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace tembrix::xtest {
 
@@ -170,6 +176,49 @@ bool VirtualDisplay::requestClose(unsigned long window) const {
     }
     dlclose(lib);
     return sent;
+}
+
+std::optional<RgbImage> VirtualDisplay::capture(unsigned long window) const {
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return std::nullopt;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
+    auto attributes = reinterpret_cast<int (*)(Display*, Window, XWindowAttributes*)>(dlsym(lib, "XGetWindowAttributes"));
+    auto getImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+        dlsym(lib, "XGetImage"));
+    auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
+    std::optional<RgbImage> out;
+    Display* d = open && attributes && getImage && closeDisplay ? open(name_.c_str()) : nullptr;
+    XWindowAttributes a{};
+    if (d && attributes(d, window, &a)) {
+        if (XImage* image = getImage(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                     ~0UL, ZPixmap)) {
+            if (image->bits_per_pixel == 32) {
+                auto shift = [](unsigned long mask) {
+                    int s = 0;
+                    while (mask && !(mask & 1)) {
+                        mask >>= 1;
+                        ++s;
+                    }
+                    return s;
+                };
+                RgbImage rgb{a.width, a.height, {}};
+                rgb.rgb.reserve(static_cast<std::size_t>(a.width) * a.height * 3);
+                for (int y = 0; y < a.height; ++y)
+                    for (int x = 0; x < a.width; ++x) {
+                        std::uint32_t p;
+                        std::memcpy(&p, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + x * 4, 4);
+                        rgb.rgb.push_back(static_cast<std::uint8_t>(p >> shift(image->red_mask)));
+                        rgb.rgb.push_back(static_cast<std::uint8_t>(p >> shift(image->green_mask)));
+                        rgb.rgb.push_back(static_cast<std::uint8_t>(p >> shift(image->blue_mask)));
+                    }
+                out = std::move(rgb);
+            }
+            image->f.destroy_image(image);
+        }
+    }
+    if (d) closeDisplay(d);
+    dlclose(lib);
+    return out;
 }
 
 std::uint32_t RgbImage::at(int x, int y) const {

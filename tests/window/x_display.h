@@ -47,6 +47,8 @@ public:
     unsigned long findWindow(const std::string& title) const;
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool requestClose(unsigned long window) const;
+    // The window's pixels as the X server holds them (XGetImage).
+    std::optional<struct RgbImage> capture(unsigned long window) const;
 
 private:
     std::unique_ptr<Child> server_;

@@ -2,13 +2,13 @@
 // screen dumps.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "platform/headless/script_runner.h"
+#include "screen/local_date.h"
 
 namespace {
 
@@ -27,15 +27,6 @@ constexpr const char* kUsage =
     "  --commands  external commands are not run but logged, one per line\n"
     "Exit status: 0 done, 1 a run-time error ended the program, 2 bad arguments.\n";
 
-std::string today() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[11];
-    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-    return text;
-}
-
 bool validDate(const std::string& d) {
     if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
     for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
@@ -52,7 +43,7 @@ int usageError(const std::string& message) {
 
 int main(int argc, char** argv) {
     tembrix::ScriptOptions options;
-    options.date = today();
+    options.date = tembrix::localDateText();
     bool haveKeys = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -19,6 +19,7 @@
 #include "platform/terminal/symbol_canvas.h"
 #include "platform/terminal/terminal_keys.h"
 #include "screen/cp437.h"
+#include "screen/local_date.h"
 #include "screen/screen_image.h"
 
 namespace tembrix {
@@ -361,14 +362,7 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
     else wrefresh(stdscr);
 }
 
-std::string TerminalHost::currentDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-    return text;
-}
+std::string TerminalHost::currentDate() { return localDateText(); }
 
 bool TerminalHost::displayIsMonochrome() { return level_ == ColourLevel::Mono; }
 

@@ -15,10 +15,24 @@ std::string environmentValue(const char* name) {
     return value ? value : "";
 }
 
+constexpr const char* kUsage =
+    "usage: tembrix-window\n"
+    "\n"
+    "Runs tembrix in a window of its own (a desktop, or Xvfb, is needed), in the\n"
+    "current directory. Closing the window ends it without saving the defaults;\n"
+    "Quit saves them. TEMBRIX_WINDOW_SNAPSHOT=FILE.png writes every frame shown\n"
+    "to that file, as the window shows it.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace tembrix;
+    if (argc > 1) {
+        const std::string arg = argv[1];
+        const bool help = arg == "--help" || arg == "-h";
+        (help ? std::cout : std::cerr) << (help ? "" : "tembrix-window: unknown argument " + arg + "\n") << kUsage;
+        return help ? 0 : 2;
+    }
     const Font* font = nullptr;
     try {
         font = &defaultFont();

@@ -14,7 +14,7 @@ constexpr int kCursorLastLine = 14;
 
 std::uint64_t frameAt(std::uint64_t ms) { return ms * kFramesPerSecond / 1000; }
 
-// The first millisecond at which the frame count reaches a multiple of period after t.
+// The first millisecond after ms at which the frame count reaches a multiple of period.
 std::uint64_t nextBoundary(std::uint64_t ms, std::uint64_t period) {
     const std::uint64_t frame = (frameAt(ms) / period + 1) * period;
     return (frame * 1000 + kFramesPerSecond - 1) / kFramesPerSecond;
@@ -81,7 +81,7 @@ void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan 
                const PixelTarget& target, const PixelLayout& layout) {
     const int s = place.scale;
     // The frame columns that land inside the target.
-    const int firstCol = std::max(0, (-place.x + s - 1) / s);
+    const int firstCol = place.x < 0 ? -place.x / s : 0;
     const int lastCol = std::min(frameWidth, (target.width - place.x + s - 1) / s);
     if (firstCol >= lastCol) return;
     std::vector<std::uint32_t> line(static_cast<std::size_t>(lastCol - firstCol) * s);

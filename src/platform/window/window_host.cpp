@@ -9,12 +9,14 @@
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/window/command_screen.h"
 #include "platform/window/pty_process.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_snapshot.h"
 #include "screen/keys.h"
+#include "screen/local_date.h"
 #include "screen/screen_image.h"
 
 namespace tembrix {
@@ -47,8 +49,17 @@ WindowHost::WindowHost(const Font& font, WindowOptions options) : font_(font), o
     // An idle program may stay open all day: let the screen saver and the compositor work.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) sdlFailure("cannot open a window");
+    // Without a display SDL falls back to drawing nowhere; a window nobody sees is no use.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((driver == "offscreen" || driver == "dummy") && !(chosen && driver == chosen)) {
+        SDL_Quit();
+        throw std::runtime_error("cannot open a window: no display (tembrix-window needs a desktop, or Xvfb)");
+    }
+    // Under X the window's pixels go straight to the server, only the rows
+    // that changed; a GPU texture would redraw the whole window for each change.
+    if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable{0, 0, kGraphicsWidth, kGraphicsHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kGraphicsWidth, kGraphicsHeight};
     const int scale = fittingScale(usable.w, usable.h);
@@ -59,27 +70,19 @@ WindowHost::WindowHost(const Font& font, WindowOptions options) : font_(font), o
         sdlFailure("cannot open a window");
     }
     SDL_SetWindowMinimumSize(window_, kGraphicsWidth, kGraphicsHeight);
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kGraphicsWidth,
-                                     kGraphicsHeight);
-    if (!texture_) {
-        const std::string error = SDL_GetError();
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->format->BytesPerPixel != 4) {
+        const std::string error = surface ? "the display has fewer than 24-bit colours" : SDL_GetError();
         SDL_DestroyWindow(window_);
         SDL_Quit();
         throw std::runtime_error("cannot draw in the window: " + error);
     }
     SDL_StartTextInput();
-    argb_.assign(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight, 0xFF000000u);
-    upload(kGraphicsWidth, kGraphicsHeight);
-    redraw();
+    frame_.assign(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight, 0);
+    refresh(true);
 }
 
 WindowHost::~WindowHost() {
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -94,63 +97,103 @@ void WindowHost::present(const PcScreen& screen) {
 void WindowHost::renderCurrent() {
     phase_ = blinkPhaseAt(now());
     if (command_) {
-        command_->render(argb_, font_, phase_.characters);
-        upload(command_->cols() * kCellWidth, command_->rows() * kCellHeight);
+        command_->render(frame_, font_, phase_.characters);
+        frameWidth_ = command_->cols() * kCellWidth;
+        frameHeight_ = command_->rows() * kCellHeight;
         blinks_ = command_->blinks();
-        cursorShown_ = command_->cursorVisible();
-        cursorRow_ = command_->cursorRow();
-        cursorCol_ = command_->cursorCol();
-        cursorColour_ = command_->cell(cursorRow_, cursorCol_).fg;
+        cursorVisible_ = command_->cursorVisible();
+        cursor_ = {cursorVisible_, command_->cursorRow(), command_->cursorCol(),
+                   command_->cell(command_->cursorRow(), command_->cursorCol()).fg};
     } else if (haveScreen_) {
         const IndexedImage image = renderScreen(screen_, font_, phase_.characters);
-        expandToArgb(image, argb_);
-        upload(image.width, image.height);
+        expandToArgb(image, frame_);
+        frameWidth_ = image.width;
+        frameHeight_ = image.height;
         blinks_ = screenBlinks(screen_);
-        cursorShown_ = screen_.cursorVisible && screen_.cursorRow >= 1 && screen_.cursorRow <= screen_.rows() &&
-                       screen_.cursorCol >= 1 && screen_.cursorCol <= kTextCols;
-        cursorRow_ = screen_.cursorRow;
-        cursorCol_ = screen_.cursorCol;
-        cursorColour_ = cursorShown_ ? kVgaPalette[screen_.cellAt(cursorRow_, cursorCol_).fg & 15] : 0;
+        const int row = screen_.cursorRow, col = screen_.cursorCol;
+        cursorVisible_ = screen_.cursorVisible && row >= 1 && row <= screen_.rows() && col >= 1 && col <= kTextCols;
+        cursor_ = {cursorVisible_, row, col, cursorVisible_ ? kVgaPalette[screen_.cellAt(row, col).fg & 15] : 0};
     }
-    redraw();
+    refresh(false);
 }
 
-void WindowHost::upload(int width, int height) {
-    imageWidth_ = width;
-    imageHeight_ = height;
-    const SDL_Rect area{0, 0, width, height};
-    SDL_UpdateTexture(texture_, &area, argb_.data(), width * static_cast<int>(sizeof(std::uint32_t)));
-}
+// Brings the window up to the frame and the cursor phase: only the rows that
+// changed, or everything when whole or when the placement moved.
+void WindowHost::refresh(bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->format->BytesPerPixel != 4) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const PixelTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
+    const SDL_PixelFormat& f = *surface->format;
+    const PixelLayout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
+    const Placement place = placeScreen(surface->w, surface->h, frameWidth_, frameHeight_);
+    CursorMark wanted = cursor_;
+    wanted.shown = cursorVisible_ && phase_.cursor;
 
-// Shows the uploaded image, placed and with the cursor; no new rendering.
-void WindowHost::redraw() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const Placement place = placeScreen(width, height, imageWidth_, imageHeight_);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect source{0, 0, imageWidth_, imageHeight_};
-    const SDL_Rect target{place.x, place.y, place.width, place.height};
-    SDL_RenderCopy(renderer_, texture_, &source, &target);
-    if (cursorShown_ && phase_.cursor) {
-        const PixelRect r = cursorRect(place, cursorRow_, cursorCol_);
-        const SDL_Rect cursor{r.x, r.y, r.width, r.height};
-        SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(cursorColour_ >> 16), static_cast<Uint8>(cursorColour_ >> 8),
-                               static_cast<Uint8>(cursorColour_), 255);
-        SDL_RenderFillRect(renderer_, &cursor);
+    std::vector<SDL_Rect> rects;
+    const SDL_Rect bounds{0, 0, surface->w, surface->h};
+    auto paint = [&](RowSpan rows) {
+        paintRows(rows, target, layout);
+        const SDL_Rect band{place.x, place.y + rows.first * place.scale, place.width,
+                            (rows.last - rows.first) * place.scale};
+        SDL_Rect visible;
+        if (SDL_IntersectRect(&band, &bounds, &visible)) rects.push_back(visible);
+    };
+    auto cursorLines = [](const CursorMark& m) {
+        const int top = (m.row - 1) * kCellHeight;
+        return RowSpan{top, top + kCellHeight};
+    };
+    const bool moved = place != placed_;
+    placed_ = place;
+    if (whole || moved || shownWidth_ != frameWidth_ || shown_.size() != frame_.size()) {
+        for (int y = 0; y < target.height; ++y)
+            std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, target.width, layout.alpha);
+        drawnCursor_ = wanted;
+        paintRows({0, frameHeight_}, target, layout);
+        rects = {bounds};
+    } else {
+        const RowSpan band = changedRows(shown_, frame_, frameWidth_);
+        const CursorMark old = std::exchange(drawnCursor_, wanted);
+        if (!band.empty()) paint(band);
+        if (old != wanted) {
+            if (old.shown) paint(cursorLines(old));
+            if (wanted.shown) paint(cursorLines(wanted));
+        }
     }
-    if (!options_.snapshotPath.empty()) writeSnapshot();
-    SDL_RenderPresent(renderer_);
+    shown_ = frame_;
+    shownWidth_ = frameWidth_;
+    if (!rects.empty() && !options_.snapshotPath.empty()) writeSnapshot(target, layout);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
-void WindowHost::writeSnapshot() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+// The frame's rows into the window, and the cursor where it falls in them.
+void WindowHost::paintRows(RowSpan rows, const PixelTarget& target, const PixelLayout& layout) {
+    scaleRows(frame_, frameWidth_, rows, placed_, target, layout);
+    if (!drawnCursor_.shown) return;
+    const int top = (drawnCursor_.row - 1) * kCellHeight;
+    if (top + kCellHeight <= rows.first || top >= rows.last) return;
+    const PixelRect r = cursorRect(placed_, drawnCursor_.row, drawnCursor_.col);
+    const std::uint32_t c = drawnCursor_.colour;
+    const std::uint32_t pixel = layout.alpha | (((c >> 16) & 0xFF) << layout.redShift) |
+                                (((c >> 8) & 0xFF) << layout.greenShift) | ((c & 0xFF) << layout.blueShift);
+    for (int y = std::max(0, r.y); y < std::min(target.height, r.y + r.height); ++y)
+        for (int x = std::max(0, r.x); x < std::min(target.width, r.x + r.width); ++x)
+            target.pixels[static_cast<std::ptrdiff_t>(y) * target.pitch + x] = pixel;
+}
+
+void WindowHost::writeSnapshot(const PixelTarget& target, const PixelLayout& layout) {
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(target.width) * target.height * 3);
+    for (int y = 0; y < target.height; ++y)
+        for (int x = 0; x < target.width; ++x) {
+            const std::uint32_t p = target.pixels[static_cast<std::ptrdiff_t>(y) * target.pitch + x];
+            rgb.push_back(static_cast<std::uint8_t>(p >> layout.redShift));
+            rgb.push_back(static_cast<std::uint8_t>(p >> layout.greenShift));
+            rgb.push_back(static_cast<std::uint8_t>(p >> layout.blueShift));
+        }
     try {
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), width * 3) != 0)
-            throw std::runtime_error(std::string("cannot read the window: ") + SDL_GetError());
-        writeRgbPng(options_.snapshotPath, width, height, rgb);
+        writeRgbPng(options_.snapshotPath, target.width, target.height, rgb);
     } catch (const std::exception& e) {
         std::cerr << "tembrix-window: " << e.what() << "; no more snapshots\n";
         options_.snapshotPath.clear();
@@ -161,15 +204,15 @@ void WindowHost::updateBlink() {
     const BlinkPhase phase = blinkPhaseAt(now());
     if (blinks_ && phase.characters != phase_.characters) {
         renderCurrent();
-    } else if (cursorShown_ && phase.cursor != phase_.cursor) {
+    } else if (cursorVisible_ && phase.cursor != phase_.cursor) {
         phase_ = phase;
-        redraw();
+        refresh(false);
     }
 }
 
 int WindowHost::waitMilliseconds() const {
-    if (!blinks_ && !cursorShown_) return kIdleWaitMs;
-    const auto untilChange = millisecondsToBlinkChange(now(), cursorShown_);
+    if (!blinks_ && !cursorVisible_) return kIdleWaitMs;
+    const auto untilChange = millisecondsToBlinkChange(now(), cursorVisible_);
     return static_cast<int>(std::clamp<std::uint64_t>(untilChange, 1, kIdleWaitMs));
 }
 
@@ -179,9 +222,8 @@ bool WindowHost::handleWindowEvent(const SDL_Event& event) {
     if (event.type != SDL_WINDOWEVENT) return false;
     switch (event.window.event) {
     case SDL_WINDOWEVENT_CLOSE: throw HostClosed{};
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESTORED: redraw(); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: refresh(true); break;
+    case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(window_); break;
     default: break;
     }
     return true;
@@ -299,14 +341,7 @@ void WindowHost::runCommand(const std::vector<std::string>& argv, const std::fil
     renderCurrent();
 }
 
-std::string WindowHost::currentDate() {
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char text[16];
-    std::strftime(text, sizeof text, "%m-%d-%Y", &local);
-    return text;
-}
+std::string WindowHost::currentDate() { return localDateText(); }
 
 bool WindowHost::displayIsMonochrome() { return options_.noColor; }
 

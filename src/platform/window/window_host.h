@@ -11,8 +11,6 @@
 #include "screen/pc_screen.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 
 namespace tembrix {
@@ -46,10 +44,19 @@ public:
     bool displayIsMonochrome() override;
 
 private:
+    // The cursor as drawn in the window.
+    struct CursorMark {
+        bool shown = false;
+        int row = 1;
+        int col = 1;
+        std::uint32_t colour = 0;
+        bool operator==(const CursorMark&) const = default;
+    };
+
     void renderCurrent();
-    void upload(int width, int height);
-    void redraw();
-    void writeSnapshot();
+    void refresh(bool whole);
+    void paintRows(RowSpan rows, const PixelTarget& target, const PixelLayout& layout);
+    void writeSnapshot(const PixelTarget& target, const PixelLayout& layout);
     void updateBlink();
     int waitMilliseconds() const;
     void handleProgramEvent(const SDL_Event& event);
@@ -61,21 +68,21 @@ private:
     const Font& font_;
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
 
-    PcScreen screen_;                 // the program's screen as last presented
+    PcScreen screen_;                   // the program's screen as last presented
     bool haveScreen_ = false;
     CommandScreen* command_ = nullptr;  // shown instead while a command runs
-    std::vector<std::uint32_t> argb_;
-    int imageWidth_ = kGraphicsWidth;
-    int imageHeight_ = kGraphicsHeight;
-    BlinkPhase phase_;                // the phase the shown frame was drawn in
-    bool blinks_ = false;             // the shown frame has blinking characters
-    bool cursorShown_ = false;
-    int cursorRow_ = 1;
-    int cursorCol_ = 1;
-    std::uint32_t cursorColour_ = 0;
+    std::vector<std::uint32_t> frame_;  // what is to be shown, 0xRRGGBB
+    int frameWidth_ = kGraphicsWidth;
+    int frameHeight_ = kGraphicsHeight;
+    std::vector<std::uint32_t> shown_;  // what the window holds, without the cursor
+    int shownWidth_ = 0;
+    Placement placed_;
+    BlinkPhase phase_;                  // the phase the frame was drawn in
+    bool blinks_ = false;               // the frame has blinking characters
+    bool cursorVisible_ = false;        // the frame has a cursor (blinking)
+    CursorMark cursor_;                 // the cursor the frame has
+    CursorMark drawnCursor_;            // the cursor the window shows
 
     std::deque<std::string> keys_;
     bool keyGap_ = false;
