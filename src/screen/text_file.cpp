@@ -286,7 +286,8 @@ std::string fileErrorMessage(int errnoValue) {
     case EPERM:
     case EROFS: return kPermissionDenied;
     case ENOSPC:
-    case EDQUOT: return kDiskFull;
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
     case ENAMETOOLONG:
     case EINVAL: return kBadFileName;
     case EMFILE:

@@ -134,7 +134,7 @@ TEST(SaveFaults, QuitOnAFullDiskKeepsTheOldDefaultsAndTheSession) {
         .keys("{Enter}")
         .then([&] {
             limit.lift();
-            expectMessage(host.screen(), kPathFileAccessError);
+            expectMessage(host.screen(), kDiskFull);
             EXPECT_EQ(dir.read("tembrix.dft"), kDefaults);
             EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"tembrix.dft"});
             checked = true;
@@ -212,7 +212,7 @@ TEST(SaveFaults, AwsSaveOnAFullDiskKeepsTheOldFile) {
         .keys("{Enter}")
         .then([&] {
             limit.lift();
-            expectMessage(host.screen(), kPathFileAccessError);
+            expectMessage(host.screen(), kDiskFull);
             EXPECT_EQ(dir.read("OLD.AWS"), kOldAws);
             EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"OLD.AWS", "tembrix.dft"}));
             checked = true;

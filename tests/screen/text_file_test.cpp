@@ -346,7 +346,8 @@ TEST(FileErrorMessage, MapsErrnoValues) {
     } cases[] = {
         {ENOENT, kFileNotFound},       {ENOTDIR, kPathNotFound},      {EACCES, kPermissionDenied},
         {EPERM, kPermissionDenied},    {EROFS, kPermissionDenied},    {ENOSPC, kDiskFull},
-        {EDQUOT, kDiskFull},           {EISDIR, kPathFileAccessError}, {ENAMETOOLONG, kBadFileName},
+        {EDQUOT, kDiskFull},           {EFBIG, kDiskFull},            {EISDIR, kPathFileAccessError},
+        {ENAMETOOLONG, kBadFileName},
         {EINVAL, kBadFileName},        {EMFILE, "Too many files"},    {ENFILE, "Too many files"},
         {EIO, kPathFileAccessError},   {EBUSY, kPathFileAccessError},
     };
