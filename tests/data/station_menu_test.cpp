@@ -48,14 +48,6 @@ std::string defaultsFile() {
     return text;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        out.push_back(text.substr(start, end - start));
-    return out;
-}
-
 // Runs a script in a fresh directory with the defaults above; the saved
 // defaults after Quit give the data file and the label.
 struct Session {
@@ -66,7 +58,7 @@ struct Session {
         outcome = test::run(dir.path(), keys);
     }
     std::string saved(std::size_t line) const {
-        const auto all = lines(dir.read("tembrix.dft"));
+        const auto all = test::crlfLines(dir.read("tembrix.dft"));
         return line < all.size() ? all[line] : "<no line " + std::to_string(line + 1) + ">";
     }
 };

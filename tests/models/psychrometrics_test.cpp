@@ -67,17 +67,6 @@ std::vector<GridPoint> comparisonGrid() {
     return grid;
 }
 
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 // psychrolib 1.1.1, run by node, is the independent reference; .ci/run
 // installs it with scripts/install-psychrolib.
 TEST(Psychrometrics, WetBulbAgreesWithPsychrolib) {
@@ -108,7 +97,7 @@ TEST(Psychrometrics, WetBulbAgreesWithPsychrolib) {
                             "  const [t, rh, p] = line.split(' ').map(Number);\n"
                             "  console.log(lib.GetTWetBulbFromRelHum(t, rh / 100, p).toFixed(6));\n"
                             "}\n");
-    std::string out = commandOutput("node '" + script.string() + "' '" + package.string() + "' '" +
+    std::string out = test::commandOutput("node '" + script.string() + "' '" + package.string() + "' '" +
                                     points.string() + "' 2>&1");
     std::istringstream lines(out);
     double worst = 0.0;

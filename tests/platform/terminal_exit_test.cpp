@@ -21,23 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string output(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 std::string withoutNewline(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
@@ -50,23 +33,23 @@ public:
         static int counter = 0;
         socket_ = "tembrix-exit-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
         const fs::path conf = dir_.write("tmux.conf", "set -g default-terminal tmux-256color\nset -g status off\nset -s escape-time 0\n");
-        tmux("-f " + quote(conf.string()) + " new-session -d -s t -x 80 -y 25 -c " + quote(dir_.path().string()) +
-             " " + quote("env -u NO_COLOR LANG=C.UTF-8 PS1='sh$ ' /bin/sh -i"));
+        tmux("-f " + test::shellQuote(conf.string()) + " new-session -d -s t -x 80 -y 25 -c " + test::shellQuote(dir_.path().string()) +
+             " " + test::shellQuote("env -u NO_COLOR LANG=C.UTF-8 PS1='sh$ ' /bin/sh -i"));
     }
     ~ShellPane() { tmux("kill-server"); }
 
     const test::TempDir& dir() const { return dir_; }
     std::string tmux(const std::string& args) const {
-        return output("TERM=xterm-256color LANG=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>&1");
+        return test::commandOutput("TERM=xterm-256color LANG=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>&1");
     }
     void type(const std::string& text) const {
-        tmux("send-keys -t t -l " + quote(text));
+        tmux("send-keys -t t -l " + test::shellQuote(text));
         tmux("send-keys -t t Enter");
     }
     void key(const std::string& name) const { tmux("send-keys -t t " + name); }
     std::string plain() const { return tmux("capture-pane -p -t t"); }
     std::string info(const std::string& format) const {
-        return withoutNewline(tmux("display-message -p -t t " + quote(format)));
+        return withoutNewline(tmux("display-message -p -t t " + test::shellQuote(format)));
     }
 
     bool waitFor(const std::string& text, int timeoutMs = 15000) const {
@@ -142,10 +125,10 @@ TEST_P(TerminalExit, GivesTheShellItsTerminalBack) {
     ASSERT_TRUE(before.count("icanon") && before.count("echo")) << pane.plain();
 
     if (c.end == End::StartUpError) pane.dir().write("tembrix.dft", "");
-    pane.type("clear; " + quote(kProgram));
+    pane.type("clear; " + test::shellQuote(kProgram));
     ASSERT_TRUE(pane.waitFor("W_E_A_T_H_E_R")) << pane.plain();
     const std::string shell = pane.info("#{pane_pid}");
-    const std::string program = withoutNewline(output("pgrep -P " + shell + " -x tembrix"));
+    const std::string program = withoutNewline(test::commandOutput("pgrep -P " + shell + " -x tembrix"));
     ASSERT_FALSE(program.empty()) << pane.plain();
     switch (c.end) {
         case End::Quit:

@@ -19,23 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string quote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string runOutput(const std::string& command) {
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 // One terminal cell as tmux reports it: colours as ANSI numbers, -1 for the default.
@@ -151,20 +134,20 @@ public:
                                           "set -s escape-time 0\n");
         const std::string program = std::string(TEMBRIX_BIN_DIR) + "/tembrix";
         const std::string command = "env -u NO_COLOR -u TEMBRIX_GRAPHICS LANG=C.UTF-8 SHELL=/bin/sh PS1='tembrix-shell$ ' " +
-                                    extraEnv + " " + quote(program) +
+                                    extraEnv + " " + test::shellQuote(program) +
                                     // The pane stays: tmux may drop the last output of a pane that ends.
                                     "; echo tembrix-exit-$?; exec sleep 600";
-        tmux("-f " + quote(conf.string()) + " new-session -d -s t -x " + std::to_string(cols) + " -y " +
-             std::to_string(rows) + " -c " + quote(work_.path().string()) + " " + quote(command));
+        tmux("-f " + test::shellQuote(conf.string()) + " new-session -d -s t -x " + std::to_string(cols) + " -y " +
+             std::to_string(rows) + " -c " + test::shellQuote(work_.path().string()) + " " + test::shellQuote(command));
     }
     ~TmuxSession() { tmux("kill-server"); }
 
     const fs::path& dir() const { return work_.path(); }
     std::string tmux(const std::string& args) const {
-        return runOutput("TERM=xterm-256color LANG=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>&1");
+        return test::commandOutput("TERM=xterm-256color LANG=C.UTF-8 tmux -u -L " + socket_ + " " + args + " 2>&1");
     }
     void keys(const std::string& names) const { tmux("send-keys -t t " + names); }
-    void literal(const std::string& text) const { tmux("send-keys -t t -l " + quote(text)); }
+    void literal(const std::string& text) const { tmux("send-keys -t t -l " + test::shellQuote(text)); }
     std::string raw() const { return tmux("capture-pane -p -e -N -t t"); }
     Capture capture() const { return Capture(raw(), cols_); }
     std::string plain() const { return tmux("capture-pane -p -t t"); }
@@ -173,7 +156,7 @@ public:
         rows_ = rows;
         tmux("resize-window -t t -x " + std::to_string(cols) + " -y " + std::to_string(rows));
     }
-    std::string paneInfo(const std::string& format) const { return tmux("display-message -p -t t " + quote(format)); }
+    std::string paneInfo(const std::string& format) const { return tmux("display-message -p -t t " + test::shellQuote(format)); }
 
     // Polls the pane until the plain text holds `text` (or stops holding it).
     bool waitForText(const std::string& text, bool present = true, int timeoutMs = 15000) const {
@@ -350,7 +333,7 @@ TEST(TerminalTmux, ListHandsTheFileToTheViewerAndComesBack) {
     test::TempDir bin;
     const fs::path viewer = bin.write("list", "#!/bin/sh\nprintf 'viewer got %d [%s]\\n' \"$#\" \"$1\"\nread answer\n");
     fs::permissions(viewer, fs::perms::owner_all);
-    TmuxSession tmux(80, 25, "PATH=" + quote(bin.path().string()) + ":\"$PATH\"");
+    TmuxSession tmux(80, 25, "PATH=" + test::shellQuote(bin.path().string()) + ":\"$PATH\"");
     tmux.reachMainMenu();
     tmux.keys("6");
     ASSERT_TRUE(tmux.waitForText("List related data files"));
@@ -369,7 +352,7 @@ TEST(TerminalTmux, ListWithoutAnyViewerSaysSoAndComesBack) {
     SKIP_WITHOUT_TMUX();
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
     test::TempDir empty;
-    TmuxSession tmux(80, 25, "PAGER= PATH=" + quote(empty.path().string()));
+    TmuxSession tmux(80, 25, "PAGER= PATH=" + test::shellQuote(empty.path().string()));
     tmux.reachMainMenu();
     tmux.keys("6");
     ASSERT_TRUE(tmux.waitForText("List related data files"));
@@ -403,7 +386,7 @@ TEST(TerminalTmux, SignalsGiveTheTerminalBack) {
         tmux.reachMainMenu();
         ASSERT_EQ(tmux.paneInfo("#{alternate_on}"), "1\n");
         const std::string shell = tmux.paneInfo("#{pane_pid}");
-        const std::string child = runOutput("pgrep -P " + shell.substr(0, shell.size() - 1) + " -x tembrix");
+        const std::string child = test::commandOutput("pgrep -P " + shell.substr(0, shell.size() - 1) + " -x tembrix");
         ASSERT_FALSE(child.empty()) << "signal " << sig;
         ASSERT_EQ(kill(std::stoi(child), sig), 0);
         ASSERT_TRUE(tmux.waitForText("tembrix-exit-" + std::to_string(128 + sig))) << "signal " << sig << "\n" << tmux.plain();

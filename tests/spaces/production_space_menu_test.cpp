@@ -27,14 +27,6 @@ std::string defaultsFile(const std::string& psValues, const std::string& psNumbe
     return text;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        out.push_back(text.substr(start, end - start));
-    return out;
-}
-
 std::vector<float> numbers(const std::string& line) {
     std::istringstream in(line);
     std::vector<float> out;
@@ -51,7 +43,7 @@ struct Session {
         dir.write("tembrix.dft", defaultsFile(psValues, psNumbers));
         outcome = test::run(dir.path(), keys);
     }
-    std::vector<std::string> saved() const { return lines(dir.read("tembrix.dft")); }
+    std::vector<std::string> saved() const { return test::crlfLines(dir.read("tembrix.dft")); }
 };
 
 const std::string kOpen = "{Enter}2{Enter}";

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/headless/script_runner.h"
 #include "screen/pc_screen.h"
@@ -34,6 +35,14 @@ std::string rowText(const PcScreen& screen, int row);
 std::string cellsAt(const PcScreen& screen, int row, int first, int last);
 // The attribute string of one cell: background, foreground hex, '*' or '.'.
 std::string attrAt(const PcScreen& screen, int row, int col);
+
+// The lines of a text, each ended by CR LF (text after the last CR LF is dropped).
+std::vector<std::string> crlfLines(const std::string& text);
+
+// What a shell command writes to its standard output.
+std::string commandOutput(const std::string& command);
+// The text as one single-quoted shell word.
+std::string shellQuote(const std::string& text);
 
 // Runs a key script in a directory with the shipped stations' data dir.
 ScriptOutcome run(const std::filesystem::path& dir, std::string_view keys, bool mono = false);

@@ -104,14 +104,6 @@ void checkPrb(const std::filesystem::path& dir, const std::string& name) {
     EXPECT_GT(r.pairs.back().second, 0.0f);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        out.push_back(text.substr(start, end - start));
-    return out;
-}
-
 struct WeatherCase {
     const char* file;
     const char* code;
@@ -168,7 +160,7 @@ TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
         EXPECT_EQ(prb.pairs.back().first, float(counts->rbegin()->first));
     }
 
-    std::vector<std::string> head = lines(test::readFile(out / (code + "TWB.PRB")));
+    std::vector<std::string> head = test::crlfLines(test::readFile(out / (code + "TWB.PRB")));
     ASSERT_GE(head.size(), 3u);
     EXPECT_TRUE(head[0].starts_with("Station " + code + ": ")) << head[0];
     EXPECT_EQ(head[1], "Source: " + std::string(c.file) + "; 8760 hours read, 8760 valid");
@@ -186,7 +178,7 @@ TEST(Prep, PoolsSeveralFiles) {
                     (kWeather / "FL-Miami_Intl_Ap.tmy3").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Station pool: 17520 valid hours of 17520 read"), std::string::npos) << run.out;
-    std::vector<std::string> head = lines(dir.read("poola28.PRB"));
+    std::vector<std::string> head = test::crlfLines(dir.read("poola28.PRB"));
     EXPECT_EQ(head[1], "Source: USA_TX_Houston.epw, FL-Miami_Intl_Ap.tmy3; 17520 hours read, 17520 valid");
     checkPrb(dir.path(), "poola43.PRB");
 }

@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/test_support.h"
+
 extern char** environ;
 
 // The windows these tests open in-process bring in libdbus, whose read buffer
@@ -131,13 +133,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 
 std::string VirtualDisplay::xdotool(const std::string& args) const {
     const std::string command = "DISPLAY=" + name_ + " xdotool " + args + " 2>&1";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return {};
-    std::string out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-    return out;
+    return test::commandOutput(command);
 }
 
 unsigned long VirtualDisplay::findWindow(const std::string& title) const {
