@@ -10,67 +10,6 @@
 
 namespace tembrix {
 
-namespace {
-
-std::vector<std::string> words(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto start = text.find_first_not_of(" \t", pos);
-        if (start == std::string_view::npos) break;
-        const auto end = text.find_first_of(" \t", start);
-        out.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        pos = end == std::string_view::npos ? text.size() : end;
-    }
-    return out;
-}
-
-bool executable(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
-}
-
-}  // namespace
-
-std::optional<std::string> findProgram(std::string_view name, std::string_view pathValue) {
-    if (name.empty()) return std::nullopt;
-    if (name.find('/') != std::string_view::npos) {
-        std::string path(name);
-        return executable(path) ? std::optional(path) : std::nullopt;
-    }
-    std::size_t pos = 0;
-    while (pos <= pathValue.size()) {
-        auto end = pathValue.find(':', pos);
-        if (end == std::string_view::npos) end = pathValue.size();
-        std::string dir(pathValue.substr(pos, end - pos));
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + std::string(name);
-        if (executable(candidate)) return candidate;
-        pos = end + 1;
-    }
-    return std::nullopt;
-}
-
-std::vector<std::string> viewerCommand(const std::string& file, std::string_view pathValue, std::string_view pager) {
-    if (auto list = findProgram("list", pathValue)) return {*list, file};
-    std::vector<std::string> pagerWords = words(pager);
-    if (!pagerWords.empty()) {
-        if (auto program = findProgram(pagerWords[0], pathValue)) {
-            pagerWords[0] = *program;
-            pagerWords.push_back(file);
-            return pagerWords;
-        }
-    }
-    for (const char* fallback : {"less", "more"})
-        if (auto program = findProgram(fallback, pathValue)) return {*program, file};
-    return {};
-}
-
-std::vector<std::string> shellCommand(std::string_view shell) {
-    if (shell.empty()) return {"/bin/sh"};
-    return {std::string(shell)};
-}
-
 ChildOutcome runChild(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
     ChildOutcome outcome;
     if (argv.empty()) {

@@ -18,6 +18,7 @@
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/symbol_canvas.h"
 #include "platform/terminal/terminal_keys.h"
+#include "screen/command_choice.h"
 #include "screen/cp437.h"
 #include "screen/local_date.h"
 #include "screen/screen_image.h"
@@ -335,15 +336,9 @@ void TerminalHost::showMessageAndWait(const std::string& message) {
 void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
     std::vector<std::string> command;
     std::string problem;
-    if (argv.empty()) {
-        command = shellCommand(options_.shell);
-    } else if (argv[0] == "list" && argv.size() == 2) {
-        command = viewerCommand(argv[1], options_.path, options_.pager);
-        if (command.empty())
-            problem = "no file viewer found to show " + argv[1] + " (looked for list, $PAGER, less and more).";
-    } else {
-        command = argv;
-    }
+    command = commandToRun(argv, {options_.shell, options_.pager, options_.path});
+    if (command.empty())
+        problem = "no file viewer found to show " + argv.back() + " (looked for list, $PAGER, less and more).";
     if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
     imageShown_ = false;
     def_prog_mode();

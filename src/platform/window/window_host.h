@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/command_choice.h"
+#include "screen/command_choice.h"
 #include "platform/window/window_frame.h"
 #include "screen/font.h"
 #include "screen/host.h"

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
-#include "platform/window/command_choice.h"
+#include "screen/command_choice.h"
 #include "support/test_support.h"
 
 namespace tembrix {
@@ -26,6 +27,52 @@ public:
 private:
     test::TempDir temp_;
 };
+
+std::string makeProgram(const test::TempDir& dir, const std::string& name, const std::string& body = "exit 0") {
+    const fs::path path = dir.write(name, "#!/bin/sh\n" + body + "\n");
+    chmod(path.c_str(), 0755);
+    return path.string();
+}
+
+TEST(CommandChoice, FindsProgramsOnThePath) {
+    test::TempDir a, b;
+    const std::string inB = makeProgram(b, "viewer");
+    a.write("viewer", "not executable");
+    fs::create_directory(a.path() / "sub");
+    const std::string path = a.path().string() + ":" + b.path().string();
+    EXPECT_EQ(findProgram("viewer", path), inB);
+    EXPECT_EQ(findProgram("sub", path), std::nullopt);
+    EXPECT_EQ(findProgram("absent", path), std::nullopt);
+    EXPECT_EQ(findProgram(inB, ""), inB);  // a name with a slash is taken as it is
+    EXPECT_EQ(findProgram("", path), std::nullopt);
+}
+
+TEST(CommandChoice, ViewerTableOfPagerValues) {
+    const std::string file = "my file;rm -rf x.txt";
+    test::TempDir all, noList, onlyMore, none;
+    const std::string list = makeProgram(all, "list");
+    makeProgram(all, "less");
+    makeProgram(all, "mypager");
+    const std::string pager = makeProgram(noList, "mypager");
+    const std::string less = makeProgram(noList, "less");
+    makeProgram(noList, "more");
+    const std::string more = makeProgram(onlyMore, "more");
+
+    struct Case {
+        const char* name;
+        std::string path, pagerValue;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"list wins", all.path().string(), "mypager", {list, file}},
+        {"pager with its options", noList.path().string(), "  mypager  -R ", {pager, "-R", file}},
+        {"pager missing: less", noList.path().string(), "nosuchpager", {less, file}},
+        {"no pager: less", noList.path().string(), "", {less, file}},
+        {"only more", onlyMore.path().string(), "", {more, file}},
+        {"nothing", none.path().string(), "mypager", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(commandToRun({"list", file}, {"", c.pagerValue, c.path}), c.expected) << c.name;
+}
 
 TEST(CommandChoice, ShellIsShellVariableElseBinSh) {
     EXPECT_EQ(commandToRun({}, {}), (std::vector<std::string>{"/bin/sh"}));

@@ -1,4 +1,4 @@
-#include "platform/window/command_choice.h"
+#include "screen/command_choice.h"
 
 #include <unistd.h>
 
@@ -26,11 +26,11 @@ bool executable(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec) && access(path.c_str(), X_OK) == 0;
 }
 
-// The program a name resolves to through PATH; a name with a '/' stands as it is.
-std::optional<std::string> findOnPath(const std::string& name, std::string_view pathValue) {
+}  // namespace
+
+std::optional<std::string> findProgram(const std::string& name, std::string_view pathValue) {
     if (name.empty()) return std::nullopt;
     if (name.find('/') != std::string::npos) return executable(name) ? std::optional(name) : std::nullopt;
-    // An unset PATH searches the system's directories, as execvp does, not the current one.
     if (pathValue.empty()) pathValue = "/bin:/usr/bin";
     std::size_t pos = 0;
     for (;;) {
@@ -44,18 +44,20 @@ std::optional<std::string> findOnPath(const std::string& name, std::string_view 
     return std::nullopt;
 }
 
+namespace {
+
 std::vector<std::string> viewerFor(const std::string& file, const CommandEnvironment& env) {
-    if (auto list = findOnPath("list", env.path)) return {*list, file};
+    if (auto list = findProgram("list", env.path)) return {*list, file};
     std::vector<std::string> pager = words(env.pager);
     if (!pager.empty()) {
-        if (auto program = findOnPath(pager[0], env.path)) {
+        if (auto program = findProgram(pager[0], env.path)) {
             pager[0] = *program;
             pager.push_back(file);
             return pager;
         }
     }
     for (const char* fallback : {"less", "more"})
-        if (auto program = findOnPath(fallback, env.path)) return {*program, file};
+        if (auto program = findProgram(fallback, env.path)) return {*program, file};
     return {};
 }
 

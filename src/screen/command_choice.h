@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tembrix {
@@ -17,5 +19,10 @@ struct CommandEnvironment {
 // the file always one argument of its own; anything else runs as given.
 // Empty when no viewer exists.
 std::vector<std::string> commandToRun(const std::vector<std::string>& request, const CommandEnvironment& env);
+
+// The program a name resolves to through a PATH value, when it exists and
+// may be executed; a name with a '/' stands as it is. An empty PATH searches
+// the system's directories, as execvp does, never the current one.
+std::optional<std::string> findProgram(const std::string& name, std::string_view pathValue);
 
 }  // namespace tembrix
