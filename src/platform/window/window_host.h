@@ -6,6 +6,7 @@
 
 #include "screen/command_choice.h"
 #include "platform/window/window_frame.h"
+#include "platform/window/x_error_filter.h"
 #include "screen/font.h"
 #include "screen/host.h"
 #include "screen/pc_screen.h"
@@ -67,6 +68,7 @@ private:
 
     const Font& font_;
     WindowOptions options_;
+    XErrorFilter xErrors_;  // from before SDL starts until after it quits
     SDL_Window* window_ = nullptr;
 
     PcScreen screen_;                   // the program's screen as last presented
