@@ -226,6 +226,9 @@ TEST_F(WindowSession, ShowsTheProgramPixelForPixelRunsTheShellAndEndsWhenClosed)
 // Left alone, at a menu or at a prompt with its cursor blinking, the window
 // wakes often enough to answer keys at once but costs next to nothing.
 TEST_F(WindowSession, AnIdleWindowUsesUnderTwoPercentOfACore) {
+#ifdef TEMBRIX_SANITIZED
+    GTEST_SKIP() << "CPU use is measured in the normal build; the sanitizers multiply it";
+#endif
     xtest::VirtualDisplay display(800, 600);
     xtest::Child window({kBin + "/tembrix-window"},
                         {{"DISPLAY", display.name()},
