@@ -8,6 +8,7 @@
 #include "charts/joint_map.h"
 #include "data/prb_file.h"
 #include "screen/console.h"
+#include "screen/drawing_host.h"
 #include "screen/host.h"
 #include "screen/run_error.h"
 #include "screen/screen_image.h"
@@ -16,16 +17,6 @@
 namespace tembrix {
 
 namespace {
-
-// A screen that nobody looks at and no key ever reaches: the charts only draw.
-class DrawingHost final : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { throw HostClosed{}; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "01-01-2000"; }
-    bool displayIsMonochrome() override { return false; }
-};
 
 struct DistributionChart {
     PrbVariable variable;
@@ -73,7 +64,7 @@ ChartOutcome writeStationCharts(const FileContext& files, const std::string& dat
     state.stageWidth = computeStageWidth(state.ps, state.aws.stageCount);
 
     ChartOutcome outcome;
-    DrawingHost host;
+    DrawingHost host{"01-01-2000"};
     ChartFrame frame;
     try {
         Console con(host, font, files);

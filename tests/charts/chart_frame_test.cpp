@@ -7,24 +7,16 @@
 
 #include "screen/host.h"
 #include "support/test_support.h"
+#include "screen/drawing_host.h"
 
 namespace tembrix {
 namespace {
-
-class SilentHost final : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { throw HostClosed{}; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
 
 // A chart screen with the world window (wx1, wy1) - (wx2, wy2) on the
 // plotting viewport (50, 40) - (600, 400); px/py give the pixel of a world point.
 class ChartFrameTest : public ::testing::Test {
 protected:
-    SilentHost host;
+    DrawingHost host;
     Font font;
     Console con{host, font};
     ChartFrame frame;

@@ -10,6 +10,7 @@
 #include "screen/font.h"
 #include "screen/host.h"
 #include "support/test_support.h"
+#include "screen/drawing_host.h"
 
 namespace tembrix {
 namespace {
@@ -119,21 +120,11 @@ TEST(PointTests, VerticalEdgesSpanTheHumiditiesOfTheirCorners) {
     }
 }
 
-// A host that never delivers a key: the passes only write.
-class SilentHost final : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { throw HostClosed{}; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
-
 class Passes : public ::testing::Test {
 protected:
     test::TempDir dir;
     FileContext files{dir.path(), {}};
-    SilentHost host;
+    DrawingHost host;
     const Font& font = defaultFont();
     Console con{host, font, files};
 
@@ -226,7 +217,7 @@ TEST_F(Passes, ComposedLinesLeaveTheScreenAsWrittenOneByOne) {
          "working on T= 26.00  RH=  71 5 ", "WEI = %1500.50000 "},
     };
     for (const auto& c : cases) {
-        SilentHost hostA, hostB;
+        DrawingHost hostA, hostB;
         Console direct{hostA, font, files};
         Console composed{hostB, font, files};
         for (Console* k : {&direct, &composed}) {

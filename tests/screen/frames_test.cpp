@@ -6,23 +6,14 @@
 
 #include "screen/host.h"
 #include "support/test_support.h"
+#include "screen/drawing_host.h"
 
 namespace tembrix {
 namespace {
 
-// A host that never delivers a key: frames and titles only draw.
-class SilentHost final : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { throw HostClosed{}; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
-
 class FramesTest : public ::testing::Test {
 protected:
-    SilentHost host;
+    DrawingHost host;
     Font font;
     Console con{host, font};
 

@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "screen/console.h"
+#include "screen/drawing_host.h"
 #include "screen/font.h"
 #include "screen/host.h"
 #include "screen/run_error.h"
 
 namespace tembrix {
 namespace {
-
-// Drawing never asks for keys; a host that does nothing is enough.
-class DrawingHost final : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { throw HostClosed{}; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
 
 // 0xF999 written out, highest bit first.
 const std::string kDashBits = "1111100110011001";
