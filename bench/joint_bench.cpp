@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "charts/effectiveness_indices.h"
 #include "charts/joint_map.h"
 #include "screen/console.h"
 #include "screen/font.h"
-#include "screen/host.h"
+#include "host/host.h"
 #include "screen/screen_image.h"
 
 namespace tembrix {

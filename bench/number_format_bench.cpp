@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "screen/number_format.h"
-#include "screen/text_file.h"
+#include "textio/number_format.h"
+#include "textio/text_file.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "charts/joint_map.h"
 #include "platform/terminal/sixel_encoder.h"

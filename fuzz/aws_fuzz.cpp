@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "screen/number_format.h"
-#include "screen/run_error.h"
+#include "textio/number_format.h"
+#include "textio/run_error.h"
 #include "spaces/aws_file.h"
 #include "text_model.h"
 

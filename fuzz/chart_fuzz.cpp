@@ -10,8 +10,8 @@
 #include "charts/charts.h"
 #include "fuzz_support.h"
 #include "screen/font.h"
-#include "screen/keys.h"
-#include "screen/run_error.h"
+#include "host/keys.h"
+#include "textio/run_error.h"
 
 namespace {
 

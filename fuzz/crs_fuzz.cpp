@@ -11,7 +11,7 @@
 #include "data/crs_reader.h"
 #include "fuzz_support.h"
 #include "screen/font.h"
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "text_model.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/defaults_file.h"
 #include "fuzz_support.h"
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/app_state.h"
-#include "screen/host.h"
+#include "state/app_state.h"
+#include "host/host.h"
 #include "screen/pc_screen.h"
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 namespace tembrix::fuzz {
 

@@ -8,8 +8,8 @@
 
 #include "data/prb_file.h"
 #include "fuzz_support.h"
-#include "screen/number_format.h"
-#include "screen/run_error.h"
+#include "textio/number_format.h"
+#include "textio/run_error.h"
 #include "text_model.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "data/crs_reader.h"
 #include "data/prb_file.h"
 #include "fuzz_support.h"
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "tools/station_files.h"
 #include "tools/weather_input.h"
 

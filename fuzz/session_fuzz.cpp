@@ -10,8 +10,8 @@
 #include "app/start_up.h"
 #include "fuzz_support.h"
 #include "screen/font.h"
-#include "screen/keys.h"
-#include "screen/run_error.h"
+#include "host/keys.h"
+#include "textio/run_error.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "text_model.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/app_state.h"
-#include "screen/text_file.h"
+#include "state/app_state.h"
+#include "textio/text_file.h"
 namespace tembrix {
 
 inline constexpr const char* kDefaultsFileName = "tembrix.dft";

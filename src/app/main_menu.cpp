@@ -9,8 +9,8 @@
 #include "charts/analysis_menu.h"
 #include "data/data_file_viewer.h"
 #include "data/station_menu.h"
-#include "screen/number_format.h"
-#include "screen/run_error.h"
+#include "textio/number_format.h"
+#include "textio/run_error.h"
 #include "spaces/aws_menu.h"
 #include "spaces/production_space_menu.h"
 

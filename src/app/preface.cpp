@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "screen/frames.h"
-#include "screen/keys.h"
+#include "ui/frames.h"
+#include "host/keys.h"
 
 namespace tembrix {
 

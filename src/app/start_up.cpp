@@ -6,7 +6,7 @@
 #include "app/defaults_file.h"
 #include "app/main_menu.h"
 #include "app/preface.h"
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "spaces/stage_width.h"
 
 namespace tembrix {

@@ -4,8 +4,8 @@
 
 #include "charts/charts.h"
 #include "charts/joint_map.h"
-#include "screen/number_format.h"
-#include "screen/popup_menu.h"
+#include "textio/number_format.h"
+#include "ui/popup_menu.h"
 
 namespace tembrix {
 

@@ -1,7 +1,7 @@
 #include "charts/chart_frame.h"
 
-#include "screen/frames.h"
-#include "screen/number_format.h"
+#include "ui/frames.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "charts/charts.h"
+#include "charts/fit_quality.h"
 #include "models/curve_fit.h"
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

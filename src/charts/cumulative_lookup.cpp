@@ -3,8 +3,8 @@
 #include <string>
 
 #include "charts/charts.h"
-#include "screen/frames.h"
-#include "screen/number_format.h"
+#include "ui/frames.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "charts/charts.h"
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

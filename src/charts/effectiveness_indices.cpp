@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <span>
 
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 

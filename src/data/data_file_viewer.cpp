@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/number_format.h"
-#include "screen/popup_menu.h"
+#include "textio/number_format.h"
+#include "ui/popup_menu.h"
 
 namespace tembrix {
 

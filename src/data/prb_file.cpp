@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "screen/number_format.h"
-#include "screen/run_error.h"
+#include "textio/number_format.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 

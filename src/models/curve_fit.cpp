@@ -147,10 +147,4 @@ void fittedCumulative(float x, float& y, std::string_view fileName) {
     if (const CurveFit* fit = findCurveFit(fileName)) y = evaluateCurve(*fit, x);
 }
 
-void showFitQuality(Console& console, std::string_view fileName) {
-    console.moveCursor(23, 56);
-    if (const CurveFit* fit = findCurveFit(fileName))
-        console.writeFormatted("R\xFD = #.#### ", {fit->rSquared}, true);
-}
-
 }  // namespace tembrix

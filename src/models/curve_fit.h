@@ -3,8 +3,6 @@
 #include <span>
 #include <string_view>
 
-#include "screen/console.h"
-
 namespace tembrix {
 
 enum class CurveVariable { Temperature, Humidity };
@@ -40,9 +38,5 @@ float evaluateCurve(const CurveFit& fit, float x);
 // Sets y to the fitted cumulative probability at x for the file's station and
 // variable; leaves y exactly as passed when no curve exists.
 void fittedCumulative(float x, float& y, std::string_view fileName);
-
-// Moves the cursor to row 23, column 56 and, when a curve exists, writes its
-// R-squared line there.
-void showFitQuality(Console& console, std::string_view fileName);
 
 }  // namespace tembrix

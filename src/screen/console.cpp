@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "screen/keys.h"
-#include "screen/number_format.h"
-#include "screen/run_error.h"
+#include "host/keys.h"
+#include "textio/number_format.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "screen/font.h"
-#include "screen/host.h"
+#include "host/host.h"
 #include "screen/pc_screen.h"
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 

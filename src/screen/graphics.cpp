@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "screen/console.h"
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 #include "spaces/aws_file.h"
 
 namespace tembrix {

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "screen/number_format.h"
-#include "screen/popup_menu.h"
-#include "screen/run_error.h"
+#include "textio/number_format.h"
+#include "ui/popup_menu.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "state/app_state.h"
 #include "screen/console.h"
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 

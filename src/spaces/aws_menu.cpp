@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "screen/number_format.h"
-#include "screen/popup_menu.h"
+#include "textio/number_format.h"
+#include "ui/popup_menu.h"
 #include "spaces/aws_editor.h"
 #include "spaces/aws_file.h"
 

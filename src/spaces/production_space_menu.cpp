@@ -3,8 +3,8 @@
 #include <array>
 
 #include "spaces/stage_width.h"
-#include "screen/number_format.h"
-#include "screen/popup_menu.h"
+#include "textio/number_format.h"
+#include "ui/popup_menu.h"
 
 namespace tembrix {
 namespace {

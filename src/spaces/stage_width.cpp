@@ -1,6 +1,6 @@
 #include "spaces/stage_width.h"
 
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <string>
 
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "tools/sample_stations.h"
 #include "tools/station_files.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 #include "tools/report_command.h"
 
 int main(int argc, char** argv) {

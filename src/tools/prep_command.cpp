@@ -4,7 +4,7 @@
 #include <charconv>
 #include <ostream>
 
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "tools/hour_filter.h"
 #include "tools/station_files.h"
 #include "tools/weather_input.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "screen/text_file.h"
+#include "state/app_state.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 

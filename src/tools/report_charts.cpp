@@ -8,9 +8,9 @@
 #include "charts/joint_map.h"
 #include "data/prb_file.h"
 #include "screen/console.h"
-#include "screen/drawing_host.h"
-#include "screen/host.h"
-#include "screen/run_error.h"
+#include "host/drawing_host.h"
+#include "host/host.h"
+#include "textio/run_error.h"
 #include "screen/screen_image.h"
 #include "spaces/stage_width.h"
 

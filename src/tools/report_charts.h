@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "screen/font.h"
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 #include "tools/report_output.h"
 
 namespace tembrix {

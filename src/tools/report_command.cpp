@@ -14,7 +14,7 @@
 #include "charts/effectiveness_indices.h"
 #include "data/station_catalogue.h"
 #include "screen/font.h"
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "spaces/aws_file.h"
 #include "tools/report_accounting.h"
 #include "tools/report_charts.h"

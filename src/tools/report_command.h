@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 

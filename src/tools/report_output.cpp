@@ -7,7 +7,7 @@
 #include <span>
 
 #include "charts/effectiveness_indices.h"
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

@@ -1,7 +1,7 @@
 #include "tools/station_bins.h"
 
 #include "models/psychrometrics.h"
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

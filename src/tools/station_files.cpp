@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "screen/number_format.h"
-#include "screen/run_error.h"
-#include "screen/text_file.h"
+#include "textio/number_format.h"
+#include "textio/run_error.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 

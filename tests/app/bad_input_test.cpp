@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "support/test_support.h"
 
 namespace tembrix {

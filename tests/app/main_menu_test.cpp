@@ -5,7 +5,7 @@
 
 #include "app/main_menu.h"
 #include "screen/font.h"
-#include "screen/keys.h"
+#include "host/keys.h"
 #include "support/key_queue_host.h"
 #include "support/test_support.h"
 

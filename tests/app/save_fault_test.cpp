@@ -14,8 +14,8 @@
 
 #include "app/start_up.h"
 #include "screen/font.h"
-#include "screen/host.h"
-#include "screen/run_error.h"
+#include "host/host.h"
+#include "textio/run_error.h"
 #include "support/test_support.h"
 
 namespace tembrix {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "screen/host.h"
+#include "host/host.h"
 #include "support/test_support.h"
-#include "screen/drawing_host.h"
+#include "host/drawing_host.h"
 
 namespace tembrix {
 namespace {

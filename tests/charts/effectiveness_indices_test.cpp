@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "screen/font.h"
-#include "screen/host.h"
+#include "host/host.h"
 #include "support/test_support.h"
-#include "screen/drawing_host.h"
+#include "host/drawing_host.h"
 
 namespace tembrix {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "screen/font.h"
-#include "screen/keys.h"
-#include "screen/run_error.h"
+#include "host/keys.h"
+#include "textio/run_error.h"
 #include "support/key_queue_host.h"
 #include "support/test_support.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "screen/console.h"
-#include "screen/drawing_host.h"
+#include "host/drawing_host.h"
 #include "screen/font.h"
-#include "screen/host.h"
-#include "screen/run_error.h"
+#include "host/host.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/host.h"
+#include "host/host.h"
 #include "screen/pc_screen.h"
 
 namespace tembrix::test {

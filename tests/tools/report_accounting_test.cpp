@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "support/test_support.h"
 
 namespace tembrix {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "support/test_support.h"
 
 namespace tembrix {

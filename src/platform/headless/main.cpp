@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/headless/script_runner.h"
-#include "screen/local_date.h"
+#include "host/local_date.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "app/start_up.h"
 #include "screen/font.h"
-#include "screen/host.h"
-#include "screen/keys.h"
+#include "host/host.h"
+#include "host/keys.h"
 #include "screen/screen_image.h"
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 

@@ -11,7 +11,7 @@
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/terminal_host.h"
 #include "screen/font.h"
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 extern char** environ;
 

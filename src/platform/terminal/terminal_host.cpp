@@ -18,9 +18,9 @@
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/symbol_canvas.h"
 #include "platform/terminal/terminal_keys.h"
-#include "screen/command_choice.h"
+#include "host/command_choice.h"
 #include "screen/cp437.h"
-#include "screen/local_date.h"
+#include "host/local_date.h"
 #include "screen/screen_image.h"
 
 namespace tembrix {

@@ -7,7 +7,7 @@
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/terminal_colours.h"
 #include "screen/font.h"
-#include "screen/host.h"
+#include "host/host.h"
 #include "screen/pc_screen.h"
 
 struct screen;

@@ -3,7 +3,7 @@
 #include <curses.h>
 
 #include "screen/cp437.h"
-#include "screen/keys.h"
+#include "host/keys.h"
 
 namespace tembrix {
 

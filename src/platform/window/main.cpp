@@ -6,7 +6,7 @@
 #include "app/start_up.h"
 #include "platform/window/window_host.h"
 #include "screen/font.h"
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 namespace {
 

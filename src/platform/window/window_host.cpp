@@ -15,8 +15,8 @@
 #include "platform/window/pty_process.h"
 #include "platform/window/window_keys.h"
 #include "platform/window/window_snapshot.h"
-#include "screen/keys.h"
-#include "screen/local_date.h"
+#include "host/keys.h"
+#include "host/local_date.h"
 #include "screen/screen_image.h"
 
 namespace tembrix {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/command_choice.h"
+#include "host/command_choice.h"
 #include "platform/window/window_frame.h"
 #include "platform/window/x_error_filter.h"
 #include "screen/font.h"
-#include "screen/host.h"
+#include "host/host.h"
 #include "screen/pc_screen.h"
 
 struct SDL_Window;

@@ -4,7 +4,7 @@
 #include <vterm_keycodes.h>
 
 #include "screen/cp437.h"
-#include "screen/keys.h"
+#include "host/keys.h"
 
 namespace tembrix {
 

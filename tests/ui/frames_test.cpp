@@ -1,12 +1,12 @@
-#include "screen/frames.h"
+#include "ui/frames.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "screen/host.h"
+#include "host/host.h"
 #include "support/test_support.h"
-#include "screen/drawing_host.h"
+#include "host/drawing_host.h"
 
 namespace tembrix {
 namespace {

@@ -1,4 +1,4 @@
-#include "screen/local_date.h"
+#include "host/local_date.h"
 
 #include <ctime>
 

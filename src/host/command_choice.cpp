@@ -1,4 +1,4 @@
-#include "screen/command_choice.h"
+#include "host/command_choice.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 

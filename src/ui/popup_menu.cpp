@@ -1,9 +1,9 @@
-#include "screen/popup_menu.h"
+#include "ui/popup_menu.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 namespace {

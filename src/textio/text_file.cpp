@@ -1,4 +1,4 @@
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "screen/number_format.h"
-#include "screen/run_error.h"
+#include "textio/number_format.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 

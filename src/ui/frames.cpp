@@ -1,8 +1,8 @@
-#include "screen/frames.h"
+#include "ui/frames.h"
 
 #include <string>
 
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/host.h"
+#include "host/host.h"
 
 namespace tembrix {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "screen/command_choice.h"
+#include "host/command_choice.h"
 #include "support/test_support.h"
 
 namespace tembrix {

@@ -1,4 +1,4 @@
-#include "screen/text_file.h"
+#include "textio/text_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 #include "support/test_support.h"
 
 namespace tembrix {

@@ -1,4 +1,4 @@
-#include "screen/number_format.h"
+#include "textio/number_format.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/run_error.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {

@@ -1,11 +1,11 @@
-#include "screen/popup_menu.h"
+#include "ui/popup_menu.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "screen/keys.h"
+#include "host/keys.h"
 #include "support/key_queue_host.h"
 #include "support/test_support.h"
 
