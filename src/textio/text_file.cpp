@@ -18,6 +18,9 @@ constexpr std::size_t kWriteBuffer = 64 * 1024;
 constexpr int kCtrlZ = 26;
 constexpr int kEnd = -1;
 
+// The bytes that end a number field.
+bool endsField(int c) { return c == ' ' || c == ',' || c == '\r'; }
+
 void checkName(std::string_view name) {
     if (name.empty() || name.find('\0') != std::string_view::npos) throw RunError(kBadFileName);
 }
@@ -146,21 +149,36 @@ std::string TextFileReader::readLine() {
     }
 }
 
+// Skips blanks (and bytes 0 where told) that stand in the buffer; peek()
+// then refills it or meets the end.
+void TextFileReader::skipBufferedBlanks(bool zeros) {
+    while (pos_ < len_ && (buffer_[pos_] == ' ' || (zeros && buffer_[pos_] == 0))) ++pos_;
+}
+
 float TextFileReader::readField() {
+    skipBufferedBlanks(true);
     int c = peek();
     while (c == ' ' || c == 0) {
         get();
+        skipBufferedBlanks(true);
         c = peek();
     }
     if (c == kEnd) throw RunError(kInputPastEnd);
-    NumberScanner scanner;
-    while (c != kEnd && c != ' ' && c != ',' && c != '\r') {
-        get();
-        if (c != 0) scanner.feed(static_cast<char>(c));
-        c = peek();
+    float value = 0.0f;
+    if (!fieldInBuffer(value)) {
+        NumberScanner scanner;
+        while (c != kEnd && !endsField(c)) {
+            get();
+            if (c != 0) scanner.feed(static_cast<char>(c));
+            c = peek();
+        }
+        value = scanner.value();
     }
+    skipBufferedBlanks(false);
+    c = peek();
     while (c == ' ') {
         get();
+        skipBufferedBlanks(false);
         c = peek();
     }
     if (c == ',') {
@@ -169,7 +187,18 @@ float TextFileReader::readField() {
         get();
         if (peek() == '\n') get();
     }
-    return scanner.value();
+    return value;
+}
+
+bool TextFileReader::fieldInBuffer(float& value) {
+    // A field in a plain form that ends inside the buffer is converted from
+    // the buffer as it stands; anything else goes byte by byte.
+    const char* const start = buffer_.data() + pos_;
+    const char* const stop = buffer_.data() + len_;
+    const char* end = plainNumber(start, stop, value);
+    if (!end || end == stop || !endsField(static_cast<unsigned char>(*end))) return false;
+    pos_ += static_cast<std::size_t>(end - start);
+    return true;
 }
 
 bool TextFileReader::atEndOfFile() { return peek() == kEnd; }

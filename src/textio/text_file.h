@@ -48,6 +48,8 @@ private:
     int peek();
     int get();
     bool fill();
+    bool fieldInBuffer(float& value);
+    void skipBufferedBlanks(bool zeros);
 
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
