@@ -50,6 +50,7 @@ private:
     int get();
     bool fill();
 
+    std::string name_;  // as the program named it, for error messages
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
@@ -75,6 +76,7 @@ public:
     void close();
 
 private:
+    std::string name_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::string pending_;
@@ -82,6 +84,9 @@ private:
     std::FILE* file_ = nullptr;
     bool closed_ = false;
 };
+
+// A file name as the screen may show it: control bytes become "?".
+std::string printableName(std::string_view name);
 
 // Maps an errno value of a failed file operation to the system's message.
 std::string fileErrorMessage(int errnoValue);

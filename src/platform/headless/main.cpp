@@ -9,6 +9,7 @@
 
 #include "platform/headless/script_runner.h"
 #include "host/local_date.h"
+#include "textio/text_file.h"
 
 namespace {
 
@@ -89,7 +90,9 @@ int main(int argc, char** argv) {
     if (!haveKeys) return usageError("give --keys or --keys-file");
     try {
         const tembrix::ScriptOutcome outcome = tembrix::runScript(options);
-        if (outcome.exitCode == 1) std::cerr << outcome.error << "\n";
+        if (outcome.exitCode == 1)
+            std::cerr << (outcome.errorFile.empty() ? "" : tembrix::printableName(outcome.errorFile) + ": ") << outcome.error
+                      << "\n";
         return outcome.exitCode;
     } catch (const std::invalid_argument& e) {
         return usageError(e.what());

@@ -60,7 +60,8 @@ int main() {
         return 1;
     }
     if (!result.fatalError.empty()) {
-        std::cerr << "tembrix: " << result.fatalError << '\n';
+        std::cerr << "tembrix: " << (result.fatalFile.empty() ? "" : printableName(result.fatalFile) + ": ")
+                  << result.fatalError << '\n';
         return 1;
     }
     return 0;

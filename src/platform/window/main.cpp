@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!result.fatalError.empty()) {
-        std::cerr << "tembrix-window: " << result.fatalError << '\n';
+        std::cerr << "tembrix-window: " << (result.fatalFile.empty() ? "" : printableName(result.fatalFile) + ": ")
+                  << result.fatalError << '\n';
         return 1;
     }
     return 0;
