@@ -5,7 +5,7 @@
 #include "app/command_line.h"
 #include "textio/run_error.h"
 #include "tools/sample_stations.h"
-#include "tools/station_files.h"
+#include "data/station_files.h"
 
 namespace {
 
