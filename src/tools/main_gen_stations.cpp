@@ -4,7 +4,7 @@
 
 #include "textio/run_error.h"
 #include "tools/sample_stations.h"
-#include "tools/station_files.h"
+#include "data/station_files.h"
 
 // tembrix-gen-stations --out DIR: writes the shipped sample stations.
 int main(int argc, char** argv) {

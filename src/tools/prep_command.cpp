@@ -6,8 +6,8 @@
 
 #include "textio/run_error.h"
 #include "tools/hour_filter.h"
-#include "tools/station_files.h"
-#include "tools/weather_input.h"
+#include "data/station_files.h"
+#include "data/weather_input.h"
 
 namespace tembrix {
 
