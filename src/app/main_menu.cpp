@@ -13,6 +13,7 @@
 #include "textio/run_error.h"
 #include "spaces/aws_menu.h"
 #include "spaces/production_space_menu.h"
+#include "textio/printable_text.h"
 
 namespace tembrix {
 
@@ -147,7 +148,7 @@ void reportActionError(AppState& state, Console& con, const std::string& message
     con.moveCursor(12, std::max(1, 41 - static_cast<int>(message.size()) / 2));
     con.writeText(message.substr(0, 80));
     if (!file.empty()) {
-        const std::string shown = printableName(file).substr(0, 80);
+        const std::string shown = printableText(file).substr(0, 80);
         con.moveCursor(13, std::max(1, 41 - static_cast<int>(shown.size()) / 2));
         con.writeText(shown);
     }

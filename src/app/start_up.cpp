@@ -8,6 +8,7 @@
 #include "app/preface.h"
 #include "textio/run_error.h"
 #include "spaces/stage_width.h"
+#include "textio/printable_text.h"
 
 namespace tembrix {
 
@@ -48,7 +49,7 @@ void reportFatal(Console& con, const std::string& message, const std::string& fi
         con.setTextWindow();
         con.setColor(7, 0);
         con.writeLine(message);
-        if (!file.empty()) con.writeLine(printableName(file).substr(0, 80));
+        if (!file.empty()) con.writeLine(printableText(file).substr(0, 80));
         con.writeLine("Hit any key to return to system");
         con.waitKey();
     } catch (const HostClosed&) {

@@ -291,13 +291,6 @@ void TextFileWriter::close() {
     }
 }
 
-std::string printableName(std::string_view name) {
-    std::string shown(name);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return shown;
-}
-
 std::string fileErrorMessage(int errnoValue) {
     switch (errnoValue) {
     case ENOENT: return kFileNotFound;

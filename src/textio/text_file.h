@@ -85,9 +85,6 @@ private:
     bool closed_ = false;
 };
 
-// A file name as the screen may show it: control bytes become "?".
-std::string printableName(std::string_view name);
-
 // Maps an errno value of a failed file operation to the system's message.
 std::string fileErrorMessage(int errnoValue);
 
