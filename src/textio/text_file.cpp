@@ -135,39 +135,49 @@ std::string TextFileReader::readLine() {
         if (pos_ >= len_ && !fill()) return line;
         const char* start = buffer_.data() + pos_;
         std::size_t n = 0;
-        while (pos_ + n < len_ && start[n] != '\r' && start[n] != kCtrlZ) ++n;
+        while (pos_ + n < len_ && start[n] != '\r' && start[n] != '\n' && start[n] != kCtrlZ) ++n;
         line.append(start, n);
         pos_ += n;
         if (pos_ < len_) {
-            if (get() != '\r') return line;  // Ctrl-Z
-            if (peek() == '\n') get();
-            return line;
+            const int c = get();
+            if (c == '\r' && peek() == '\n') get();
+            return line;  // at CR LF, a lone CR, a lone LF or a Ctrl-Z
         }
     }
 }
 
+namespace {
+
+// A tab separates fields as a blank does, so files saved by editors that
+// turn runs of blanks into tabs read the same.
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
 float TextFileReader::readField() {
     int c = peek();
-    while (c == ' ' || c == 0) {
+    while (isBlank(c) || c == 0) {
         get();
         c = peek();
     }
     if (c == kEnd) throw RunError(kInputPastEnd);
     NumberScanner scanner;
-    while (c != kEnd && c != ' ' && c != ',' && c != '\r') {
+    while (c != kEnd && !isBlank(c) && c != ',' && !isLineEnd(c)) {
         get();
         if (c != 0) scanner.feed(static_cast<char>(c));
         c = peek();
     }
-    while (c == ' ') {
+    while (isBlank(c)) {
         get();
         c = peek();
     }
     if (c == ',') {
         get();
-    } else if (c == '\r') {
+    } else if (isLineEnd(c)) {
+        // CR LF, a lone CR or a lone LF: one line end.
         get();
-        if (peek() == '\n') get();
+        if (c == '\r' && peek() == '\n') get();
     }
     return scanner.value();
 }

@@ -8,6 +8,7 @@
 
 #include "charts/effectiveness_indices.h"
 #include "textio/number_format.h"
+#include "textio/printable_text.h"
 
 namespace tembrix {
 
@@ -29,15 +30,6 @@ std::string valueText(float value) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : "?";
-}
-
-// Names and messages come from the command line and the file system: no
-// control byte of theirs reaches the terminal.
-std::string printable(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return s;
 }
 
 const char* statusName(StationStatus s) {
@@ -86,7 +78,7 @@ std::vector<const StationReport*> inReportOrder(const Report& report) {
 // ------------------------------------------------------------------ text
 
 void writeDesign(const ReportDesign& d, std::ostream& out) {
-    out << "Design: " << printable(d.source) << "\n";
+    out << "Design: " << printableText(d.source) << "\n";
     out << "  PS: " << valueText(d.ps.minTemperature) << " to " << valueText(d.ps.maxTemperature) << " degC, "
         << valueText(d.ps.minHumidity) << " to " << valueText(d.ps.maxHumidity) << " %RH\n";
     const int n = std::clamp<int>(d.aws.stageCount, 0, kMaxStages);
@@ -102,7 +94,7 @@ void writeDesign(const ReportDesign& d, std::ostream& out) {
 }
 
 void writeStationBlock(const StationReport& s, std::ostream& out) {
-    out << "\n" << printable(s.name) << " (" << printable(s.dataFile) << ")\n";
+    out << "\n" << printableText(s.name) << " (" << printableText(s.dataFile) << ")\n";
     const float wei = s.wei, eei = s.eei;
     out << "  " << formatTemplate(kWeiTemplate, std::span<const float>(&wei, 1)) << "  "
         << formatTemplate(kEeiTemplate, std::span<const float>(&eei, 1)) << "\n";
@@ -119,7 +111,7 @@ void writeStationBlock(const StationReport& s, std::ostream& out) {
     if (!a.ascending)
         out << "  note: the file is not in ascending temperature order; the EEI pass stops at\n"
                "  its first record warmer than both PS and AWS and never reads the rest\n";
-    for (const std::string& f : s.pngFiles) out << "  chart: " << printable(f) << "\n";
+    for (const std::string& f : s.pngFiles) out << "  chart: " << printableText(f) << "\n";
 }
 
 void writeRanking(const std::vector<const StationReport*>& ranked, std::ostream& out) {
@@ -133,7 +125,7 @@ void writeRanking(const std::vector<const StationReport*>& ranked, std::ostream&
     for (const StationReport* s : ranked) {
         if (s->status != StationStatus::Ok) continue;
         std::snprintf(buf, sizeof buf, "  %4d  %-*s %10s %10s\n", s->rank, static_cast<int>(width),
-                      printable(s->name).c_str(), indexDigits(s->eei).c_str(), indexDigits(s->wei).c_str());
+                      printableText(s->name).c_str(), indexDigits(s->eei).c_str(), indexDigits(s->wei).c_str());
         out << buf;
     }
 }
@@ -145,17 +137,17 @@ void writeProblems(const Report& report, std::ostream& out) {
         first = false;
     };
     for (const StationReport& s : report.stations) {
-        const std::string who = printable(s.name) + " (" + printable(s.dataFile) + ")";
+        const std::string who = printableText(s.name) + " (" + printableText(s.dataFile) + ")";
         if (s.status == StationStatus::Missing) {
             head();
             out << "Missing: " << who << ": no station file\n";
         } else if (s.status == StationStatus::Failed) {
             head();
-            out << "Failed: " << who << ": " << printable(s.message) << "\n";
+            out << "Failed: " << who << ": " << printableText(s.message) << "\n";
         }
         for (const std::string& e : s.chartErrors) {
             head();
-            out << "Chart failed: " << who << ": " << printable(e) << "\n";
+            out << "Chart failed: " << who << ": " << printableText(e) << "\n";
         }
     }
 }

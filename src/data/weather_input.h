@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/station_bins.h"
+#include "data/station_bins.h"
 
 namespace tembrix {
 

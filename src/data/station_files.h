@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/station_bins.h"
+#include "data/station_bins.h"
 
 namespace tembrix {
 
