@@ -4,27 +4,17 @@
 #include <string_view>
 
 #include "data/station_catalogue.h"
-#include "textio/number_format.h"
-#include "ui/popup_menu.h"
+#include "textio/blanks.h"
 
 namespace tembrix {
 namespace {
 
-constexpr const char* kUserLine = " L. User";
-constexpr const char* kReturnLine = " M. Return  ";
-
-constexpr int kUserEntry = 12;
-constexpr int kReturnEntry = 13;
-constexpr const char* kHotKeys = "aA101@Bb202@Cc303@dD404@eE505@Ff606@gG707@hH808@iI909@jJ10@kK11@Ll12@Mm13@";
-
-std::string trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+void useCatalogueStation(AppState& state, Console&, int entry) {
+    state.dataFile = std::string(kStationCatalogue.at(static_cast<std::size_t>(entry - 1)).dataFile);
 }
 
 // The box and prompt for a data file of the user's own.
-void askUserDataFile(AppState& state, Console& con) {
+void askUserDataFile(AppState& state, Console& con, int) {
     const std::string line(45, '\xC4');
     const std::string inside = "\xB3" + std::string(45, ' ') + "\xB3";
     con.moveCursor(15, 4);
@@ -40,27 +30,31 @@ void askUserDataFile(AppState& state, Console& con) {
     if (!answer.empty()) state.dataFile = answer;
 }
 
+// The entries after the catalogue's stations.
+constexpr std::array<MenuEntry<CityAction>, 2> kAfterStations = {{
+    {" L. User", "Ll", &askUserDataFile},
+    {" M. Return  ", "Mm"},
+}};
+
 }  // namespace
 
-void selectStation(AppState& state, Console& con) {
-    state.menuLines[0] = trimBlanks(state.menuLines.at(static_cast<std::size_t>(roundToInt(state.menuChoice))));
-    for (std::size_t i = 0; i < kStationCatalogue.size(); ++i)
-        state.menuLines[i + 1] = std::string(kStationCatalogue[i].menuLine);
-    state.menuLines[kUserEntry] = kUserLine;
-    state.menuLines[kReturnEntry] = kReturnLine;
-    state.menuChoice = kReturnEntry;
-    popupMenu(state, con, 2, 1, "BAR", kHotKeys);
-    con.setColor(state.normalFg(), state.normalBg());
-    state.redrawMenu = 1;
+std::vector<MenuEntry<CityAction>> cityMenuEntries() {
+    std::vector<MenuEntry<CityAction>> entries;
+    for (const CatalogueStation& station : kStationCatalogue)
+        entries.push_back({station.menuLine, station.keys, &useCatalogueStation});
+    entries.insert(entries.end(), kAfterStations.begin(), kAfterStations.end());
+    return entries;
+}
 
-    const int choice = roundToInt(state.menuChoice);
-    if (choice < 1 || choice >= kReturnEntry) return;
+void selectStation(AppState& state, Console& con) {
+    const std::vector<MenuEntry<CityAction>> entries = cityMenuEntries();
+    const int choice = pullDownMenu(state, con, 2, entries);
+    state.redrawMenu = 1;
+    const CityAction action = actionOf(entries, choice);
+    if (!action) return;
     // The label skips the blank, the letter, the point and the blank before the name.
     state.stationLabel = "[" + trimBlanks(std::string_view(state.menuLines[choice]).substr(4)) + "]";
-    if (choice == kUserEntry)
-        askUserDataFile(state, con);
-    else
-        state.dataFile = std::string(kStationCatalogue[choice - 1].dataFile);
+    action(state, con, choice);
 }
 
 }  // namespace tembrix
