@@ -154,7 +154,7 @@ void writeStationFiles(const StationBins& bins, const StationHeader& header, con
     auto staged = [](const std::string& name) { return "." + name + ".part"; };
     // A target that cannot be replaced would stop the renames half way.
     for (const std::string& name : names)
-        if (std::filesystem::is_directory(dir / name)) throw RunError(kPathFileAccessError);
+        if (std::filesystem::is_directory(dir / name)) throw RunError(kPathFileAccessError, name);
 
     try {
         writeCrs(files, staged(names[0]), bins);
@@ -167,7 +167,7 @@ void writeStationFiles(const StationBins& bins, const StationHeader& header, con
     for (const std::string& name : names) {
         std::error_code ec;
         std::filesystem::rename(dir / staged(name), dir / name, ec);
-        if (ec) throw RunError(fileErrorMessage(ec.value()));
+        if (ec) throw RunError(fileErrorMessage(ec.value()), name);
     }
 }
 

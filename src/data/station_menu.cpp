@@ -6,23 +6,13 @@
 
 #include "data/station_catalogue.h"
 #include "data/weather_conversion.h"
-#include "textio/number_format.h"
-#include "ui/popup_menu.h"
+#include "textio/blanks.h"
 
 namespace tembrix {
 namespace {
 
-constexpr const char* kUserLine = " L. User";
-constexpr const char* kReturnLine = " M. Return  ";
-
-constexpr int kUserEntry = 12;
-constexpr int kReturnEntry = 13;
-constexpr const char* kHotKeys = "aA101@Bb202@Cc303@dD404@eE505@Ff606@gG707@hH808@iI909@jJ10@kK11@Ll12@Mm13@";
-
-std::string trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+void useCatalogueStation(AppState& state, Console&, int entry) {
+    state.dataFile = std::string(kStationCatalogue.at(static_cast<std::size_t>(entry - 1)).dataFile);
 }
 
 constexpr int kMessageRow = 21;
@@ -67,27 +57,21 @@ void showConversionFailure(Console& con, const ConversionError& e) {
 }
 
 // A weather file typed under User becomes the current data set through its
-// station files, converted into the working directory. On failure the data
-// set and the label stay as they were.
-void openWeatherFile(AppState& state, Console& con, const std::string& typed, const std::string& previousLabel) {
+// station files, converted into the working directory. Throws
+// ConversionError with the data set unchanged.
+void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     std::filesystem::path path(typed);
     if (path.is_relative()) path = con.files().workDir / path;
-    try {
-        ConversionProgressLine progress(con, path.filename().string());
-        const ConvertedStation station =
-            convertWeatherFile(path, con.files().workDir,
-                               [&](std::int64_t read, std::int64_t total) { progress(read, total); });
-        state.dataFile = station.dataFile;
-        state.stationLabel =
-            station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
-    } catch (const ConversionError& e) {
-        state.stationLabel = previousLabel;
-        showConversionFailure(con, e);
-    }
+    ConversionProgressLine progress(con, path.filename().string());
+    const ConvertedStation station = convertWeatherFile(
+        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
+    state.dataFile = station.dataFile;
+    state.stationLabel =
+        station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
 }
 
 // The box and prompt for a data file of the user's own.
-void askUserDataFile(AppState& state, Console& con, const std::string& previousLabel) {
+void askUserDataFile(AppState& state, Console& con, int) {
     const std::string line(45, '\xC4');
     const std::string inside = "\xB3" + std::string(45, ' ') + "\xB3";
     con.moveCursor(15, 4);
@@ -102,33 +86,42 @@ void askUserDataFile(AppState& state, Console& con, const std::string& previousL
     const std::string answer = con.inputText("Enter weather data filename: ");
     if (answer.empty()) return;
     if (isWeatherFileName(answer))
-        openWeatherFile(state, con, answer, previousLabel);
+        openWeatherFile(state, con, answer);
     else
         state.dataFile = answer;
 }
 
+// The entries after the catalogue's stations.
+constexpr std::array<MenuEntry<CityAction>, 2> kAfterStations = {{
+    {" L. User", "Ll", &askUserDataFile},
+    {" M. Return  ", "Mm"},
+}};
+
 }  // namespace
 
-void selectStation(AppState& state, Console& con) {
-    state.menuLines[0] = trimBlanks(state.menuLines.at(static_cast<std::size_t>(roundToInt(state.menuChoice))));
-    for (std::size_t i = 0; i < kStationCatalogue.size(); ++i)
-        state.menuLines[i + 1] = std::string(kStationCatalogue[i].menuLine);
-    state.menuLines[kUserEntry] = kUserLine;
-    state.menuLines[kReturnEntry] = kReturnLine;
-    state.menuChoice = kReturnEntry;
-    popupMenu(state, con, 2, 1, "BAR", kHotKeys);
-    con.setColor(state.normalFg(), state.normalBg());
-    state.redrawMenu = 1;
+std::vector<MenuEntry<CityAction>> cityMenuEntries() {
+    std::vector<MenuEntry<CityAction>> entries;
+    for (const CatalogueStation& station : kStationCatalogue)
+        entries.push_back({station.menuLine, station.keys, &useCatalogueStation});
+    entries.insert(entries.end(), kAfterStations.begin(), kAfterStations.end());
+    return entries;
+}
 
-    const int choice = roundToInt(state.menuChoice);
-    if (choice < 1 || choice >= kReturnEntry) return;
+void selectStation(AppState& state, Console& con) {
+    const std::vector<MenuEntry<CityAction>> entries = cityMenuEntries();
+    const int choice = pullDownMenu(state, con, 2, entries);
+    state.redrawMenu = 1;
+    const CityAction action = actionOf(entries, choice);
+    if (!action) return;
     const std::string previousLabel = state.stationLabel;
     // The label skips the blank, the letter, the point and the blank before the name.
     state.stationLabel = "[" + trimBlanks(std::string_view(state.menuLines[choice]).substr(4)) + "]";
-    if (choice == kUserEntry)
-        askUserDataFile(state, con, previousLabel);
-    else
-        state.dataFile = std::string(kStationCatalogue[choice - 1].dataFile);
+    try {
+        action(state, con, choice);
+    } catch (const ConversionError& e) {
+        state.stationLabel = previousLabel;
+        showConversionFailure(con, e);
+    }
 }
 
 }  // namespace tembrix
