@@ -7,25 +7,25 @@
 #include "charts/effectiveness_indices.h"
 #include "data/crs_reader.h"
 #include "textio/number_format.h"
+#include "ui/menu_table.h"
 #include "ui/popup_menu.h"
 
 namespace tembrix {
 
 namespace {
 
-constexpr std::array<const char*, 8> kOptionLines = {
-    "Show the Probability of both T and RH ",
-    " 1  GO for calculation                     --------> ",
-    " 2  Show the COLOR INDEXed weather info.   <1.Y/0.N> ",
-    " 3  Show the Production Space, PS          <1.Y/0.N> ",
-    " 4  Show the Acceptable Weather Space, AWS <1.Y/0.N> ",
-    " 5  Perform the EEI calculation            <1.Y/0.N> ",
-    " 6  Perform the WEI calculation            <1.Y/0.N> ",
-    " Q  ------------- return to main menu ---------------",
-};
-constexpr const char* kOptionKeys = "Aa101@Bb202@cC303@Dd404@Ee505@Ff606@Qq707@";
+constexpr std::array<MenuItem, 7> kOptionItems = {{
+    {" 1  GO for calculation                     --------> ", "Aa1"},
+    {" 2  Show the COLOR INDEXed weather info.   <1.Y/0.N> ", "Bb2"},
+    {" 3  Show the Production Space, PS          <1.Y/0.N> ", "cC3"},
+    {" 4  Show the Acceptable Weather Space, AWS <1.Y/0.N> ", "Dd4"},
+    {" 5  Perform the EEI calculation            <1.Y/0.N> ", "Ee5"},
+    {" 6  Perform the WEI calculation            <1.Y/0.N> ", "Ff6"},
+    {" Q  ------------- return to main menu ---------------", "Qq7"},
+}};
+constexpr ValueMenuTable kJointOptionsMenuTable{"Show the Probability of both T and RH ", kOptionItems};
 constexpr int kGo = 1;
-constexpr int kQuit = 7;
+constexpr int kQuit = static_cast<int>(kOptionItems.size());
 
 constexpr int kPsColour = 10;
 constexpr int kStageColour = 15;
@@ -43,9 +43,9 @@ int stageCount(const AppState& state) { return std::clamp<int>(state.aws.stageCo
 // runOptionsText either way. Returns the item chosen.
 int chooseOptions(AppState& state, Console& con, JointMapOptions& options) {
     do {
-        std::copy(kOptionLines.begin(), kOptionLines.end(), state.menuLines.begin());
-        state.menuChoice = kQuit;
-        popupMenu(state, con, 10, 8, state.runOptionsText, state.runMaxText, state.runMinText, kOptionKeys);
+        loadValueMenu(state, kJointOptionsMenuTable);
+        popupMenu(state, con, 10, 8, state.runOptionsText, state.runMaxText, state.runMinText,
+                  hotKeyList(kOptionItems));
     } while (state.menuChoice != kGo && state.menuChoice != kQuit);
     const int choice = roundToInt(state.menuChoice);
     // Cleared first, so a short list never turns item texts into option values.
@@ -155,6 +155,8 @@ void drawLegend(Console& con, const JointMapOptions& options) {
 }
 
 }  // namespace
+
+const ValueMenuTable& jointOptionsMenu() { return kJointOptionsMenuTable; }
 
 int classColour(int k) { return kClassColours.at(static_cast<std::size_t>(k)); }
 

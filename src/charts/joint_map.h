@@ -3,6 +3,7 @@
 #include "charts/chart_frame.h"
 #include "data/crs_reader.h"
 #include "screen/console.h"
+#include "ui/menu_table.h"
 
 namespace tembrix {
 
@@ -20,6 +21,9 @@ struct JointMapOptions {
 int classColour(int k);
 // The colour of a map cell of probability p (per cent); 0 for an empty cell.
 int mapColour(float p);
+
+// The option menu of the map.
+const ValueMenuTable& jointOptionsMenu();
 
 // The joint temperature / humidity map: the option screen, then on GO the map
 // screen with the overlays and indices, until a key is pressed. The graphics
