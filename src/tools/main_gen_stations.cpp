@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "tools/sample_stations.h"
 #include "data/station_files.h"
@@ -31,10 +32,11 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         tembrix::writeSampleStations(dir);
     } catch (const tembrix::RunError& e) {
-        std::cerr << "tembrix-gen-stations: writing into " << dir.string() << ": " << e.what() << "\n";
+        std::cerr << "tembrix-gen-stations: writing into " << tembrix::printableText(dir.string()) << ": " << e.what()
+                  << "\n";
         return 1;
     } catch (const std::filesystem::filesystem_error& e) {
-        std::cerr << "tembrix-gen-stations: " << e.what() << "\n";
+        std::cerr << "tembrix-gen-stations: " << tembrix::printableText(e.what()) << "\n";
         return 1;
     }
     for (const auto& s : tembrix::sampleStations())

@@ -211,14 +211,19 @@ bool sameName(std::string_view a, std::string_view b) {
     });
 }
 
-// The catalogue name of a CRS file, else its file name without the extension.
-std::string stationName(const std::string& dataFile) {
-    const std::filesystem::path p(dataFile);
+// Names the station: the catalogue name of its CRS file, else the file name
+// without the extension.
+void nameStation(StationReport& r) {
+    const std::filesystem::path p(r.dataFile);
     const std::string file = p.filename().string();
     for (const CatalogueStation& s : kStationCatalogue)
-        if (sameName(file, s.dataFile)) return std::string(catalogueName(s));
+        if (sameName(file, s.dataFile)) {
+            r.name = std::string(catalogueName(s));
+            r.nameIsProgramText = true;
+            return;
+        }
     const std::string stem = p.stem().string();
-    return stem.empty() ? file : stem;
+    r.name = stem.empty() ? file : stem;
 }
 
 struct StationTask {
@@ -232,6 +237,7 @@ std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign
         for (const CatalogueStation& s : kStationCatalogue) {
             StationTask t;
             t.report.name = std::string(catalogueName(s));
+            t.report.nameIsProgramText = true;
             t.report.dataFile = std::string(s.dataFile);
             t.fromCatalogue = true;
             tasks.push_back(t);
@@ -246,7 +252,7 @@ std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign
     for (const std::string& n : names) {
         StationTask t;
         t.report.dataFile = n;
-        t.report.name = stationName(n);
+        nameStation(t.report);
         tasks.push_back(t);
     }
     return tasks;

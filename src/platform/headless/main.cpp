@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
     }
     try {
         const tembrix::ScriptOutcome outcome = tembrix::runScript(options);
-        if (outcome.exitCode == 1) std::cerr << tembrix::printableText(outcome.error) << "\n";
+        if (outcome.exitCode == 1)
+            std::cerr << (outcome.errorFile.empty() ? "" : tembrix::printableText(outcome.errorFile) + ": ")
+                      << tembrix::printableText(outcome.error) << "\n";
         return outcome.exitCode;
     } catch (const std::invalid_argument& e) {
         return commandLine.usageError(e.what(), std::cerr);

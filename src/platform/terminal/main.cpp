@@ -12,6 +12,7 @@
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/terminal_host.h"
 #include "screen/font.h"
+#include "textio/printable_text.h"
 #include "textio/text_file.h"
 
 extern char** environ;
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!result.fatalError.empty()) {
-        std::cerr << "tembrix: " << result.fatalError << '\n';
+        std::cerr << "tembrix: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
+                  << result.fatalError << '\n';
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include "app/start_up.h"
 #include "platform/window/window_host.h"
 #include "screen/font.h"
+#include "textio/printable_text.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!result.fatalError.empty()) {
-        std::cerr << "tembrix-window: " << result.fatalError << '\n';
+        std::cerr << "tembrix-window: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
+                  << result.fatalError << '\n';
         return 1;
     }
     return 0;
