@@ -13,6 +13,7 @@
 #include "textio/run_error.h"
 #include "spaces/aws_menu.h"
 #include "spaces/production_space_menu.h"
+#include "textio/printable_text.h"
 
 namespace tembrix {
 
@@ -123,9 +124,10 @@ int hotKeyEntry(const std::string& hotKeys, const std::string& key, int previous
 bool isArrowBack(char c) { return c == 'H' || c == 'K'; }
 bool isArrowForward(char c) { return c == 'P' || c == 'M'; }
 
-// A run-time error inside a menu action: show it and go back to the menu
-// with the whole state kept, so no edit of the session is lost.
-void reportActionError(AppState& state, Console& con, const std::string& message) {
+// A run-time error inside a menu action: show it and the file it concerns,
+// and go back to the menu with the whole state kept, so no edit of the
+// session is lost.
+void reportActionError(AppState& state, Console& con, const std::string& message, const std::string& file) {
     con.setScreenMode(0);
     con.setTextWindow();
     con.setColor(state.normalFg(), state.normalBg());
@@ -133,6 +135,11 @@ void reportActionError(AppState& state, Console& con, const std::string& message
     const std::string hint = "Hit any key to return to the menu";
     con.moveCursor(12, std::max(1, 41 - static_cast<int>(message.size()) / 2));
     con.writeText(message.substr(0, 80));
+    if (!file.empty()) {
+        const std::string shown = printableText(file).substr(0, 80);
+        con.moveCursor(13, std::max(1, 41 - static_cast<int>(shown.size()) / 2));
+        con.writeText(shown);
+    }
     con.moveCursor(14, 41 - static_cast<int>(hint.size()) / 2);
     con.writeText(hint);
     con.waitKey();
@@ -242,7 +249,7 @@ void mainLoop(AppState& state, Console& con, ChartFrame& frame) {
             state.redrawMenu = 1;
             if (const MainAction action = actionOf(kMainBar, entry)) action(state, con, frame);
         } catch (const RunError& e) {
-            reportActionError(state, con, e.what());
+            reportActionError(state, con, e.what(), e.file());
         }
         if (state.redrawMenu == 1) con.clearScreen();
     }

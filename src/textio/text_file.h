@@ -45,7 +45,10 @@ private:
     int peek();
     int get();
     bool fill();
+    bool fieldInBuffer(float& value);
+    void skipBufferedBlanks(bool zeros);
 
+    std::string name_;  // as the program named it, for error messages
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
@@ -71,6 +74,7 @@ public:
     void close();
 
 private:
+    std::string name_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::string pending_;

@@ -369,8 +369,10 @@ void expectMainMenu(const PcScreen& screen) {
     EXPECT_TRUE(trimmed(rowBytes(screen, 2)).ends_with("[Test]")) << screenDump(screen);
 }
 
-void expectMessage(const PcScreen& screen, const std::string& text) {
+// The message, the name of the file it concerns on the next row, the hint.
+void expectMessage(const PcScreen& screen, const std::string& text, const std::string& file) {
     EXPECT_EQ(trimmed(rowBytes(screen, 12)), text) << screenDump(screen);
+    EXPECT_EQ(trimmed(rowBytes(screen, 13)), file) << screenDump(screen);
     EXPECT_EQ(trimmed(rowBytes(screen, 14)), "Hit any key to return to the menu") << screenDump(screen);
 }
 
@@ -430,7 +432,9 @@ TEST_P(BadInput, ShowsTheOutcomeAndKeepsTheSession) {
         const ScriptOutcome out = test::run(dir.path(), "{Enter}");
         EXPECT_EQ(out.exitCode, 1);
         EXPECT_EQ(out.error, e.text);
-        EXPECT_TRUE(screenShows(out.screen, e.text)) << screenDump(out.screen);
+        EXPECT_EQ(out.errorFile, s.file->name);
+        EXPECT_EQ(trimmed(rowBytes(out.screen, 1)), e.text) << screenDump(out.screen);
+        EXPECT_EQ(trimmed(rowBytes(out.screen, 2)), s.file->name) << screenDump(out.screen);
         EXPECT_TRUE(screenShows(out.screen, "Hit any key to return to system")) << screenDump(out.screen);
         EXPECT_TRUE(dir.read("tembrix.dft") == bytes) << "the damaged defaults file was changed";
         return;
@@ -444,7 +448,7 @@ TEST_P(BadInput, ShowsTheOutcomeAndKeepsTheSession) {
     ASSERT_EQ(out.snaps.size(), 2u);
     const PcScreen& at = out.snaps[0];
     switch (e.kind) {
-        case Kind::Message: expectMessage(at, e.text); break;
+        case Kind::Message: expectMessage(at, e.text, s.file->name); break;
         case Kind::Shows:
             EXPECT_TRUE(screenShows(at, e.text)) << "missing: " << e.text << "\n" << screenDump(at);
             if (!e.also.empty()) {

@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     try {
         const tembrix::ScriptOutcome outcome = tembrix::runScript(options);
         if (outcome.exitCode == 1) {
-            std::cerr << tembrix::printableText(outcome.error) << "\n";
+            std::cerr << (outcome.errorFile.empty() ? "" : tembrix::printableText(outcome.errorFile) + ": ")
+                      << tembrix::printableText(outcome.error) << "\n";
             if (const std::string note = tembrix::dataDirNote(data); !note.empty())
                 std::cerr << "tembrix-script: " << tembrix::printableText(note) << "\n";
         }

@@ -79,6 +79,7 @@ ScriptOutcome runScript(const ScriptOptions& options) {
     ProgramResult result = runProgram(host, defaultFont(), files);
     outcome.quit = result.quit;
     outcome.error = result.fatalError;
+    outcome.errorFile = result.fatalFile;
     outcome.exitCode = result.fatalError.empty() ? 0 : 1;
     outcome.screen = std::move(result.screen);
     writeDumps(outcome.screen, options.textOut, options.attrsOut, options.pngOut);

@@ -21,6 +21,7 @@ struct ScriptOptions {
 struct ScriptOutcome {
     int exitCode = 0;                     // 0 ended or script used up, 1 fatal error, 3 endless polling
     std::string error;                    // the message of a fatal run-time error
+    std::string errorFile;                // the file it concerns, if any
     bool quit = false;                    // the program ended through Quit
     PcScreen screen;                      // the screen at the end
     std::vector<PcScreen> snaps;          // the screens at each {snap}

@@ -83,8 +83,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!result.fatalError.empty()) {
-        std::cerr << "tembrix: " << result.fatalError << '\n';
-        if (const std::string note = dataDirNote(data); !note.empty()) std::cerr << "tembrix: " << printableText(note) << '\n';
+        std::cerr << "tembrix: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
+                  << result.fatalError << '\n';
+        if (const std::string note = dataDirNote(data); !note.empty())
+            std::cerr << "tembrix: " << printableText(note) << '\n';
         return 1;
     }
     return 0;

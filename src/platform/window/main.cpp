@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!result.fatalError.empty()) {
-        std::cerr << "tembrix-window: " << result.fatalError << '\n';
-        if (const std::string note = dataDirNote(data); !note.empty()) std::cerr << "tembrix-window: " << printableText(note) << '\n';
+        std::cerr << "tembrix-window: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
+                  << result.fatalError << '\n';
+        if (const std::string note = dataDirNote(data); !note.empty())
+            std::cerr << "tembrix-window: " << printableText(note) << '\n';
         return 1;
     }
     return 0;
