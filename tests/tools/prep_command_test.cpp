@@ -243,7 +243,7 @@ TEST(Prep, ManyThreadsMakeTheFilesOfOne) {
             const auto out = dir.path() / ("out" + std::string(threads));
             std::vector<std::string> args = {"--threads", threads, "--station", "many", "--out", out.string()};
             args.insert(args.end(), inputs.begin(), inputs.end());
-            const PrepRun run = prep(args);
+            const PrepRun run = prep(args, std::chrono::hours(1));  // no progress line
             const auto files = std::filesystem::exists(out) ? stationFiles(out) : std::map<std::string, std::string>{};
             if (std::string(threads) == "1") {
                 one = files;
@@ -265,7 +265,8 @@ TEST(Prep, ManyThreadsMakeTheFilesOfOne) {
     }
     const std::size_t badLine = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n') +
                                                          std::count(csv.begin() + static_cast<long>(csv.size() / 2), csv.end(), '\n')) + 1;
-    const PrepRun bad = prep({"--threads", "4", "--station", "many", "--out", (dir.path() / "b").string(), badCsv.string()});
+    const PrepRun bad = prep({"--threads", "4", "--station", "many", "--out", (dir.path() / "b").string(), badCsv.string()},
+                             std::chrono::hours(1));
     EXPECT_EQ(bad.err, badCsv.string() + ":" + std::to_string(badLine) + ": temperature 'x' is not a number\n");
 }
 
