@@ -11,8 +11,8 @@
 #include "data/prb_file.h"
 #include "fuzz_support.h"
 #include "textio/run_error.h"
-#include "tools/station_files.h"
-#include "tools/weather_input.h"
+#include "data/station_files.h"
+#include "data/weather_input.h"
 
 namespace tembrix::fuzz {
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/blanks.h"
 #include "textio/number_format.h"
 
 namespace tembrix {
@@ -10,13 +11,6 @@ namespace tembrix {
 namespace {
 
 constexpr std::size_t kMaxLabelLength = 76;
-
-std::string trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // A hand-edited count outside the table is held to 0..6, so no code ever
 // reaches past the sixth stage.

@@ -13,22 +13,11 @@
 #include "textio/run_error.h"
 #include "spaces/aws_menu.h"
 #include "spaces/production_space_menu.h"
+#include "textio/printable_text.h"
 
 namespace tembrix {
 
 namespace {
-
-constexpr std::array<const char*, 9> kDescriptions = {
-    "Select from available weather data. ",
-    "Define the production Space (PS)",
-    "Define the stages of ventilation control",
-    "Define the Acceptable Weather Space (AWS)",
-    "Run the program",
-    "List related data files",
-    "Exit to DOS",
-    "reDisplay the Preface page",
-    "QUIT this program",
-};
 
 constexpr int kStationNotSetUp = 9;
 
@@ -135,9 +124,10 @@ int hotKeyEntry(const std::string& hotKeys, const std::string& key, int previous
 bool isArrowBack(char c) { return c == 'H' || c == 'K'; }
 bool isArrowForward(char c) { return c == 'P' || c == 'M'; }
 
-// A run-time error inside a menu action: show it and go back to the menu
-// with the whole state kept, so no edit of the session is lost.
-void reportActionError(AppState& state, Console& con, const std::string& message) {
+// A run-time error inside a menu action: show it and the file it concerns,
+// and go back to the menu with the whole state kept, so no edit of the
+// session is lost.
+void reportActionError(AppState& state, Console& con, const std::string& message, const std::string& file) {
     con.setScreenMode(0);
     con.setTextWindow();
     con.setColor(state.normalFg(), state.normalBg());
@@ -145,6 +135,11 @@ void reportActionError(AppState& state, Console& con, const std::string& message
     const std::string hint = "Hit any key to return to the menu";
     con.moveCursor(12, std::max(1, 41 - static_cast<int>(message.size()) / 2));
     con.writeText(message.substr(0, 80));
+    if (!file.empty()) {
+        const std::string shown = printableText(file).substr(0, 80);
+        con.moveCursor(13, std::max(1, 41 - static_cast<int>(shown.size()) / 2));
+        con.writeText(shown);
+    }
     con.moveCursor(14, 41 - static_cast<int>(hint.size()) / 2);
     con.writeText(hint);
     con.waitKey();
@@ -165,53 +160,42 @@ void showStationNotSetUp(AppState& state, Console& con) {
     state.menuChoice = 1;
 }
 
-void quit(AppState& state, Console& con) {
+void city(AppState& state, Console& con, ChartFrame&) {
+    selectStation(state, con);
+    if (roundToInt(state.menuChoice) == kStationNotSetUp) showStationNotSetUp(state, con);
+}
+
+void productionSpace(AppState& state, Console& con, ChartFrame&) { editProductionSpace(state, con); }
+void aws(AppState& state, Console& con, ChartFrame&) { awsMenu(state, con); }
+void listFiles(AppState& state, Console& con, ChartFrame&) { viewDataFile(state, con); }
+void preface(AppState& state, Console& con, ChartFrame&) { showPreface(state, con); }
+
+void dos(AppState&, Console& con, ChartFrame&) {
+    con.clearScreen();
+    con.runCommand({});
+}
+
+void quit(AppState& state, Console& con, ChartFrame&) {
     con.clearScreen();
     saveDefaults(state, con.files());
     con.endProgram();
 }
 
-void runEntry(AppState& state, Console& con, ChartFrame& frame, int entry) {
-    switch (entry) {
-        case 1:
-            selectStation(state, con);
-            state.redrawMenu = 1;
-            if (roundToInt(state.menuChoice) == kStationNotSetUp) showStationNotSetUp(state, con);
-            break;
-        case 2:
-            editProductionSpace(state, con);
-            state.redrawMenu = 1;
-            break;
-        case 4:
-            awsMenu(state, con);
-            state.redrawMenu = 1;
-            break;
-        case 5:
-            runAnalysisMenu(state, con, frame);
-            state.redrawMenu = 1;
-            break;
-        case 6:
-            viewDataFile(state, con);
-            break;
-        case 7:
-            con.clearScreen();
-            con.runCommand({});
-            state.redrawMenu = 1;
-            break;
-        case 8:
-            showPreface(state, con);
-            state.redrawMenu = 1;
-            break;
-        case 9:
-            quit(state, con);
-            break;
-        default:
-            state.redrawMenu = 1;
-            break;
-    }
-}
+constexpr std::array<BarEntry<MainAction>, 9> kMainBar = {{
+    {"City", "Select from available weather data. ", &city},
+    {"Prod.Space", "Define the production Space (PS)", &productionSpace},
+    {"Fan", "Define the stages of ventilation control"},
+    {"AWS", "Define the Acceptable Weather Space (AWS)", &aws},
+    {"Run", "Run the program", &runAnalysisMenu},
+    {"List", "List related data files", &listFiles},
+    {"Dos", "Exit to DOS", &dos},
+    {"Preface", "reDisplay the Preface page", &preface},
+    {"Quit", "QUIT this program", &quit},
+}};
 
 }  // namespace
+
+std::span<const BarEntry<MainAction>> mainMenuEntries() { return kMainBar; }
 
 int menuBar(AppState& state, Console& con, int row, int count, int current, std::string_view barText,
             std::array<std::string, 21>& lines) {
@@ -253,15 +237,19 @@ void mainLoop(AppState& state, Console& con, ChartFrame& frame) {
     for (;;) {
         // A label longer than the line would leave no room for the descriptions.
         const std::string label = state.stationLabel.substr(0, 76);
-        for (int i = 1; i <= 9; ++i)
-            state.menuLines[i] = (kDescriptions[i - 1] + std::string(80, ' ')).substr(0, 76 - label.size()) + label;
-        const int entry = menuBar(state, con, 1, 9, highlighted, kMainBarText, state.menuLines);
+        for (std::size_t i = 0; i < kMainBar.size(); ++i)
+            state.menuLines[i + 1] =
+                (std::string(kMainBar[i].description) + std::string(80, ' ')).substr(0, 76 - label.size()) + label;
+        const int entry = menuBar(state, con, 1, static_cast<int>(kMainBar.size()), highlighted, barText(kMainBar),
+                                  state.menuLines);
         state.menuChoice = static_cast<float>(entry);
         highlighted = entry;
         try {
-            runEntry(state, con, frame, entry);
+            // An action may leave the main screen standing (List does when nothing was shown).
+            state.redrawMenu = 1;
+            if (const MainAction action = actionOf(kMainBar, entry)) action(state, con, frame);
         } catch (const RunError& e) {
-            reportActionError(state, con, e.what());
+            reportActionError(state, con, e.what(), e.file());
         }
         if (state.redrawMenu == 1) con.clearScreen();
     }

@@ -1,15 +1,20 @@
 #pragma once
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "screen/console.h"
+#include "ui/menu_table.h"
 
 namespace tembrix {
 
-inline constexpr const char* kMainBarText = "1.City@2.Prod.Space@3.Fan@4.AWS@5.Run@6.List@7.Dos@8.Preface@9.Quit@";
+using MainAction = void (*)(AppState&, Console&, ChartFrame&);
+
+// The entries of the main menu bar.
+std::span<const BarEntry<MainAction>> mainMenuEntries();
 
 // The main screen and its dispatch; returns only through endProgram.
 void mainLoop(AppState& state, Console& con, ChartFrame& frame);

@@ -8,6 +8,7 @@
 #include "app/preface.h"
 #include "textio/run_error.h"
 #include "spaces/stage_width.h"
+#include "textio/printable_text.h"
 
 namespace tembrix {
 
@@ -40,13 +41,15 @@ void startUp(AppState& state, Console& con, ChartFrame& frame) {
 
 namespace {
 
-// A run-time error that ends the program: its message, then the key wait.
-void reportFatal(Console& con, const std::string& message) {
+// A run-time error that ends the program: its message, the file it
+// concerns on the next row, then the key wait.
+void reportFatal(Console& con, const std::string& message, const std::string& file) {
     try {
         con.setScreenMode(0);
         con.setTextWindow();
         con.setColor(7, 0);
         con.writeLine(message);
+        if (!file.empty()) con.writeLine(printableText(file).substr(0, 80));
         con.writeLine("Hit any key to return to system");
         con.waitKey();
     } catch (const HostClosed&) {
@@ -67,7 +70,8 @@ ProgramResult runProgram(Host& host, const Font& font, const FileContext& files)
     } catch (const HostClosed&) {
     } catch (const RunError& e) {
         result.fatalError = e.what();
-        reportFatal(con, result.fatalError);
+        result.fatalFile = e.file();
+        reportFatal(con, result.fatalError, e.file());
     }
     result.screen = con.screen();
     return result;

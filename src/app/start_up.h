@@ -14,6 +14,7 @@ void startUp(AppState& state, Console& con, ChartFrame& frame);
 struct ProgramResult {
     bool quit = false;          // through the Quit entry
     std::string fatalError;     // a run-time error that ended the program
+    std::string fatalFile;      // the file it concerns, if any
     PcScreen screen;            // the screen model as the program left it
 };
 

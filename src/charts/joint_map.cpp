@@ -7,25 +7,25 @@
 #include "charts/effectiveness_indices.h"
 #include "data/crs_reader.h"
 #include "textio/number_format.h"
+#include "ui/menu_table.h"
 #include "ui/popup_menu.h"
 
 namespace tembrix {
 
 namespace {
 
-constexpr std::array<const char*, 8> kOptionLines = {
-    "Show the Probability of both T and RH ",
-    " 1  GO for calculation                     --------> ",
-    " 2  Show the COLOR INDEXed weather info.   <1.Y/0.N> ",
-    " 3  Show the Production Space, PS          <1.Y/0.N> ",
-    " 4  Show the Acceptable Weather Space, AWS <1.Y/0.N> ",
-    " 5  Perform the EEI calculation            <1.Y/0.N> ",
-    " 6  Perform the WEI calculation            <1.Y/0.N> ",
-    " Q  ------------- return to main menu ---------------",
-};
-constexpr const char* kOptionKeys = "Aa101@Bb202@cC303@Dd404@Ee505@Ff606@Qq707@";
+constexpr std::array<MenuItem, 7> kOptionItems = {{
+    {" 1  GO for calculation                     --------> ", "Aa1"},
+    {" 2  Show the COLOR INDEXed weather info.   <1.Y/0.N> ", "Bb2"},
+    {" 3  Show the Production Space, PS          <1.Y/0.N> ", "cC3"},
+    {" 4  Show the Acceptable Weather Space, AWS <1.Y/0.N> ", "Dd4"},
+    {" 5  Perform the EEI calculation            <1.Y/0.N> ", "Ee5"},
+    {" 6  Perform the WEI calculation            <1.Y/0.N> ", "Ff6"},
+    {" Q  ------------- return to main menu ---------------", "Qq7"},
+}};
+constexpr ValueMenuTable kJointOptionsMenuTable{"Show the Probability of both T and RH ", kOptionItems};
 constexpr int kGo = 1;
-constexpr int kQuit = 7;
+constexpr int kQuit = static_cast<int>(kOptionItems.size());
 
 constexpr int kPsColour = 10;
 constexpr int kStageColour = 15;
@@ -43,9 +43,9 @@ int stageCount(const AppState& state) { return std::clamp<int>(state.aws.stageCo
 // runOptionsText either way. Returns the item chosen.
 int chooseOptions(AppState& state, Console& con, JointMapOptions& options) {
     do {
-        std::copy(kOptionLines.begin(), kOptionLines.end(), state.menuLines.begin());
-        state.menuChoice = kQuit;
-        popupMenu(state, con, 10, 8, state.runOptionsText, state.runMaxText, state.runMinText, kOptionKeys);
+        loadValueMenu(state, kJointOptionsMenuTable);
+        popupMenu(state, con, 10, 8, state.runOptionsText, state.runMaxText, state.runMinText,
+                  hotKeyList(kOptionItems));
     } while (state.menuChoice != kGo && state.menuChoice != kQuit);
     const int choice = roundToInt(state.menuChoice);
     // Cleared first, so a short list never turns item texts into option values.
@@ -156,27 +156,40 @@ void drawLegend(Console& con, const JointMapOptions& options) {
 
 }  // namespace
 
+const ValueMenuTable& jointOptionsMenu() { return kJointOptionsMenuTable; }
+
 int classColour(int k) { return kClassColours.at(static_cast<std::size_t>(k)); }
+
+namespace {
+
+// The lower bounds k * a + b of the classes 2..15 (entries 0 and 1 unused),
+// formed from the single-precision a and b in double.
+std::array<double, 16> classBounds() {
+    const double a = 0.01f;
+    const double b = 0.06f;
+    std::array<double, 16> bounds{};
+    for (int k = 2; k <= 15; ++k) bounds[static_cast<std::size_t>(k)] = k * a + b;
+    return bounds;
+}
+
+}  // namespace
 
 int mapColour(float p) {
     if (!(p > 0)) return 0;
-    // The bounds k * a + b are formed from the single-precision a and b in
-    // double, and compared with the single-precision p as read.
-    const double a = 0.01f;
-    const double b = 0.06f;
-    int colour = classColour(1);
-    for (int k = 2; k <= 15; ++k) {
-        if (p >= k * a + b) colour = classColour(k);
-    }
-    return colour;
+    // The single-precision p as read against the bounds, which ascend: the
+    // last class whose bound p reaches is the first one after it that p misses.
+    static const std::array<double, 16> bounds = classBounds();
+    int k = 1;
+    while (k < 15 && p >= bounds[static_cast<std::size_t>(k + 1)]) ++k;
+    return classColour(k);
 }
 
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options) {
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records) {
     float wei = 0;
     const bool withWei = on(options.computeWei);
     IndexLines lines = withWei ? IndexLines::wei(con) : IndexLines();
-    CrsReader reader(con.files(), state.dataFile);
-    while (auto r = reader.next()) {
+    CrsRecords::Pass pass = records.pass();
+    while (auto r = pass.next()) {
         lines.progress(*r);
         if (r->probability <= 0) continue;
         const double t = r->temperature;
@@ -184,7 +197,6 @@ float mapPass(const AppState& state, Console& con, const JointMapOptions& option
         con.fillBox(t - 0.5, rh - 0.35, t + 0.5, rh + 0.35, mapColour(r->probability));
         if (withWei) weiStep(state.ps, *r, wei, lines);
     }
-    reader.close();
     lines.flush();
     return wei;
 }
@@ -193,7 +205,8 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     openChartScreen(con);
     setMapFrame(con, frame);
     drawFrameBox(con, frame);
-    if (on(options.colourIndex)) mapPass(state, con, options);
+    CrsRecords records(con.files(), state.dataFile);
+    if (on(options.colourIndex)) mapPass(state, con, options, records);
     drawXLabelsEvery5(con, frame);
     drawHumidityLabels(con);
     drawTicks(con, frame);
@@ -202,8 +215,8 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeWei)) options.showPs = 1;
     if (on(options.showPs)) drawPsOverlay(state, con);
     if (on(options.showAws)) drawAwsOverlay(state, con);
-    if (on(options.computeEei)) eeiPass(state, con);
-    if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con);
+    if (on(options.computeEei)) eeiPass(state, con, records);
+    if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records);
     drawLegend(con, options);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
+#include "data/crs_reader.h"
 #include "screen/console.h"
+#include "ui/menu_table.h"
 
 namespace tembrix {
 
@@ -20,16 +22,20 @@ int classColour(int k);
 // The colour of a map cell of probability p (per cent); 0 for an empty cell.
 int mapColour(float p);
 
+// The option menu of the map.
+const ValueMenuTable& jointOptionsMenu();
+
 // The joint temperature / humidity map: the option screen, then on GO the map
 // screen with the overlays and indices, until a key is pressed. The graphics
 // screen is left in place.
 void showJointMap(AppState& state, Console& con, ChartFrame& frame);
 
-// Reads the whole CRS file and draws each cell in its class colour; with
-// computeWei on, sums and shows WEI on the way. Returns WEI.
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options);
+// Goes through every record of the CRS file and draws each cell in its class
+// colour; with computeWei on, sums and shows WEI on the way. Returns WEI.
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records);
 
-// The map screen for the options given, without the key wait.
+// The map screen for the options given, without the key wait. Its passes
+// share one read of the CRS file.
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options);
 
 }  // namespace tembrix

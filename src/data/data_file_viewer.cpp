@@ -6,28 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "textio/number_format.h"
-#include "ui/popup_menu.h"
+#include "textio/blanks.h"
 
 namespace tembrix {
 
 namespace {
-
-constexpr std::array<const char*, 5> kViewerItems = {
-    " A  1 city's   T PRB file ",
-    " B  1 city's  RH PRB file ",
-    " C  1 city's CRS PRB file ",
-    " D  Any ASCII file ",
-    " E  Return to main menu ",
-};
-constexpr const char* kViewerHotKeys = "aA101@Bb202@Cc303@dD404@eE505@";
-
-std::string trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // The data file name without its last two characters before the first point
 // ("r692a28.crs" gives "r692a"); none when the point is missing or too near the start.
@@ -62,38 +45,54 @@ void showNoStem(AppState& state, Console& con) {
     con.waitKey();
 }
 
-// The file that choice 1 to 4 shows, or none when there is nothing to show.
-std::optional<std::string> fileToShow(AppState& state, Console& con, int choice) {
-    if (choice == 3) return stationFileToShow(con.files(), state.dataFile);
-    if (choice == 4) {
-        con.moveCursor(20, 10);
-        std::string answer = trimBlanks(con.inputText("Enter data filename: "));
-        if (answer.empty()) return std::nullopt;
-        return answer;
-    }
+std::optional<std::string> prbFileToShow(AppState& state, Console& con, const char* suffix) {
     const std::optional<std::string> stem = dataFileStem(state.dataFile);
     if (!stem) {
         showNoStem(state, con);
         return std::nullopt;
     }
-    return stationFileToShow(con.files(), *stem + (choice == 1 ? "28.PRB" : "43.PRB"));
+    return stationFileToShow(con.files(), *stem + suffix);
 }
+
+std::optional<std::string> temperatureFile(AppState& state, Console& con) {
+    return prbFileToShow(state, con, "28.PRB");
+}
+
+std::optional<std::string> humidityFile(AppState& state, Console& con) {
+    return prbFileToShow(state, con, "43.PRB");
+}
+
+std::optional<std::string> crsFile(AppState& state, Console& con) {
+    return stationFileToShow(con.files(), state.dataFile);
+}
+
+std::optional<std::string> askedFile(AppState&, Console& con) {
+    con.moveCursor(20, 10);
+    std::string answer = trimBlanks(con.inputText("Enter data filename: "));
+    if (answer.empty()) return std::nullopt;
+    return answer;
+}
+
+constexpr std::array<MenuEntry<ViewerAction>, 5> kViewerMenu = {{
+    {" A  1 city's   T PRB file ", "aA1", &temperatureFile},
+    {" B  1 city's  RH PRB file ", "Bb2", &humidityFile},
+    {" C  1 city's CRS PRB file ", "Cc3", &crsFile},
+    {" D  Any ASCII file ", "dD4", &askedFile},
+    {" E  Return to main menu ", "eE5"},
+}};
 
 }  // namespace
 
+std::span<const MenuEntry<ViewerAction>> viewerMenuEntries() { return kViewerMenu; }
+
 void viewDataFile(AppState& state, Console& con) {
-    state.menuLines[0] = trimBlanks(state.menuLines.at(static_cast<std::size_t>(roundToInt(state.menuChoice))));
-    for (std::size_t i = 0; i < kViewerItems.size(); ++i) state.menuLines[i + 1] = kViewerItems[i];
-    state.menuChoice = 5;
-    popupMenu(state, con, 35, 1, "BAR", kViewerHotKeys);
-    con.setColor(state.normalFg(), state.normalBg());
-    const int choice = roundToInt(state.menuChoice);
-    if (choice < 1 || choice > 4) {
+    const ViewerAction action = actionOf(kViewerMenu, pullDownMenu(state, con, 35, kViewerMenu));
+    if (!action) {
         state.redrawMenu = 0;
         return;
     }
     state.redrawMenu = 1;
-    if (const std::optional<std::string> file = fileToShow(state, con, choice)) {
+    if (const std::optional<std::string> file = action(state, con)) {
         con.runCommand({"list", viewerArgument(*file)});
     }
     con.clearScreen();

@@ -4,25 +4,26 @@
 
 namespace tembrix {
 
-// One of the eleven built-in stations: its line in the City menu and the
-// name of its CRS file.
+// One of the eleven built-in stations: its line in the City menu, the name
+// of its CRS file and the keys that select it in the menu.
 struct CatalogueStation {
     std::string_view menuLine;
     std::string_view dataFile;
+    std::string_view keys;
 };
 
 inline constexpr std::array<CatalogueStation, 11> kStationCatalogue = {{
-    {" A. Taipei ", "r692a28.crs"},
-    {" B. Hualian", "r699a28.crs"},
-    {" C. Ilan", "r708a28.crs"},
-    {" D. Tainan", "r741a28.crs"},
-    {" E. Kaohsiung ", "r744a28.crs"},
-    {" F. Chiayi", "r748a28.crs"},
-    {" G. Taichung", "r749a28.crs"},
-    {" H. Alishan", "r753a28.crs"},
-    {" I. Hengchun", "r759a28.crs"},
-    {" J. Taitung", "r766a28.crs"},
-    {" K. Wuchi", "r777a28.crs"},
+    {" A. Taipei ", "r692a28.crs", "aA1"},
+    {" B. Hualian", "r699a28.crs", "Bb2"},
+    {" C. Ilan", "r708a28.crs", "Cc3"},
+    {" D. Tainan", "r741a28.crs", "dD4"},
+    {" E. Kaohsiung ", "r744a28.crs", "eE5"},
+    {" F. Chiayi", "r748a28.crs", "Ff6"},
+    {" G. Taichung", "r749a28.crs", "gG7"},
+    {" H. Alishan", "r753a28.crs", "hH8"},
+    {" I. Hengchun", "r759a28.crs", "iI9"},
+    {" J. Taitung", "r766a28.crs", "jJ"},
+    {" K. Wuchi", "r777a28.crs", "kK"},
 }};
 
 // The station's name: the menu line after the blank, the letter, the point

@@ -1,30 +1,77 @@
 #include "data/station_menu.h"
 
 #include <array>
+#include <chrono>
 #include <string_view>
 
 #include "data/station_catalogue.h"
-#include "textio/number_format.h"
-#include "ui/popup_menu.h"
+#include "data/weather_conversion.h"
+#include "textio/blanks.h"
 
 namespace tembrix {
 namespace {
 
-constexpr const char* kUserLine = " L. User";
-constexpr const char* kReturnLine = " M. Return  ";
+void useCatalogueStation(AppState& state, Console&, int entry) {
+    state.dataFile = std::string(kStationCatalogue.at(static_cast<std::size_t>(entry - 1)).dataFile);
+}
 
-constexpr int kUserEntry = 12;
-constexpr int kReturnEntry = 13;
-constexpr const char* kHotKeys = "aA101@Bb202@Cc303@dD404@eE505@Ff606@gG707@hH808@iI909@jJ10@kK11@Ll12@Mm13@";
+constexpr int kMessageRow = 21;
+constexpr int kMessageColumn = 4;
+constexpr std::size_t kMessageWidth = 80 - kMessageColumn + 1;
+constexpr std::size_t kLabelNameLength = 20;
+constexpr std::chrono::milliseconds kProgressInterval{50};
 
-std::string trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+void writeMessage(Console& con, int row, const std::string& text) {
+    con.moveCursor(row, kMessageColumn);
+    con.writeText((text + std::string(kMessageWidth, ' ')).substr(0, kMessageWidth));
+}
+
+// "Reading NAME: N of M hours" below the box, shown at once and then at
+// most every 50 ms, as the screen is otherwise shown only when a key is read.
+class ConversionProgressLine {
+public:
+    ConversionProgressLine(Console& con, std::string name) : con_(con), name_(std::move(name)) {}
+    void operator()(std::int64_t read, std::int64_t total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (shown_ && now - last_ < kProgressInterval && read < total) return;
+        writeMessage(con_, kMessageRow,
+                     "Reading " + name_ + ": " + std::to_string(read) + " of " + std::to_string(total) + " hours");
+        con_.host().present(con_.screen());
+        shown_ = true;
+        last_ = now;
+    }
+
+private:
+    Console& con_;
+    std::string name_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_;
+};
+
+void showConversionFailure(Console& con, const ConversionError& e) {
+    writeMessage(con, kMessageRow,
+                 "Weather file " + e.file() + (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
+    writeMessage(con, kMessageRow + 1, e.problem());
+    writeMessage(con, kMessageRow + 2, "Hit any key to return to the menu");
+    con.waitKey();
+}
+
+// A weather file typed under User becomes the current data set through its
+// station files, converted into the working directory. Throws
+// ConversionError with the data set unchanged.
+void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
+    std::filesystem::path path(typed);
+    if (path.is_relative()) path = con.files().workDir / path;
+    ConversionProgressLine progress(con, path.filename().string());
+    const ConvertedStation station = convertWeatherFile(
+        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
+    state.dataFile = station.dataFile;
+    state.stationLabel =
+        station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
 }
 
 // The box and prompt for a data file of the user's own.
-void askUserDataFile(AppState& state, Console& con) {
+void askUserDataFile(AppState& state, Console& con, int) {
     const std::string line(45, '\xC4');
     const std::string inside = "\xB3" + std::string(45, ' ') + "\xB3";
     con.moveCursor(15, 4);
@@ -37,30 +84,44 @@ void askUserDataFile(AppState& state, Console& con) {
     con.writeLine("\xC0" + line + "\xD9");
     con.moveCursor(17, 6);
     const std::string answer = con.inputText("Enter weather data filename: ");
-    if (!answer.empty()) state.dataFile = answer;
+    if (answer.empty()) return;
+    if (isWeatherFileName(answer))
+        openWeatherFile(state, con, answer);
+    else
+        state.dataFile = answer;
 }
+
+// The entries after the catalogue's stations.
+constexpr std::array<MenuEntry<CityAction>, 2> kAfterStations = {{
+    {" L. User", "Ll", &askUserDataFile},
+    {" M. Return  ", "Mm"},
+}};
 
 }  // namespace
 
-void selectStation(AppState& state, Console& con) {
-    state.menuLines[0] = trimBlanks(state.menuLines.at(static_cast<std::size_t>(roundToInt(state.menuChoice))));
-    for (std::size_t i = 0; i < kStationCatalogue.size(); ++i)
-        state.menuLines[i + 1] = std::string(kStationCatalogue[i].menuLine);
-    state.menuLines[kUserEntry] = kUserLine;
-    state.menuLines[kReturnEntry] = kReturnLine;
-    state.menuChoice = kReturnEntry;
-    popupMenu(state, con, 2, 1, "BAR", kHotKeys);
-    con.setColor(state.normalFg(), state.normalBg());
-    state.redrawMenu = 1;
+std::vector<MenuEntry<CityAction>> cityMenuEntries() {
+    std::vector<MenuEntry<CityAction>> entries;
+    for (const CatalogueStation& station : kStationCatalogue)
+        entries.push_back({station.menuLine, station.keys, &useCatalogueStation});
+    entries.insert(entries.end(), kAfterStations.begin(), kAfterStations.end());
+    return entries;
+}
 
-    const int choice = roundToInt(state.menuChoice);
-    if (choice < 1 || choice >= kReturnEntry) return;
+void selectStation(AppState& state, Console& con) {
+    const std::vector<MenuEntry<CityAction>> entries = cityMenuEntries();
+    const int choice = pullDownMenu(state, con, 2, entries);
+    state.redrawMenu = 1;
+    const CityAction action = actionOf(entries, choice);
+    if (!action) return;
+    const std::string previousLabel = state.stationLabel;
     // The label skips the blank, the letter, the point and the blank before the name.
     state.stationLabel = "[" + trimBlanks(std::string_view(state.menuLines[choice]).substr(4)) + "]";
-    if (choice == kUserEntry)
-        askUserDataFile(state, con);
-    else
-        state.dataFile = std::string(kStationCatalogue[choice - 1].dataFile);
+    try {
+        action(state, con, choice);
+    } catch (const ConversionError& e) {
+        state.stationLabel = previousLabel;
+        showConversionFailure(con, e);
+    }
 }
 
 }  // namespace tembrix

@@ -18,7 +18,7 @@ struct IndexedImage {
 };
 IndexedImage renderScreen(const PcScreen& screen, const Font& font, bool blinkVisible = true);
 
-// PNG bytes of an indexed image in the VGA palette.
+// PNG bytes of an indexed image in the VGA palette (screen_png.cpp, over libpng).
 std::vector<std::uint8_t> encodePng(const IndexedImage& image);
 // Writes encodePng to a file; throws std::runtime_error on failure.
 void writePng(const std::string& path, const IndexedImage& image);

@@ -95,7 +95,7 @@ std::optional<AcceptableWeatherSpace> readAwsFile(const FileContext& files, std:
                                                   const AcceptableWeatherSpace& current) {
     TextFileReader in(files, name);
     // An empty file holds no count: not a file of no stages.
-    if (in.atEndOfFile()) throw RunError(kInputPastEnd);
+    if (in.atEndOfFile()) throw RunError(kInputPastEnd, std::string(name));
     const auto count = stageCountFrom(numberValue(in.readLine()));
     if (!count) return std::nullopt;
     AcceptableWeatherSpace aws = current;

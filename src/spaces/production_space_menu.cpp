@@ -4,21 +4,21 @@
 
 #include "spaces/stage_width.h"
 #include "textio/number_format.h"
+#include "ui/menu_table.h"
 #include "ui/popup_menu.h"
 
 namespace tembrix {
 namespace {
 
-constexpr std::array<const char*, 6> kMenuTexts = {
-    "Governing Parameters of Production Space",
-    " 1  The Minimum Temperature",
-    " 2  The Maximum Temperature",
-    " 3  The Minimum Relative Humidity",
-    " 4  The Maximum Relative Humidity",
-    " Q  ------- return to main menu --------",
-};
-constexpr int kReturnEntry = 5;
-constexpr const char* kHotKeys = "Aa101@Bb202@cC303@dD404@Qq505@";
+constexpr std::array<MenuItem, 5> kItems = {{
+    {" 1  The Minimum Temperature", "Aa1"},
+    {" 2  The Maximum Temperature", "Bb2"},
+    {" 3  The Minimum Relative Humidity", "cC3"},
+    {" 4  The Maximum Relative Humidity", "dD4"},
+    {" Q  ------- return to main menu --------", "Qq5"},
+}};
+constexpr ValueMenuTable kProductionSpaceMenuTable{"Governing Parameters of Production Space", kItems};
+constexpr int kReturnEntry = static_cast<int>(kItems.size());
 
 // The four limits of a value list, as typed; missing ones are empty.
 using Limits = std::array<std::string, 5>;
@@ -37,14 +37,15 @@ std::string valuesTextOf(const Limits& limits) {
 
 }  // namespace
 
+const ValueMenuTable& productionSpaceMenu() { return kProductionSpaceMenuTable; }
+
 void editProductionSpace(AppState& state, Console& con) {
     // A list without its return line (a hand-edited defaults file) would give
     // a menu that nothing can end; a well-formed list is left as it is.
     state.psValuesText = valuesTextOf(limitsOf(state.psValuesText));
     do {
-        for (std::size_t i = 0; i < kMenuTexts.size(); ++i) state.menuLines[i] = kMenuTexts[i];
-        state.menuChoice = kReturnEntry;
-        popupMenu(state, con, 20, 6, state.psValuesText, state.psMaxText, state.psMinText, kHotKeys);
+        loadValueMenu(state, kProductionSpaceMenuTable);
+        popupMenu(state, con, 20, 6, state.psValuesText, state.psMaxText, state.psMinText, hotKeyList(kItems));
     } while (roundToInt(state.menuChoice) != kReturnEntry);
 
     const Limits limits = limitsOf(state.psValuesText);

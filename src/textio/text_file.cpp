@@ -19,7 +19,7 @@ constexpr int kCtrlZ = 26;
 constexpr int kEnd = -1;
 
 void checkName(std::string_view name) {
-    if (name.empty() || name.find('\0') != std::string_view::npos) throw RunError(kBadFileName);
+    if (name.empty() || name.find('\0') != std::string_view::npos) throw RunError(kBadFileName, std::string(name));
 }
 
 // A missing file whose directory is missing too is a missing path.
@@ -60,25 +60,19 @@ std::filesystem::path FileContext::resolveForWrite(std::string_view name) const 
     return relative.is_absolute() ? relative : workDir / relative;
 }
 
-std::filesystem::path defaultDataDir() {
-    std::error_code ec;
-    const std::filesystem::path installed(TEMBRIX_DATA_DIR);
-    if (std::filesystem::is_directory(installed, ec)) return installed;
-    return std::filesystem::path(TEMBRIX_SOURCE_STATIONS);
-}
-
 // ---------------------------------------------------------------- reading
 
 TextFileReader::TextFileReader(const FileContext& files, std::string_view name) {
     checkName(name);
+    name_ = name;
     const auto path = files.resolveForRead(name);
     file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw RunError(missingMessage(path, errno));
+    if (!file_) throw RunError(missingMessage(path, errno), name_);
     struct stat info {};
     if (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode)) {
         const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
         close();
-        throw RunError(fileErrorMessage(err));
+        throw RunError(fileErrorMessage(err), name_);
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);  // our own buffer does the buffering
     buffer_.resize(kReadBuffer);
@@ -101,7 +95,7 @@ bool TextFileReader::fill() {
         if (std::ferror(file_)) {
             const int err = errno;
             close();
-            throw RunError(fileErrorMessage(err));
+            throw RunError(fileErrorMessage(err), name_);
         }
         ended_ = true;
         return false;
@@ -128,48 +122,86 @@ int TextFileReader::get() {
 }
 
 std::string TextFileReader::readLine() {
-    if (peek() == kEnd) throw RunError(kInputPastEnd);
+    if (peek() == kEnd) throw RunError(kInputPastEnd, name_);
     std::string line;
     for (;;) {
         // Copy runs of ordinary bytes straight from the buffer.
         if (pos_ >= len_ && !fill()) return line;
         const char* start = buffer_.data() + pos_;
         std::size_t n = 0;
-        while (pos_ + n < len_ && start[n] != '\r' && start[n] != kCtrlZ) ++n;
+        while (pos_ + n < len_ && start[n] != '\r' && start[n] != '\n' && start[n] != kCtrlZ) ++n;
         line.append(start, n);
         pos_ += n;
         if (pos_ < len_) {
-            if (get() != '\r') return line;  // Ctrl-Z
-            if (peek() == '\n') get();
-            return line;
+            const int c = get();
+            if (c == '\r' && peek() == '\n') get();
+            return line;  // at CR LF, a lone CR, a lone LF or a Ctrl-Z
         }
     }
 }
 
+namespace {
+
+// A tab separates fields as a blank does, so files saved by editors that
+// turn runs of blanks into tabs read the same.
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+// The bytes that end a number field.
+bool endsField(int c) { return isBlank(c) || c == ',' || isLineEnd(c); }
+
+}  // namespace
+
+// Skips blanks (and bytes 0 where told) that stand in the buffer; peek()
+// then refills it or meets the end.
+void TextFileReader::skipBufferedBlanks(bool zeros) {
+    while (pos_ < len_ && (isBlank(buffer_[pos_]) || (zeros && buffer_[pos_] == 0))) ++pos_;
+}
+
 float TextFileReader::readField() {
+    skipBufferedBlanks(true);
     int c = peek();
-    while (c == ' ' || c == 0) {
+    while (isBlank(c) || c == 0) {
         get();
+        skipBufferedBlanks(true);
         c = peek();
     }
-    if (c == kEnd) throw RunError(kInputPastEnd);
-    NumberScanner scanner;
-    while (c != kEnd && c != ' ' && c != ',' && c != '\r') {
-        get();
-        if (c != 0) scanner.feed(static_cast<char>(c));
-        c = peek();
+    if (c == kEnd) throw RunError(kInputPastEnd, name_);
+    float value = 0.0f;
+    if (!fieldInBuffer(value)) {
+        NumberScanner scanner;
+        while (c != kEnd && !endsField(c)) {
+            get();
+            if (c != 0) scanner.feed(static_cast<char>(c));
+            c = peek();
+        }
+        value = scanner.value();
     }
-    while (c == ' ') {
+    skipBufferedBlanks(false);
+    c = peek();
+    while (isBlank(c)) {
         get();
+        skipBufferedBlanks(false);
         c = peek();
     }
     if (c == ',') {
         get();
-    } else if (c == '\r') {
+    } else if (isLineEnd(c)) {
+        // CR LF, a lone CR or a lone LF: one line end.
         get();
-        if (peek() == '\n') get();
+        if (c == '\r' && peek() == '\n') get();
     }
-    return scanner.value();
+    return value;
+}
+
+bool TextFileReader::fieldInBuffer(float& value) {
+    // A field in a plain form that ends inside the buffer is converted from
+    // the buffer as it stands; anything else goes byte by byte.
+    const char* const start = buffer_.data() + pos_;
+    const char* const stop = buffer_.data() + len_;
+    const char* end = plainNumber(start, stop, value);
+    if (!end || end == stop || !endsField(static_cast<unsigned char>(*end))) return false;
+    pos_ += static_cast<std::size_t>(end - start);
+    return true;
 }
 
 bool TextFileReader::atEndOfFile() { return peek() == kEnd; }
@@ -178,13 +210,14 @@ bool TextFileReader::atEndOfFile() { return peek() == kEnd; }
 
 TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) {
     checkName(name);
+    name_ = name;
     target_ = writeTarget(files.resolveForWrite(name));
     std::error_code ec;
     const auto status = std::filesystem::status(target_, ec);
-    if (std::filesystem::is_directory(status)) throw RunError(kPathFileAccessError);
+    if (std::filesystem::is_directory(status)) throw RunError(kPathFileAccessError, name_);
     const bool exists = std::filesystem::exists(status);
     // A write-protected file stays protected even though its directory is writable.
-    if (exists && ::access(target_.c_str(), W_OK) != 0) throw RunError(fileErrorMessage(errno));
+    if (exists && ::access(target_.c_str(), W_OK) != 0) throw RunError(fileErrorMessage(errno), name_);
 
     temp_ = target_.parent_path() / ("." + target_.filename().string() + ".tmp-" + std::to_string(::getpid()));
     int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -195,7 +228,7 @@ TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) 
     }
     if (fd < 0) {
         const int err = errno;
-        throw RunError(err == ENOENT ? std::string(kPathNotFound) : fileErrorMessage(err));
+        throw RunError(err == ENOENT ? std::string(kPathNotFound) : fileErrorMessage(err), name_);
     }
     struct stat old {};
     if (exists && ::stat(target_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
@@ -204,7 +237,7 @@ TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) 
         const int err = errno;
         ::close(fd);
         ::unlink(temp_.c_str());
-        throw RunError(fileErrorMessage(err));
+        throw RunError(fileErrorMessage(err), name_);
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);  // pending_ does the buffering
 }
@@ -217,23 +250,24 @@ TextFileWriter::~TextFileWriter() {
 namespace {
 
 // Ends a failed write: the temporary goes, the old target stays as it was.
-[[noreturn]] void failWrite(std::FILE*& file, const std::filesystem::path& temp, int errnoValue) {
+[[noreturn]] void failWrite(std::FILE*& file, const std::filesystem::path& temp, int errnoValue,
+                            const std::string& name) {
     if (file) std::fclose(file);
     file = nullptr;
     ::unlink(temp.c_str());
-    throw RunError(fileErrorMessage(errnoValue));
+    throw RunError(fileErrorMessage(errnoValue), name);
 }
 
-void writeOut(std::FILE*& file, const std::filesystem::path& temp, std::string& pending) {
+void writeOut(std::FILE*& file, const std::filesystem::path& temp, std::string& pending, const std::string& name) {
     if (pending.empty()) return;
-    if (std::fwrite(pending.data(), 1, pending.size(), file) != pending.size()) failWrite(file, temp, errno);
+    if (std::fwrite(pending.data(), 1, pending.size(), file) != pending.size()) failWrite(file, temp, errno, name);
     pending.clear();
 }
 
 }  // namespace
 
 TextFileWriter& TextFileWriter::text(std::string_view text) {
-    if (!file_) throw RunError(kPathFileAccessError);
+    if (!file_) throw RunError(kPathFileAccessError, name_);
     pending_ += text;
     const auto lineEnd = text.find_last_of("\r\n");
     if (lineEnd == std::string_view::npos)
@@ -241,7 +275,7 @@ TextFileWriter& TextFileWriter::text(std::string_view text) {
     else
         column_ = static_cast<int>((text.size() - lineEnd - 1) % kPrintZone);
     if (column_ >= kPrintZone) column_ -= kPrintZone;
-    if (pending_.size() >= kWriteBuffer) writeOut(file_, temp_, pending_);
+    if (pending_.size() >= kWriteBuffer) writeOut(file_, temp_, pending_, name_);
     return *this;
 }
 
@@ -250,7 +284,7 @@ TextFileWriter& TextFileWriter::number(float value) { return text(numberText(val
 TextFileWriter& TextFileWriter::integer(std::int16_t value) { return text(integerText(value) + " "); }
 
 TextFileWriter& TextFileWriter::zone() {
-    if (!file_) throw RunError(kPathFileAccessError);
+    if (!file_) throw RunError(kPathFileAccessError, name_);
     const int pad = zonePadding(column_);
     pending_.append(static_cast<std::size_t>(pad), ' ');
     column_ = 0;
@@ -261,13 +295,13 @@ TextFileWriter& TextFileWriter::endRecord() { return text("\r\n"); }
 
 void TextFileWriter::close() {
     if (closed_) return;
-    if (!file_) throw RunError(kPathFileAccessError);
-    writeOut(file_, temp_, pending_);
-    if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0) failWrite(file_, temp_, errno);
+    if (!file_) throw RunError(kPathFileAccessError, name_);
+    writeOut(file_, temp_, pending_, name_);
+    if (std::fflush(file_) != 0 || ::fsync(fileno(file_)) != 0) failWrite(file_, temp_, errno, name_);
     const int closeResult = std::fclose(file_);
     file_ = nullptr;
-    if (closeResult != 0) failWrite(file_, temp_, errno);
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) failWrite(file_, temp_, errno);
+    if (closeResult != 0) failWrite(file_, temp_, errno, name_);
+    if (std::rename(temp_.c_str(), target_.c_str()) != 0) failWrite(file_, temp_, errno, name_);
     closed_ = true;
     // Make the rename itself durable.
     const auto dir = target_.parent_path().empty() ? std::filesystem::path(".") : target_.parent_path();

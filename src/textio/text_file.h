@@ -21,10 +21,6 @@ struct FileContext {
     std::filesystem::path resolveForWrite(std::string_view name) const;
 };
 
-// The data directory of this build: the installed share/tembrix when it
-// exists, else the source tree's stations/.
-std::filesystem::path defaultDataDir();
-
 // A text file read field by field or line by line, streamed through a small
 // buffer (files of any size are read in constant memory). A byte 26 (Ctrl-Z)
 // ends the data. Failures throw RunError with the system's messages.
@@ -35,10 +31,11 @@ public:
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
 
-    // Characters up to the next CR; consumes the CR and a LF right after it.
-    // A LF not after a CR is an ordinary character.
+    // Characters up to the next line end; consumes it. A line ends at CR LF,
+    // at a lone CR or at a lone LF (files from Unix editors and checkouts).
     std::string readLine();
-    // The next number field, converted as numberValue converts a text.
+    // The next number field, converted as numberValue converts a text. Blanks
+    // and tabs separate fields; a lone LF ends a line as CR LF does.
     float readField();
     // True when only the end of the file (or a Ctrl-Z) follows.
     bool atEndOfFile();
@@ -48,7 +45,10 @@ private:
     int peek();
     int get();
     bool fill();
+    bool fieldInBuffer(float& value);
+    void skipBufferedBlanks(bool zeros);
 
+    std::string name_;  // as the program named it, for error messages
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
@@ -74,6 +74,7 @@ public:
     void close();
 
 private:
+    std::string name_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
     std::string pending_;

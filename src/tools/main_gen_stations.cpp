@@ -2,28 +2,41 @@
 #include <iostream>
 #include <string>
 
+#include "app/command_line.h"
+#include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "tools/sample_stations.h"
-#include "tools/station_files.h"
+#include "data/station_files.h"
 
-// tembrix-gen-stations --out DIR: writes the shipped sample stations.
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tembrix-gen-stations --out DIR\n"
+    "Writes the synthetic sample stations (CRS and PRB files of the ten\n"
+    "stations with fitted curves) into DIR; the same files every time.\n"
+    "\n"
+    "  --out DIR  the directory to write into (made if missing)\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::string arg1 = argc > 1 ? argv[1] : "";
-    if (arg1 == "--help" || argc != 3 || arg1 != "--out") {
-        std::cout << "usage: tembrix-gen-stations --out DIR\n"
-                     "Writes the synthetic sample stations (CRS and PRB files of the ten\n"
-                     "stations with fitted curves) into DIR; the same files every time.\n";
-        return arg1 == "--help" ? 0 : 2;
-    }
-    const std::filesystem::path dir = argv[2];
+    tembrix::CommandLine commandLine("tembrix-gen-stations", kUsage);
+    std::string out;
+    commandLine.app().add_option("--out", out);
+    if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;
+    if (out.empty()) return commandLine.usageError("--out is missing", std::cerr);
+    const std::filesystem::path dir = out;
     try {
         std::filesystem::create_directories(dir);
         tembrix::writeSampleStations(dir);
     } catch (const tembrix::RunError& e) {
-        std::cerr << "tembrix-gen-stations: writing into " << dir.string() << ": " << e.what() << "\n";
+        std::cerr << "tembrix-gen-stations: writing into " << tembrix::printableText(dir.string()) << ": " << e.what()
+                  << "\n";
         return 1;
     } catch (const std::filesystem::filesystem_error& e) {
-        std::cerr << "tembrix-gen-stations: " << e.what() << "\n";
+        std::cerr << "tembrix-gen-stations: " << tembrix::printableText(e.what()) << "\n";
         return 1;
     }
     for (const auto& s : tembrix::sampleStations())

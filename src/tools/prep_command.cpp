@@ -2,19 +2,22 @@
 
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <ostream>
 
+#include "app/command_line.h"
+#include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "tools/hour_filter.h"
-#include "tools/station_files.h"
-#include "tools/weather_input.h"
+#include "data/station_files.h"
+#include "data/weather_input.h"
 
 namespace tembrix {
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tembrix-prep --station CODE --out DIR [options] FILE...\n"
+    "Usage: tembrix-prep --station CODE --out DIR [options] FILE...\n"
     "\n"
     "Turns hourly weather observations into the station files that tembrix reads:\n"
     "CODEa28.crs (joint temperature / humidity distribution) and CODEa28.PRB,\n"
@@ -33,6 +36,8 @@ constexpr const char* kUsage =
     "  --temp-col NAME      CSV column of the dry bulb temperature, degC\n"
     "  --rh-col NAME        CSV column of the relative humidity, %\n"
     "  --pressure-col NAME  CSV column of the station pressure, hPa (optional)\n"
+    "                       (without --temp-col and --rh-col a CSV's columns\n"
+    "                       named temperature, humidity and pressure are used)\n"
     "  --elevation M        station elevation in metres for hours without a\n"
     "                       pressure (default: the file's own, 0 for a CSV)\n"
     "  --months LIST        keep only the hours of these months, e.g. 6-9 or\n"
@@ -44,12 +49,14 @@ constexpr const char* kUsage =
     "                       YYYY-MM-DD HH:MM or MM/DD/YYYY HH:MM (needed by\n"
     "                       --months and --hours for a CSV)\n"
     "  --help               show this text\n"
+    "  --version            show the version\n"
     "\n"
     "With --months or --hours the files hold the shares of the hours kept, and\n"
     "their header lines name the filter and the hours it kept.\n"
     "\n"
     "Malformed input stops the run with \"file:line: what is wrong\" and writes\n"
-    "nothing. Then choose City / User in tembrix and type the CRS file's name.\n";
+    "nothing. Then choose City / User in tembrix and type the CRS file's name\n"
+    "(tembrix also converts an EPW, TMY3 or CSV file typed there itself).\n";
 
 struct PrepOptions {
     std::string station;
@@ -57,7 +64,6 @@ struct PrepOptions {
     WeatherOptions weather;
     std::vector<std::filesystem::path> inputs;
     HourFilter filter;
-    bool help = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -72,64 +78,50 @@ bool validStationCode(const std::string& code) {
     return true;
 }
 
-PrepOptions parseArguments(const std::vector<std::string>& args) {
-    PrepOptions o;
-    bool haveOut = false;
-    std::string months, hours;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--station") {
-            o.station = value();
-        } else if (a == "--out") {
-            o.out = value();
-            haveOut = true;
-        } else if (a == "--temp-col") {
-            o.weather.columns.temperature = value();
-        } else if (a == "--rh-col") {
-            o.weather.columns.humidity = value();
-        } else if (a == "--pressure-col") {
-            o.weather.columns.pressure = value();
-        } else if (a == "--time-col") {
-            o.weather.columns.time = value();
-        } else if (a == "--months") {
-            months = value();
-            if (months.empty()) throw UsageError("--months needs a list of months");
-        } else if (a == "--hours") {
-            hours = value();
-            if (hours.empty()) throw UsageError("--hours needs a list of hours");
-        } else if (a == "--elevation") {
-            const std::string& text = value();
-            double metres = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), metres);
-            if (ec != std::errc() || end != text.data() + text.size() || metres < -500 || metres > 9000)
-                throw UsageError("--elevation wants metres between -500 and 9000, not '" + text + "'");
-            o.weather.elevation = metres;
-        } else if (a == "--") {
-            for (++i; i < args.size(); ++i) o.inputs.emplace_back(args[i]);
-        } else if (a.starts_with("--")) {
-            throw UsageError("unknown option " + a);
-        } else {
-            o.inputs.emplace_back(a);
-        }
+// The raw values of the command line, checked by checkedOptions.
+struct PrepArguments {
+    std::optional<std::string> station, out, elevation, months, hours;
+    std::vector<std::string> inputs;
+};
+
+void addOptions(CLI::App& app, PrepArguments& a, ColumnNames& columns) {
+    app.add_option("--station", a.station);
+    app.add_option("--out", a.out);
+    app.add_option("--temp-col", columns.temperature);
+    app.add_option("--rh-col", columns.humidity);
+    app.add_option("--pressure-col", columns.pressure);
+    app.add_option("--time-col", columns.time);
+    app.add_option("--elevation", a.elevation);
+    app.add_option("--months", a.months);
+    app.add_option("--hours", a.hours);
+    app.add_option("files", a.inputs);
+}
+
+PrepOptions checkedOptions(const PrepArguments& a, PrepOptions o) {
+    if (a.months && a.months->empty()) throw UsageError("--months needs a list of months");
+    if (a.hours && a.hours->empty()) throw UsageError("--hours needs a list of hours");
+    if (a.elevation) {
+        const std::string& text = *a.elevation;
+        double metres = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), metres);
+        if (ec != std::errc() || end != text.data() + text.size() || metres < -500 || metres > 9000)
+            throw UsageError("--elevation wants metres between -500 and 9000, not '" + text + "'");
+        o.weather.elevation = metres;
     }
-    if (o.help) return o;
     try {
-        o.filter = makeHourFilter(months, hours);
+        o.filter = makeHourFilter(a.months.value_or(""), a.hours.value_or(""));
     } catch (const FilterError& e) {
         throw UsageError(e.what());
     }
     o.weather.needTimes = !o.filter.keepsAll();
-    if (o.station.empty()) throw UsageError("--station is missing");
+    if (!a.station) throw UsageError("--station is missing");
+    o.station = *a.station;
     if (!validStationCode(o.station))
         throw UsageError("--station wants 4 letters or digits, not '" + o.station + "'");
-    if (!haveOut) throw UsageError("--out is missing");
-    if (o.inputs.empty()) throw UsageError("no input files");
+    if (!a.out) throw UsageError("--out is missing");
+    o.out = *a.out;
+    if (a.inputs.empty()) throw UsageError("no input files");
+    o.inputs.assign(a.inputs.begin(), a.inputs.end());
     return o;
 }
 
@@ -144,12 +136,12 @@ public:
         auto now = std::chrono::steady_clock::now();
         if (now - started_ < delay_) return;
         if (shown_ && now - lastShown_ < std::chrono::milliseconds(200)) return;
-        err_ << "\rreading " << file_ << ": " << count << " rows" << std::flush;
+        err_ << "\rreading " << printableText(file_) << ": " << count << " rows" << std::flush;
         shown_ = true;
         lastShown_ = now;
     }
     void finish(std::int64_t count) {
-        if (shown_) err_ << "\rreading " << file_ << ": " << count << " rows, done\n" << std::flush;
+        if (shown_) err_ << "\rreading " << printableText(file_) << ": " << count << " rows, done\n" << std::flush;
         shown_ = false;
     }
     // Ends the progress line before an error message.
@@ -166,13 +158,10 @@ private:
     bool shown_ = false;
 };
 
-std::string sourceLine(const std::vector<WeatherFileSummary>& files, std::int64_t rows, std::int64_t valid) {
-    constexpr std::size_t kNamed = 3;
-    std::string names;
-    for (std::size_t i = 0; i < files.size() && i < kNamed; ++i)
-        names += (i ? ", " : "") + files[i].path.filename().string();
-    if (files.size() > kNamed) names += " and " + std::to_string(files.size() - kNamed) + " more";
-    return "Source: " + names + "; " + std::to_string(rows) + " hours read, " + std::to_string(valid) + " valid";
+std::string sourceOf(const std::vector<WeatherFileSummary>& files, std::int64_t rows, std::int64_t valid) {
+    std::vector<std::string> names;
+    for (const WeatherFileSummary& f : files) names.push_back(f.path.filename().string());
+    return sourceLine(names, rows, valid);
 }
 
 // With a filter the source line ends with the filter and the hours it kept,
@@ -181,13 +170,13 @@ StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSumm
                          std::int64_t valid, std::int64_t kept) {
     std::string station = "Station " + o.station;
     if (!files.empty() && !files.front().location.empty()) station += ": " + files.front().location;
-    std::string source = sourceLine(files, rows, valid);
+    std::string source = sourceOf(files, rows, valid);
     if (!o.filter.keepsAll()) source += "; " + o.filter.describe() + ": " + std::to_string(kept) + " hours kept";
     return {station, source, "Made by tembrix-prep from the hourly values"};
 }
 
 void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
-    out << s.path.string() << ": " << formatName(s.format) << ", " << s.rows << " hours read, " << s.valid
+    out << printableText(s.path.string()) << ": " << formatName(s.format) << ", " << s.rows << " hours read, " << s.valid
         << " valid, " << s.missing + s.impossible << " skipped (" << s.missing << " missing, " << s.impossible
         << " impossible)";
     if (s.pressureFromElevation)
@@ -199,16 +188,15 @@ void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
 
 int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             std::chrono::milliseconds progressDelay) {
+    CommandLine commandLine("tembrix-prep", kUsage);
+    PrepArguments arguments;
     PrepOptions options;
+    addOptions(commandLine.app(), arguments, options.weather.columns);
+    if (const auto status = commandLine.parse(args, out, err)) return *status;
     try {
-        options = parseArguments(args);
+        options = checkedOptions(arguments, std::move(options));
     } catch (const UsageError& e) {
-        err << "tembrix-prep: " << e.what() << "\n(tembrix-prep --help tells how to use it)\n";
-        return 2;
-    }
-    if (options.help) {
-        out << kUsage;
-        return 0;
+        return commandLine.usageError(e.what(), err);
     }
 
     StationBins bins;
@@ -237,13 +225,14 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                           options.station);
     } catch (const InputError& e) {
         progress.abandon();
-        err << e.what() << "\n";
+        err << printableText(e.what()) << "\n";
         return 1;
     } catch (const RunError& e) {
-        err << "tembrix-prep: writing into " << options.out.string() << ": " << e.what() << "\n";
+        err << "tembrix-prep: writing into " << printableText(options.out.string()) << ": " << printableText(e.what())
+            << "\n";
         return 1;
     } catch (const std::filesystem::filesystem_error& e) {
-        err << "tembrix-prep: " << e.what() << "\n";
+        err << "tembrix-prep: " << printableText(e.what()) << "\n";
         return 1;
     }
 
@@ -254,7 +243,7 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             << " valid hours kept\n";
     out << "Station " << options.station << ": " << bins.hours() << (options.filter.keepsAll() ? " valid" : "")
         << " hours of " << rows << " read, in " << bins.cells().size() << " temperature / humidity cells\n";
-    out << "Wrote into " << options.out.string() << ": " << crs;
+    out << "Wrote into " << printableText(options.out.string()) << ": " << crs;
     for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
                               PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
         out << ", " << prbFileName(v, crs);

@@ -10,10 +10,12 @@
 #include <set>
 #include <stdexcept>
 
+#include "app/command_line.h"
 #include "app/defaults_file.h"
 #include "charts/effectiveness_indices.h"
 #include "data/station_catalogue.h"
 #include "screen/font.h"
+#include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "spaces/aws_file.h"
 #include "tools/report_accounting.h"
@@ -25,7 +27,7 @@ namespace tembrix {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
+    "Usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
     "\n"
     "Evaluates one design at one or many stations: WEI (share of hours within the\n"
     "Production Space) and EEI (within the Acceptable Weather Space), computed by\n"
@@ -58,6 +60,7 @@ constexpr const char* kUsage =
     "                      DIR/NAME-joint.png, -temperature.png, -humidity.png,\n"
     "                      -wetbulb.png and -depression.png\n"
     "  --help              show this text\n"
+    "  --version           show the version\n"
     "\n"
     "A missing or damaged station file is reported with its name and the reader's\n"
     "message, and the other stations still run. Exit status: 0 every station was\n"
@@ -73,7 +76,6 @@ struct ReportOptions {
     bool all = false;
     Format format = Format::Text;
     std::optional<std::string> png;
-    bool help = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -103,43 +105,43 @@ ProductionSpace parsePs(const std::string& text) {
     return {v[0], v[1], v[2], v[3]};
 }
 
-ReportOptions parseArguments(const std::vector<std::string>& args) {
+// The raw values of the command line, checked by checkedOptions.
+struct ReportArguments {
+    std::optional<std::string> defaults, ps, aws, format, png;
+    std::vector<std::string> stations;
+    bool all = false;
+};
+
+void addOptions(CLI::App& app, ReportArguments& a) {
+    app.add_option("--defaults", a.defaults);
+    app.add_option("--ps", a.ps);
+    app.add_option("--aws", a.aws);
+    // Several names may follow one --station, and --station may repeat.
+    app.add_option("--station", a.stations)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--all", a.all);
+    app.add_option("--format", a.format);
+    app.add_option("--png", a.png);
+}
+
+ReportOptions checkedOptions(const ReportArguments& a) {
     ReportOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--defaults") {
-            o.defaults = value();
-        } else if (a == "--ps") {
-            o.ps = parsePs(value());
-        } else if (a == "--aws") {
-            o.aws = value();
-        } else if (a == "--station") {
-            o.stations.push_back(value());
-            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) o.stations.push_back(args[++i]);
-        } else if (a == "--all") {
-            o.all = true;
-        } else if (a == "--format") {
-            const std::string& f = value();
-            if (f == "text")
-                o.format = Format::Text;
-            else if (f == "csv")
-                o.format = Format::Csv;
-            else if (f == "json")
-                o.format = Format::Json;
-            else
-                throw UsageError("--format wants text, csv or json, not '" + f + "'");
-        } else if (a == "--png") {
-            o.png = value();
-        } else {
-            throw UsageError(a.starts_with("-") ? "unknown option " + a : "unexpected argument '" + a + "'");
-        }
+    o.defaults = a.defaults;
+    if (a.ps) o.ps = parsePs(*a.ps);
+    o.aws = a.aws;
+    o.stations = a.stations;
+    o.all = a.all;
+    if (a.format) {
+        const std::string& f = *a.format;
+        if (f == "text")
+            o.format = Format::Text;
+        else if (f == "csv")
+            o.format = Format::Csv;
+        else if (f == "json")
+            o.format = Format::Json;
+        else
+            throw UsageError("--format wants text, csv or json, not '" + f + "'");
     }
+    o.png = a.png;
     if (o.all && !o.stations.empty()) throw UsageError("--all and --station exclude each other");
     return o;
 }
@@ -209,14 +211,19 @@ bool sameName(std::string_view a, std::string_view b) {
     });
 }
 
-// The catalogue name of a CRS file, else its file name without the extension.
-std::string stationName(const std::string& dataFile) {
-    const std::filesystem::path p(dataFile);
+// Names the station: the catalogue name of its CRS file, else the file name
+// without the extension.
+void nameStation(StationReport& r) {
+    const std::filesystem::path p(r.dataFile);
     const std::string file = p.filename().string();
     for (const CatalogueStation& s : kStationCatalogue)
-        if (sameName(file, s.dataFile)) return std::string(catalogueName(s));
+        if (sameName(file, s.dataFile)) {
+            r.name = std::string(catalogueName(s));
+            r.nameIsProgramText = true;
+            return;
+        }
     const std::string stem = p.stem().string();
-    return stem.empty() ? file : stem;
+    r.name = stem.empty() ? file : stem;
 }
 
 struct StationTask {
@@ -230,6 +237,7 @@ std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign
         for (const CatalogueStation& s : kStationCatalogue) {
             StationTask t;
             t.report.name = std::string(catalogueName(s));
+            t.report.nameIsProgramText = true;
             t.report.dataFile = std::string(s.dataFile);
             t.fromCatalogue = true;
             tasks.push_back(t);
@@ -244,7 +252,7 @@ std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign
     for (const std::string& n : names) {
         StationTask t;
         t.report.dataFile = n;
-        t.report.name = stationName(n);
+        nameStation(t.report);
         tasks.push_back(t);
     }
     return tasks;
@@ -286,7 +294,7 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {
-        err << "tembrix-report: --png " << pngDir << ": cannot make the directory\n";
+        err << "tembrix-report: --png " << printableText(pngDir) << ": cannot make the directory\n";
         return false;
     }
     const Font* font = nullptr;
@@ -308,7 +316,8 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
         s.pngFiles = charts.written;
         s.chartErrors = charts.errors;
         for (const std::string& e : charts.errors)
-            err << "tembrix-report: " << s.name << " (" << s.dataFile << "): " << e << "\n";
+            err << "tembrix-report: " << printableText(s.name) << " (" << printableText(s.dataFile)
+                << "): " << printableText(e) << "\n";
     }
     return true;
 }
@@ -316,16 +325,15 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
 }  // namespace
 
 int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const FileContext& files) {
+    CommandLine commandLine("tembrix-report", kUsage);
+    ReportArguments arguments;
+    addOptions(commandLine.app(), arguments);
+    if (const auto status = commandLine.parse(args, out, err)) return *status;
     ReportOptions options;
     try {
-        options = parseArguments(args);
+        options = checkedOptions(arguments);
     } catch (const UsageError& e) {
-        err << "tembrix-report: " << e.what() << "\n(tembrix-report --help tells more)\n";
-        return 2;
-    }
-    if (options.help) {
-        out << kUsage;
-        return 0;
+        return commandLine.usageError(e.what(), err);
     }
     Report report;
     std::vector<StationTask> tasks;
@@ -334,10 +342,9 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         report.design = loaded.design;
         tasks = stationTasks(options, loaded);
     } catch (const UsageError& e) {
-        err << "tembrix-report: " << e.what() << "\n(tembrix-report --help tells more)\n";
-        return 2;
+        return commandLine.usageError(e.what(), err);
     } catch (const ReportError& e) {
-        err << "tembrix-report: " << e.what() << "\n";
+        err << "tembrix-report: " << printableText(e.what()) << "\n";
         return 1;
     }
 
@@ -345,8 +352,8 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (StationTask& t : tasks) {
         runStation(t, report.design, files);
         if (t.report.status == StationStatus::Failed) {
-            err << "tembrix-report: " << t.report.name << " (" << t.report.dataFile << "): " << t.report.message
-                << "\n";
+            err << "tembrix-report: " << printableText(t.report.name) << " (" << printableText(t.report.dataFile)
+                << "): " << printableText(t.report.message) << "\n";
             failed = true;
         }
     }

@@ -4,10 +4,14 @@
 #include <charconv>
 #include <cstdio>
 #include <ostream>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <span>
 
 #include "charts/effectiveness_indices.h"
+#include "screen/cp437.h"
 #include "textio/number_format.h"
+#include "textio/printable_text.h"
 
 namespace tembrix {
 
@@ -29,15 +33,6 @@ std::string valueText(float value) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : "?";
-}
-
-// Names and messages come from the command line and the file system: no
-// control byte of theirs reaches the terminal.
-std::string printable(std::string_view text) {
-    std::string s(text);
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return s;
 }
 
 const char* statusName(StationStatus s) {
@@ -86,7 +81,7 @@ std::vector<const StationReport*> inReportOrder(const Report& report) {
 // ------------------------------------------------------------------ text
 
 void writeDesign(const ReportDesign& d, std::ostream& out) {
-    out << "Design: " << printable(d.source) << "\n";
+    out << "Design: " << printableText(d.source) << "\n";
     out << "  PS: " << valueText(d.ps.minTemperature) << " to " << valueText(d.ps.maxTemperature) << " degC, "
         << valueText(d.ps.minHumidity) << " to " << valueText(d.ps.maxHumidity) << " %RH\n";
     const int n = std::clamp<int>(d.aws.stageCount, 0, kMaxStages);
@@ -102,7 +97,7 @@ void writeDesign(const ReportDesign& d, std::ostream& out) {
 }
 
 void writeStationBlock(const StationReport& s, std::ostream& out) {
-    out << "\n" << printable(s.name) << " (" << printable(s.dataFile) << ")\n";
+    out << "\n" << printableText(s.name) << " (" << printableText(s.dataFile) << ")\n";
     const float wei = s.wei, eei = s.eei;
     out << "  " << formatTemplate(kWeiTemplate, std::span<const float>(&wei, 1)) << "  "
         << formatTemplate(kEeiTemplate, std::span<const float>(&eei, 1)) << "\n";
@@ -119,7 +114,7 @@ void writeStationBlock(const StationReport& s, std::ostream& out) {
     if (!a.ascending)
         out << "  note: the file is not in ascending temperature order; the EEI pass stops at\n"
                "  its first record warmer than both PS and AWS and never reads the rest\n";
-    for (const std::string& f : s.pngFiles) out << "  chart: " << printable(f) << "\n";
+    for (const std::string& f : s.pngFiles) out << "  chart: " << printableText(f) << "\n";
 }
 
 void writeRanking(const std::vector<const StationReport*>& ranked, std::ostream& out) {
@@ -133,7 +128,7 @@ void writeRanking(const std::vector<const StationReport*>& ranked, std::ostream&
     for (const StationReport* s : ranked) {
         if (s->status != StationStatus::Ok) continue;
         std::snprintf(buf, sizeof buf, "  %4d  %-*s %10s %10s\n", s->rank, static_cast<int>(width),
-                      printable(s->name).c_str(), indexDigits(s->eei).c_str(), indexDigits(s->wei).c_str());
+                      printableText(s->name).c_str(), indexDigits(s->eei).c_str(), indexDigits(s->wei).c_str());
         out << buf;
     }
 }
@@ -145,17 +140,17 @@ void writeProblems(const Report& report, std::ostream& out) {
         first = false;
     };
     for (const StationReport& s : report.stations) {
-        const std::string who = printable(s.name) + " (" + printable(s.dataFile) + ")";
+        const std::string who = printableText(s.name) + " (" + printableText(s.dataFile) + ")";
         if (s.status == StationStatus::Missing) {
             head();
             out << "Missing: " << who << ": no station file\n";
         } else if (s.status == StationStatus::Failed) {
             head();
-            out << "Failed: " << who << ": " << printable(s.message) << "\n";
+            out << "Failed: " << who << ": " << printableText(s.message) << "\n";
         }
         for (const std::string& e : s.chartErrors) {
             head();
-            out << "Chart failed: " << who << ": " << printable(e) << "\n";
+            out << "Chart failed: " << who << ": " << printableText(e) << "\n";
         }
     }
 }
@@ -180,83 +175,83 @@ std::string joined(const std::vector<std::string>& items) {
 
 // ------------------------------------------------------------------ json
 
-std::string jsonString(std::string_view text) {
-    std::string s = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            s += '\\';
-            s += c;
-        } else if (u < 0x20 || u == 0x7F) {
-            s += printf1("\\u%04x", u);
-        } else {
-            s += c;
-        }
-    }
-    return s + "\"";
+using Json = nlohmann::ordered_json;
+
+// A number as the text and CSV reports write it, kept to those digits; a
+// whole number without a point stays an integer ("8", not "8.0").
+Json jsonNumber(const std::string& text) {
+    long long whole = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
+    if (ec == std::errc() && end == text.data() + text.size()) return whole;
+    return std::strtod(text.c_str(), nullptr);
 }
 
-std::string jsonShare(double share) {
-    return "{\"percent\": " + percentText(share) + ", \"hours\": " + hoursText(share) + "}";
+Json jsonShare(double share) { return {{"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share))}}; }
+
+Json jsonCorner(const AwsCorner& c) {
+    return {{"temperature", jsonNumber(valueText(c.temperature))}, {"humidity", jsonNumber(valueText(c.humidity))}};
 }
 
-std::string jsonCorner(const AwsCorner& c) {
-    return "{\"temperature\": " + valueText(c.temperature) + ", \"humidity\": " + valueText(c.humidity) + "}";
-}
-
-std::string jsonList(const std::vector<std::string>& items) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < items.size(); ++i) s += (i ? ", " : "") + jsonString(items[i]);
-    return s + "]";
-}
-
-void writeJsonDesign(const ReportDesign& d, std::ostream& out) {
-    out << "  \"design\": {\n    \"source\": " << jsonString(d.source) << ",\n";
-    out << "    \"ps\": {\"minTemperature\": " << valueText(d.ps.minTemperature)
-        << ", \"maxTemperature\": " << valueText(d.ps.maxTemperature)
-        << ", \"minHumidity\": " << valueText(d.ps.minHumidity)
-        << ", \"maxHumidity\": " << valueText(d.ps.maxHumidity) << "},\n";
-    out << "    \"stages\": [";
+Json jsonDesign(const ReportDesign& d) {
+    Json stages = Json::array();
     const int n = std::clamp<int>(d.aws.stageCount, 0, kMaxStages);
     for (int i = 1; i <= n; ++i) {
         const AwsStage& s = d.aws.stage(i);
-        out << (i > 1 ? "," : "") << "\n      {\"upperLeft\": " << jsonCorner(s.upperLeft)
-            << ", \"upperRight\": " << jsonCorner(s.upperRight) << ", \"lowerRight\": " << jsonCorner(s.lowerRight)
-            << ", \"lowerLeft\": " << jsonCorner(s.lowerLeft) << "}";
+        stages.push_back({{"upperLeft", jsonCorner(s.upperLeft)},
+                          {"upperRight", jsonCorner(s.upperRight)},
+                          {"lowerRight", jsonCorner(s.lowerRight)},
+                          {"lowerLeft", jsonCorner(s.lowerLeft)}});
     }
-    out << (n > 0 ? "\n    ]\n  },\n" : "]\n  },\n");
+    return {{"source", d.source},
+            {"ps",
+             {{"minTemperature", jsonNumber(valueText(d.ps.minTemperature))},
+              {"maxTemperature", jsonNumber(valueText(d.ps.maxTemperature))},
+              {"minHumidity", jsonNumber(valueText(d.ps.minHumidity))},
+              {"maxHumidity", jsonNumber(valueText(d.ps.maxHumidity))}}},
+            {"stages", stages}};
 }
 
-void writeJsonShares(const EeiAccounting& a, std::ostream& out) {
-    out << ",\n      \"shares\": {\n        \"ps\": " << jsonShare(a.inPs) << ",\n        \"stages\": [";
-    for (int i = 1; i <= a.stageCount; ++i)
-        out << (i > 1 ? ", " : "") << "{\"stage\": " << i << ", \"percent\": "
-            << percentText(a.inStage[static_cast<std::size_t>(i - 1)])
-            << ", \"hours\": " << hoursText(a.inStage[static_cast<std::size_t>(i - 1)]) << "}";
-    out << "],\n        \"joins\": [";
-    for (int h = 1; h < a.stageCount; ++h)
-        out << (h > 1 ? ", " : "") << "{\"from\": " << h << ", \"to\": " << h + 1 << ", \"percent\": "
-            << percentText(a.inJoin[static_cast<std::size_t>(h - 1)])
-            << ", \"hours\": " << hoursText(a.inJoin[static_cast<std::size_t>(h - 1)]) << "}";
-    out << "],\n        \"colder\": " << jsonShare(a.colder) << ",\n        \"warmer\": " << jsonShare(a.warmer)
-        << ",\n        \"tooDry\": " << jsonShare(a.tooDry) << ",\n        \"tooHumid\": " << jsonShare(a.tooHumid)
-        << ",\n        \"unread\": " << jsonShare(a.unread) << ",\n        \"total\": " << jsonShare(a.total)
-        << "\n      }";
+Json jsonShares(const EeiAccounting& a) {
+    Json stages = Json::array(), joins = Json::array();
+    for (int i = 1; i <= a.stageCount; ++i) {
+        const double share = a.inStage[static_cast<std::size_t>(i - 1)];
+        stages.push_back(
+            {{"stage", i}, {"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share))}});
+    }
+    for (int h = 1; h < a.stageCount; ++h) {
+        const double share = a.inJoin[static_cast<std::size_t>(h - 1)];
+        joins.push_back({{"from", h},
+                         {"to", h + 1},
+                         {"percent", jsonNumber(percentText(share))},
+                         {"hours", jsonNumber(hoursText(share))}});
+    }
+    return {{"ps", jsonShare(a.inPs)},         {"stages", stages},
+            {"joins", joins},                  {"colder", jsonShare(a.colder)},
+            {"warmer", jsonShare(a.warmer)},   {"tooDry", jsonShare(a.tooDry)},
+            {"tooHumid", jsonShare(a.tooHumid)}, {"unread", jsonShare(a.unread)},
+            {"total", jsonShare(a.total)}};
 }
 
-void writeJsonStation(const StationReport& s, std::ostream& out) {
-    out << "    {\n      \"rank\": " << (s.status == StationStatus::Ok ? std::to_string(s.rank) : "null")
-        << ",\n      \"station\": " << jsonString(s.name) << ",\n      \"file\": " << jsonString(s.dataFile)
-        << ",\n      \"status\": \"" << statusName(s.status) << "\"";
+Json jsonStation(const StationReport& s) {
+    Json j;
+    j["rank"] = s.status == StationStatus::Ok ? Json(s.rank) : Json(nullptr);
+    // A catalogue name is program text; a file name and what is made of it
+    // are the file system's bytes, which the output replaces where they are
+    // not UTF-8.
+    j["station"] = s.nameIsProgramText ? cp437ToUtf8(s.name) : s.name;
+    j["file"] = s.dataFile;
+    j["status"] = statusName(s.status);
     if (s.status != StationStatus::Ok) {
-        out << ",\n      \"message\": " << jsonString(s.message) << "\n    }";
-        return;
+        j["message"] = s.message;
+        return j;
     }
-    out << ",\n      \"wei\": " << indexDigits(s.wei) << ",\n      \"eei\": " << indexDigits(s.eei)
-        << ",\n      \"ascending\": " << (s.accounting.ascending ? "true" : "false");
-    writeJsonShares(s.accounting, out);
-    out << ",\n      \"charts\": " << jsonList(s.pngFiles) << ",\n      \"chartErrors\": " << jsonList(s.chartErrors)
-        << "\n    }";
+    j["wei"] = jsonNumber(indexDigits(s.wei));
+    j["eei"] = jsonNumber(indexDigits(s.eei));
+    j["ascending"] = s.accounting.ascending;
+    j["shares"] = jsonShares(s.accounting);
+    j["charts"] = s.pngFiles;
+    j["chartErrors"] = s.chartErrors;
+    return j;
 }
 
 }  // namespace
@@ -316,18 +311,16 @@ void writeCsvReport(const Report& report, std::ostream& out) {
 }
 
 void writeJsonReport(const Report& report, std::ostream& out) {
-    out << "{\n";
-    writeJsonDesign(report.design, out);
-    out << "  \"hoursPerYear\": " << printf1("%.0f", kHoursPerYear) << ",\n  \"stations\": [";
-    const auto ordered = inReportOrder(report);
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        out << (i ? ",\n" : "\n");
-        writeJsonStation(*ordered[i], out);
-    }
-    const auto failed = std::count_if(report.stations.begin(), report.stations.end(), [](const StationReport& s) {
+    Json j;
+    j["design"] = jsonDesign(report.design);
+    j["hoursPerYear"] = jsonNumber(printf1("%.0f", kHoursPerYear));
+    j["stations"] = Json::array();
+    for (const StationReport* s : inReportOrder(report)) j["stations"].push_back(jsonStation(*s));
+    j["failed"] = std::count_if(report.stations.begin(), report.stations.end(), [](const StationReport& s) {
         return s.status == StationStatus::Failed || !s.chartErrors.empty();
     });
-    out << (ordered.empty() ? "],\n" : "\n  ],\n") << "  \"failed\": " << failed << "\n}\n";
+    // Bytes that are not UTF-8 (a Latin-1 file name, say) become U+FFFD.
+    out << j.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }
 
 }  // namespace tembrix

@@ -23,6 +23,7 @@ enum class StationStatus {
 
 struct StationReport {
     std::string name;      // "Taipei", or the stem of a file of the user's own
+    bool nameIsProgramText = false;  // a catalogue name, in code page 437
     std::string dataFile;  // the CRS file as named
     StationStatus status = StationStatus::Ok;
     std::string message;   // the reader's message when not Ok

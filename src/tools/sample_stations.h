@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/station_bins.h"
+#include "data/station_bins.h"
 
 namespace tembrix {
 

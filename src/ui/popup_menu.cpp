@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "textio/blanks.h"
 #include "textio/number_format.h"
 
 namespace tembrix {
@@ -15,11 +16,6 @@ constexpr int kStatusRow = 24;
 constexpr int kStatusColumn = 16;
 constexpr int kStatusBarWidth = 70;
 constexpr const char* kWrongSelection = " Wrong selection, hit <Esc> key to select ";
-
-std::string withoutTrailingBlanks(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
-}
 
 bool isArrowLetter(char ch) { return ch == 'H' || ch == 'K' || ch == 'P' || ch == 'M'; }
 

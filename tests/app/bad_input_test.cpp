@@ -234,8 +234,8 @@ constexpr const char* kHugeDigits = "%999999968028569246506562";
 constexpr const char* kMaxDigits = "%340282346638528859811704";
 
 // The damages that every chart over a PRB file meets alike: the pair reader
-// stops with a message on a missing, empty or cut file and on LF line ends
-// (which make the header one line); anything else is drawn as read.
+// stops with a message on a missing, empty or cut file; anything else is
+// drawn as read.
 std::vector<Case> chartCases(Screen screen, const char* title) {
     std::vector<Case> cases;
     for (Damage d : {Damage::Missing, Damage::Empty, Damage::Truncated, Damage::OneFieldPerLine, Damage::CrOnly,
@@ -243,7 +243,7 @@ std::vector<Case> chartCases(Screen screen, const char* title) {
                      Damage::NegativeHuge, Damage::NanText}) {
         Expected e = shows(title);
         if (d == Damage::Missing) e = message(kFileNotFound);
-        if (d == Damage::Empty || d == Damage::Truncated || d == Damage::LfOnly) e = message(kInputPastEnd);
+        if (d == Damage::Empty || d == Damage::Truncated) e = message(kInputPastEnd);
         cases.push_back({screen, d, e});
     }
     return cases;
@@ -257,10 +257,9 @@ std::vector<Case> allCases() {
         {Screen::JointMap, Damage::Truncated, message(kInputPastEnd)},
         {Screen::JointMap, Damage::OneFieldPerLine, shows("EEI =  15.00000", "WEI =  10.00000")},
         {Screen::JointMap, Damage::CrOnly, shows("EEI =  15.00000", "WEI =  10.00000")},
-        // A LF is no line end: "2\n20" is one field, and the last record runs out.
-        {Screen::JointMap, Damage::LfOnly, message(kInputPastEnd)},
-        // A tab is no separator: each line is one field, the three make (20, 20, 35).
-        {Screen::JointMap, Damage::Tabs, shows("EEI =   0.00000", "", "WEI =")},
+        // A lone LF ends a line and a tab separates fields, as CR LF and blanks do.
+        {Screen::JointMap, Damage::LfOnly, shows("EEI =  15.00000", "WEI =  10.00000")},
+        {Screen::JointMap, Damage::Tabs, shows("EEI =  15.00000", "WEI =  10.00000")},
         {Screen::JointMap, Damage::Commas, shows("EEI =  15.00000", "WEI =  10.00000")},
         {Screen::JointMap, Damage::CtrlZ, shows("EEI =   0.00000", "", "WEI =")},
         {Screen::JointMap, Damage::NonNumeric, shows("EEI =   5.00000", "", "WEI =")},
@@ -277,7 +276,7 @@ std::vector<Case> allCases() {
         {Screen::TwbLookup, Damage::Truncated, lookup(twbBelow(" 20.00 %"), twbAbove(" 50.00 %"))},
         {Screen::TwbLookup, Damage::OneFieldPerLine, lookup(twbBelow("  0.00 %"), twbAbove("  0.00 %"))},
         {Screen::TwbLookup, Damage::CrOnly, lookup(twbBelow(" 20.00 %"), twbAbove(" 80.00 %"))},
-        {Screen::TwbLookup, Damage::LfOnly, message(kInputPastEnd)},
+        {Screen::TwbLookup, Damage::LfOnly, lookup(twbBelow(" 20.00 %"), twbAbove(" 80.00 %"))},
         {Screen::TwbLookup, Damage::Tabs, lookup(twbBelow("  0.00 %"), twbAbove("  0.00 %"))},
         {Screen::TwbLookup, Damage::Commas, lookup(twbBelow("  0.00 %"), twbAbove("  0.00 %"))},
         {Screen::TwbLookup, Damage::CtrlZ, lookup(twbBelow(" 20.00 %"), twbAbove("  0.00 %"))},
@@ -292,7 +291,7 @@ std::vector<Case> allCases() {
         {Screen::WbdLookup, Damage::Truncated, lookup(wbdBelow(" 20.00 %"), wbdAbove(" 80.00 %"))},
         {Screen::WbdLookup, Damage::OneFieldPerLine, lookup(wbdBelow("  0.00 %"), wbdAbove("100.00 %"))},
         {Screen::WbdLookup, Damage::CrOnly, lookup(wbdBelow(" 20.00 %"), wbdAbove(" 80.00 %"))},
-        {Screen::WbdLookup, Damage::LfOnly, message(kInputPastEnd)},
+        {Screen::WbdLookup, Damage::LfOnly, lookup(wbdBelow(" 20.00 %"), wbdAbove(" 80.00 %"))},
         {Screen::WbdLookup, Damage::Tabs, lookup(wbdBelow("  0.00 %"), wbdAbove("100.00 %"))},
         {Screen::WbdLookup, Damage::Commas, lookup(wbdBelow("  0.00 %"), wbdAbove("100.00 %"))},
         {Screen::WbdLookup, Damage::CtrlZ, lookup(wbdBelow(" 20.00 %"), wbdAbove(" 80.00 %"))},
@@ -308,9 +307,8 @@ std::vector<Case> allCases() {
         {Screen::AwsImport, Damage::Truncated, message(kInputPastEnd)},
         {Screen::AwsImport, Damage::OneFieldPerLine, imported(2, 90)},
         {Screen::AwsImport, Damage::CrOnly, imported(2, 90)},
-        // The whole file is its first line: a count of 2 and no corners.
-        {Screen::AwsImport, Damage::LfOnly, message(kInputPastEnd)},
-        {Screen::AwsImport, Damage::Tabs, message(kInputPastEnd)},
+        {Screen::AwsImport, Damage::LfOnly, imported(2, 90)},
+        {Screen::AwsImport, Damage::Tabs, imported(2, 90)},
         {Screen::AwsImport, Damage::Commas, imported(2, 90)},
         {Screen::AwsImport, Damage::CtrlZ, message(kInputPastEnd)},
         {Screen::AwsImport, Damage::NonNumeric, imported(2, 0)},
@@ -326,8 +324,8 @@ std::vector<Case> allCases() {
         {Screen::StartUp, Damage::Truncated, fatal(kInputPastEnd)},
         {Screen::StartUp, Damage::OneFieldPerLine, started(30, 1)},
         {Screen::StartUp, Damage::CrOnly, started(30, 1)},
-        {Screen::StartUp, Damage::LfOnly, fatal(kInputPastEnd)},
-        {Screen::StartUp, Damage::Tabs, fatal(kInputPastEnd)},
+        {Screen::StartUp, Damage::LfOnly, started(30, 1)},
+        {Screen::StartUp, Damage::Tabs, started(30, 1)},
         {Screen::StartUp, Damage::Commas, started(30, 1)},
         {Screen::StartUp, Damage::CtrlZ, fatal(kInputPastEnd)},
         {Screen::StartUp, Damage::NonNumeric, started(0, 1)},
@@ -371,8 +369,10 @@ void expectMainMenu(const PcScreen& screen) {
     EXPECT_TRUE(trimmed(rowBytes(screen, 2)).ends_with("[Test]")) << screenDump(screen);
 }
 
-void expectMessage(const PcScreen& screen, const std::string& text) {
+// The message, the name of the file it concerns on the next row, the hint.
+void expectMessage(const PcScreen& screen, const std::string& text, const std::string& file) {
     EXPECT_EQ(trimmed(rowBytes(screen, 12)), text) << screenDump(screen);
+    EXPECT_EQ(trimmed(rowBytes(screen, 13)), file) << screenDump(screen);
     EXPECT_EQ(trimmed(rowBytes(screen, 14)), "Hit any key to return to the menu") << screenDump(screen);
 }
 
@@ -432,7 +432,9 @@ TEST_P(BadInput, ShowsTheOutcomeAndKeepsTheSession) {
         const ScriptOutcome out = test::run(dir.path(), "{Enter}");
         EXPECT_EQ(out.exitCode, 1);
         EXPECT_EQ(out.error, e.text);
-        EXPECT_TRUE(screenShows(out.screen, e.text)) << screenDump(out.screen);
+        EXPECT_EQ(out.errorFile, s.file->name);
+        EXPECT_EQ(trimmed(rowBytes(out.screen, 1)), e.text) << screenDump(out.screen);
+        EXPECT_EQ(trimmed(rowBytes(out.screen, 2)), s.file->name) << screenDump(out.screen);
         EXPECT_TRUE(screenShows(out.screen, "Hit any key to return to system")) << screenDump(out.screen);
         EXPECT_TRUE(dir.read("tembrix.dft") == bytes) << "the damaged defaults file was changed";
         return;
@@ -446,7 +448,7 @@ TEST_P(BadInput, ShowsTheOutcomeAndKeepsTheSession) {
     ASSERT_EQ(out.snaps.size(), 2u);
     const PcScreen& at = out.snaps[0];
     switch (e.kind) {
-        case Kind::Message: expectMessage(at, e.text); break;
+        case Kind::Message: expectMessage(at, e.text, s.file->name); break;
         case Kind::Shows:
             EXPECT_TRUE(screenShows(at, e.text)) << "missing: " << e.text << "\n" << screenDump(at);
             if (!e.also.empty()) {

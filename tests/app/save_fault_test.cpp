@@ -102,8 +102,10 @@ std::string dump(const PcScreen& screen) {
     return d;
 }
 
-void expectMessage(const PcScreen& screen, const std::string& message) {
+// The message, the file it concerns on the next row, the hint.
+void expectMessage(const PcScreen& screen, const std::string& message, const std::string& file) {
     EXPECT_EQ(trimmed(test::rowBytes(screen, 12)), message) << dump(screen);
+    EXPECT_EQ(trimmed(test::rowBytes(screen, 13)), file) << dump(screen);
     EXPECT_EQ(trimmed(test::rowBytes(screen, 14)), "Hit any key to return to the menu") << dump(screen);
 }
 
@@ -134,7 +136,7 @@ TEST(SaveFaults, QuitOnAFullDiskKeepsTheOldDefaultsAndTheSession) {
         .keys("{Enter}")
         .then([&] {
             limit.lift();
-            expectMessage(host.screen(), kDiskFull);
+            expectMessage(host.screen(), kDiskFull, "tembrix.dft");
             EXPECT_EQ(dir.read("tembrix.dft"), kDefaults);
             EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"tembrix.dft"});
             checked = true;
@@ -163,7 +165,7 @@ TEST(SaveFaults, QuitOverADirectoryLeavesItAlone) {
         })
         .keys("{Enter}")
         .then([&] {
-            expectMessage(host.screen(), kPathFileAccessError);
+            expectMessage(host.screen(), kPathFileAccessError, "tembrix.dft");
             EXPECT_EQ(dir.read("tembrix.dft/keep"), "kept");
             checked = true;
         })
@@ -189,7 +191,7 @@ TEST(SaveFaults, QuitIntoAReadOnlyDirectoryKeepsTheOldDefaults) {
         .keys("{Enter}")
         .then([&] {
             fs::permissions(dir.path(), fs::perms::owner_all);
-            expectMessage(host.screen(), kPermissionDenied);
+            expectMessage(host.screen(), kPermissionDenied, "tembrix.dft");
             EXPECT_EQ(dir.read("tembrix.dft"), kDefaults);
             checked = true;
         })
@@ -212,7 +214,7 @@ TEST(SaveFaults, AwsSaveOnAFullDiskKeepsTheOldFile) {
         .keys("{Enter}")
         .then([&] {
             limit.lift();
-            expectMessage(host.screen(), kDiskFull);
+            expectMessage(host.screen(), kDiskFull, "OLD.AWS");
             EXPECT_EQ(dir.read("OLD.AWS"), kOldAws);
             EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"OLD.AWS", "tembrix.dft"}));
             checked = true;
@@ -236,7 +238,7 @@ TEST(SaveFaults, AwsSaveOverADirectoryLeavesItAlone) {
     bool checked = false;
     host.keys("{Enter}4{Enter}c{Enter}DIR{Enter}")
         .then([&] {
-            expectMessage(host.screen(), kPathFileAccessError);
+            expectMessage(host.screen(), kPathFileAccessError, "DIR.AWS");
             checked = true;
         })
         .keys("{Esc}9{Enter}");

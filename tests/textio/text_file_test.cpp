@@ -61,8 +61,14 @@ TEST(TextFileReader, ReadFieldSequences) {
         {"exponents", "-2.5E+01  3D2\r\n", {-25, 300}},
         {"record over lines", "-10 0\r\n.01\r\n", {-10, 0, 0.01f}},
         {"crs records", "-10 0 .01\r\n-10 1 .02\r\n", {-10, 0, 0.01f, -10, 1, 0.02f}},
-        // A LF alone is an ordinary character, so it does not end the field.
-        {"lf only", "10\n20\r\n", {10}},
+        // Files from Unix editors and checkouts, and tab-separated ones.
+        {"lf only", "10\n20\n", {10, 20}},
+        {"lf only records", "-10 0 .01\n-10 1 .02\n", {-10, 0, 0.01f, -10, 1, 0.02f}},
+        {"empty line of lf", "1\n\n2\n", {1, 0, 2}},
+        {"lone cr", "1\r2\r", {1, 2}},
+        {"lf then cr is two line ends", "1\n\r2", {1, 0, 2}},
+        {"tabs", "-10\t0\t.01\r\n\t5\t\t6\n", {-10, 0, 0.01f, 5, 6}},
+        {"tab then comma", "1\t,2\n", {1, 2}},
         {"empty file", "", {}},
     };
     for (const auto& c : cases) {
@@ -104,7 +110,10 @@ struct LineCase {
 TEST(TextFileReader, ReadLineSequences) {
     const LineCase cases[] = {
         {"cr lf", "ab\r\ncd\r\n", {"ab", "cd"}},
-        {"lf is ordinary", "ab\ncd\r\n", {"ab\ncd"}},
+        {"lf alone ends a line", "ab\ncd\n", {"ab", "cd"}},
+        {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"empty lf lines", "\n\nz\n", {"", "", "z"}},
+        {"tabs kept in lines", "a\tb\n", {"a\tb"}},
         {"no final line end", "one\r\nlast", {"one", "last"}},
         {"cr without lf", "x\ry\r\n", {"x", "y"}},
         {"empty lines", "\r\n\r\nz\r\n", {"", "", "z"}},
@@ -130,7 +139,6 @@ TEST(TextFileReader, LinesAndFieldsMix) {
     EXPECT_EQ(reader.readLine(), "Stage table");
     EXPECT_EQ(reader.readField(), 2.0f);
     EXPECT_EQ(reader.readField(), 10.0f);
-    EXPECT_EQ(reader.readField(), 0.0f);  // the tab is a field of its own
     EXPECT_EQ(reader.readField(), 20.0f);
     EXPECT_TRUE(reader.atEndOfFile());
 }
@@ -147,6 +155,17 @@ TEST(TextFileReader, LineEndAcrossTheBufferBoundary) {
     EXPECT_EQ(reader.readLine(), bytes.substr(0, 65535));
     EXPECT_EQ(reader.readLine(), "8");
     EXPECT_TRUE(reader.atEndOfFile());
+}
+
+// A field that the end of the read buffer cuts in two is read whole, however
+// it falls on the boundary.
+TEST(TextFileReader, FieldAcrossTheBufferBoundary) {
+    for (std::size_t start = 65528; start <= 65537; ++start) {
+        const std::string bytes = std::string(start, ' ') + "-12.5E-1 3\r\n";
+        test::TempDir dir;
+        dir.write("f.txt", bytes);
+        EXPECT_EQ(readAllFields(dir.path(), "f.txt"), (std::vector<float>{-1.25f, 3})) << start;
+    }
 }
 
 TEST(TextFileReader, ManyRecordsStreamThrough) {
@@ -214,13 +233,6 @@ TEST(FileContext, ResolvesReadsWithDataDirFallback) {
     TextFileReader reader(files, "only.crs");
     EXPECT_EQ(reader.readField(), 1.0f);
     EXPECT_EQ(runErrorOf([&] { TextFileReader r(noData, "only.crs"); }), kFileNotFound);
-}
-
-TEST(FileContext, DefaultDataDirIsAnExistingDirectory) {
-    const fs::path dir = defaultDataDir();
-    const fs::path expected = fs::is_directory(TEMBRIX_DATA_DIR) ? fs::path(TEMBRIX_DATA_DIR) : fs::path(TEMBRIX_STATIONS);
-    EXPECT_EQ(dir, expected);
-    EXPECT_TRUE(fs::is_directory(dir));
 }
 
 // The files left in a directory besides the ones named.

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <set>
 #include <sstream>
-#include <variant>
 
 #include "support/test_support.h"
 
@@ -18,6 +18,7 @@ namespace tembrix {
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 const fs::path kStations = TEMBRIX_STATIONS;
 
 struct ReportRun {
@@ -96,121 +97,6 @@ std::set<std::string> shippedCrsFiles() {
         if (e.path().extension() == ".crs") names.insert(e.path().filename().string());
     return names;
 }
-
-// ----------------------------------------------------------- json reading
-
-// Just enough JSON to check the report's: objects, arrays, strings without
-// escapes beyond \" and \\, numbers, true, false, null.
-struct Json;
-using JsonObject = std::map<std::string, Json>;
-using JsonArray = std::vector<Json>;
-struct Json {
-    std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<JsonArray>, std::shared_ptr<JsonObject>> v;
-    const Json& operator[](const std::string& key) const {
-        static const Json none;
-        if (auto o = std::get_if<std::shared_ptr<JsonObject>>(&v)) {
-            auto it = (*o)->find(key);
-            if (it != (*o)->end()) return it->second;
-        }
-        ADD_FAILURE() << "no member " << key;
-        return none;
-    }
-    const JsonArray& array() const {
-        static const JsonArray none;
-        if (auto a = std::get_if<std::shared_ptr<JsonArray>>(&v)) return **a;
-        ADD_FAILURE() << "not an array";
-        return none;
-    }
-    double num() const { return std::holds_alternative<double>(v) ? std::get<double>(v) : NAN; }
-    std::string str() const { return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "?"; }
-    bool isNull() const { return std::holds_alternative<std::nullptr_t>(v); }
-};
-
-class JsonParser {
-public:
-    explicit JsonParser(const std::string& text) : t_(text) {}
-    Json parseAll() {
-        Json j = value();
-        skip();
-        if (p_ != t_.size()) fail("text after the value");
-        return j;
-    }
-    bool ok() const { return ok_; }
-
-private:
-    void fail(const char* what) {
-        if (ok_) ADD_FAILURE() << "bad JSON at " << p_ << ": " << what;
-        ok_ = false;
-        p_ = t_.size();
-    }
-    void skip() {
-        while (p_ < t_.size() && std::isspace(static_cast<unsigned char>(t_[p_]))) ++p_;
-    }
-    bool eat(char c) {
-        skip();
-        if (p_ < t_.size() && t_[p_] == c) {
-            ++p_;
-            return true;
-        }
-        return false;
-    }
-    std::string string() {
-        if (!eat('"')) fail("string expected");
-        std::string s;
-        while (p_ < t_.size() && t_[p_] != '"') {
-            if (t_[p_] == '\\') ++p_;
-            if (p_ < t_.size()) s += t_[p_++];
-        }
-        if (!eat('"')) fail("unterminated string");
-        return s;
-    }
-    Json value() {
-        skip();
-        if (p_ >= t_.size()) {
-            fail("value expected");
-            return {};
-        }
-        const char c = t_[p_];
-        if (c == '{') {
-            ++p_;
-            auto o = std::make_shared<JsonObject>();
-            if (!eat('}')) {
-                do {
-                    std::string k = string();
-                    if (!eat(':')) fail("':' expected");
-                    (*o)[k] = value();
-                } while (ok_ && eat(','));
-                if (!eat('}')) fail("'}' expected");
-            }
-            return {o};
-        }
-        if (c == '[') {
-            ++p_;
-            auto a = std::make_shared<JsonArray>();
-            if (!eat(']')) {
-                do a->push_back(value());
-                while (ok_ && eat(','));
-                if (!eat(']')) fail("']' expected");
-            }
-            return {a};
-        }
-        if (c == '"') return {string()};
-        for (const auto& [word, j] : {std::pair<const char*, Json>{"true", {true}}, {"false", {false}}, {"null", {nullptr}}})
-            if (t_.compare(p_, std::strlen(word), word) == 0) {
-                p_ += std::strlen(word);
-                return j;
-            }
-        char* end = nullptr;
-        const double d = std::strtod(t_.c_str() + p_, &end);
-        if (end == t_.c_str() + p_) fail("number expected");
-        p_ = static_cast<std::size_t>(end - t_.c_str());
-        return {d};
-    }
-
-    const std::string& t_;
-    std::size_t p_ = 0;
-    bool ok_ = true;
-};
 
 // ------------------------------------------------------------------ designs
 
@@ -422,51 +308,81 @@ TEST(ReportDesign, PsAndAwsNeedNoDefaultsFileAndStationsMayLieInOtherFolders) {
                                 "--format", "json"},
                                dir.path(), fs::path());
     ASSERT_EQ(r.status, 0) << r.err;
-    JsonParser parser(r.out);
-    const Json j = parser.parseAll();
-    ASSERT_TRUE(parser.ok()) << r.out;
-    EXPECT_EQ(j["design"]["ps"]["minTemperature"].num(), 20);
-    EXPECT_EQ(j["design"]["ps"]["maxHumidity"].num(), 80);
-    EXPECT_TRUE(j["design"]["stages"].array().empty());
-    ASSERT_EQ(j["stations"].array().size(), 1u);
-    const Json& s = j["stations"].array()[0];
-    EXPECT_EQ(s["station"].str(), "Tainan");
-    EXPECT_EQ(s["file"].str(), "sub.d/r741a28.crs");
-    EXPECT_EQ(s["wei"].num(), s["eei"].num());
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["design"]["ps"]["minTemperature"], 20);
+    EXPECT_EQ(j["design"]["ps"]["maxHumidity"], 80);
+    EXPECT_TRUE(j["design"]["stages"].empty());
+    ASSERT_EQ(j["stations"].size(), 1u);
+    const Json& s = j["stations"][0];
+    EXPECT_EQ(s["station"], "Tainan");
+    EXPECT_EQ(s["file"], "sub.d/r741a28.crs");
+    EXPECT_EQ(s["wei"], s["eei"]);
 }
 
 TEST(ReportJson, HoldsTheDocumentedFieldsForReadAndMissingStations) {
     test::TempDir dir;
     const ReportRun r = report({"--all", "--format", "json"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    JsonParser parser(r.out);
-    const Json j = parser.parseAll();
-    ASSERT_TRUE(parser.ok()) << r.out;
-    EXPECT_EQ(j["hoursPerYear"].num(), 8766);
-    EXPECT_EQ(j["failed"].num(), 0);
-    EXPECT_EQ(j["design"]["stages"].array().size(), 5u);
-    const auto& stations = j["stations"].array();
+    const Json j = Json::parse(r.out);
+    EXPECT_EQ(j["hoursPerYear"], 8766);
+    EXPECT_EQ(j["failed"], 0);
+    EXPECT_EQ(j["design"]["stages"].size(), 5u);
+    const Json& stations = j["stations"];
     ASSERT_EQ(stations.size(), 11u);
     for (std::size_t i = 0; i < 10; ++i) {
         const Json& s = stations[i];
-        EXPECT_EQ(s["rank"].num(), static_cast<double>(i + 1));
-        EXPECT_EQ(s["status"].str(), "ok");
+        EXPECT_EQ(s["rank"], i + 1);
+        EXPECT_EQ(s["status"], "ok");
         const Json& sh = s["shares"];
-        double sum = sh["ps"]["percent"].num() + sh["colder"]["percent"].num() + sh["warmer"]["percent"].num() +
-                     sh["tooDry"]["percent"].num() + sh["tooHumid"]["percent"].num() + sh["unread"]["percent"].num();
-        ASSERT_EQ(sh["stages"].array().size(), 5u);
-        ASSERT_EQ(sh["joins"].array().size(), 4u);
-        for (const Json& st : sh["stages"].array()) sum += st["percent"].num();
-        for (const Json& jn : sh["joins"].array()) sum += jn["percent"].num();
-        EXPECT_NEAR(sum, crsTotal(kStations / s["file"].str()), 0.001) << s["station"].str();
-        EXPECT_NEAR(sh["total"]["hours"].num(), 8766, 0.1);
-        EXPECT_EQ(sh["joins"].array()[3]["from"].num(), 4);
-        EXPECT_EQ(sh["joins"].array()[3]["to"].num(), 5);
+        double sum = sh["ps"]["percent"].get<double>() + sh["colder"]["percent"].get<double>() +
+                     sh["warmer"]["percent"].get<double>() + sh["tooDry"]["percent"].get<double>() +
+                     sh["tooHumid"]["percent"].get<double>() + sh["unread"]["percent"].get<double>();
+        ASSERT_EQ(sh["stages"].size(), 5u);
+        ASSERT_EQ(sh["joins"].size(), 4u);
+        for (const Json& st : sh["stages"]) sum += st["percent"].get<double>();
+        for (const Json& jn : sh["joins"]) sum += jn["percent"].get<double>();
+        EXPECT_NEAR(sum, crsTotal(kStations / s["file"].get<std::string>()), 0.001) << s["station"];
+        EXPECT_NEAR(sh["total"]["hours"].get<double>(), 8766, 0.1);
+        EXPECT_EQ(sh["joins"][3]["from"], 4);
+        EXPECT_EQ(sh["joins"][3]["to"], 5);
     }
-    EXPECT_EQ(stations[10]["station"].str(), "Hengchun");
-    EXPECT_EQ(stations[10]["status"].str(), "missing");
-    EXPECT_EQ(stations[10]["message"].str(), "File not found");
-    EXPECT_TRUE(stations[10]["rank"].isNull());
+    EXPECT_EQ(stations[10]["station"], "Hengchun");
+    EXPECT_EQ(stations[10]["status"], "missing");
+    EXPECT_EQ(stations[10]["message"], "File not found");
+    EXPECT_TRUE(stations[10]["rank"].is_null());
+}
+
+TEST(ReportJson, NamesOfAnyBytesStayValidJsonAndTheTerminalSeesNoControlBytes) {
+    test::TempDir dir;
+    // A file name with an escape sequence and a Latin-1 e acute, read well
+    // and read as a failure; a station of the catalogue keeps its name.
+    const std::string odd = "m\x1b[2J\xe9t\xe9o";
+    fs::copy_file(kStations / "r741a28.crs", dir.path() / (odd + "a28.crs"));
+    dir.write(odd + "bad.crs", "20 60 .5 abc\r\n");
+    const ReportRun r = report({"--station", odd + "a28.crs", odd + "bad.crs", "r692a28.crs", "--format", "json"},
+                               dir.path());
+    EXPECT_EQ(r.status, 1);
+    Json j;
+    ASSERT_NO_THROW(j = Json::parse(r.out)) << r.out;
+    ASSERT_EQ(j["stations"].size(), 3u);
+    std::map<std::string, Json> byStatus;
+    for (const Json& s : j["stations"]) byStatus[s["station"].get<std::string>()] = s;
+    const std::string decoded = "m\x1b[2J\xEF\xBF\xBDt\xEF\xBF\xBDo";  // U+FFFD for each stray byte
+    ASSERT_TRUE(byStatus.count(decoded + "a28")) << r.out;
+    EXPECT_EQ(byStatus[decoded + "a28"]["file"], decoded + "a28.crs");
+    EXPECT_EQ(byStatus[decoded + "a28"]["status"], "ok");
+    EXPECT_EQ(byStatus[decoded + "bad"]["status"], "failed");
+    EXPECT_EQ(byStatus["Taipei"]["status"], "ok");
+    // The escape goes out escaped, never as the raw byte.
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(r.out.find("\\u001b[2J"), std::string::npos) << r.out;
+
+    EXPECT_NE(r.err.find("m?[2J\xe9t\xe9obad (m?[2J\xe9t\xe9obad.crs): Input past end of file"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+    const ReportRun text = report({"--station", odd + "a28.crs"}, dir.path());
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
 }
 
 // Width and height from a PNG's header chunk.

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "charts/analysis_menu.h"
+#include "charts/joint_map.h"
+#include "data/data_file_viewer.h"
+#include "data/station_menu.h"
 #include "host/keys.h"
 #include "support/key_queue_host.h"
 #include "support/test_support.h"
@@ -19,43 +23,25 @@ using test::KeyQueueHost;
 const std::string kEnterKey = "\r";
 const std::string kArrows = "\x1B\x18\x19\x1A";
 
-// The menus of the program, as their screens give them to the menu.
+// A menu as its screen gives it to popupMenu.
 struct MenuDef {
     std::string title;
     std::vector<std::string> items;
     std::string hotKeys;
 };
 
-const MenuDef kCatalogue = {
-    "City",
-    {" A. Taipei ", " B. Hualian", " C. Ilan", " D. Tainan", " E. Kaohsiung ", " F. Chiayi", " G. Taichung",
-     " H. Alishan", " I. Hengchun", " J. Taitung", " K. Wuchi", " L. User", " M. Return  "},
-    "aA101@Bb202@Cc303@dD404@eE505@Ff606@gG707@hH808@iI909@jJ10@kK11@Ll12@Mm13@"};
+// The program's own menus, from their tables.
+template <typename Entries>
+MenuDef menuOf(std::string title, const Entries& entries) {
+    MenuDef menu{std::move(title), {}, hotKeyList(entries)};
+    for (const auto& e : entries) menu.items.emplace_back(e.label);
+    return menu;
+}
 
-const MenuDef kViewer = {
-    "List",
-    {" A  1 city's   T PRB file ", " B  1 city's  RH PRB file ", " C  1 city's CRS PRB file ",
-     " D  Any ASCII file ", " E  Return to main menu "},
-    "aA101@Bb202@Cc303@dD404@eE505@"};
-
-const MenuDef kAnalysis = {
-    "Run",
-    {" A. Cross  Probability   ", " B. Dry Bulb Temperature ", " C. Rel. Humidity        ",
-     " D. Cum. Dry Bulb T.     ", " E. Cum. Rel. Humidity   ", " F. Wet Bulb Temperature ",
-     " G. Cum. Wet Bulb T.     ", " H. Wet Bulb Depression  ", " I. Cum. W.B.Depression  ",
-     " J. Return to main menu  "},
-    "aA101@Bb202@Cc303@dD404@eE505@eF606@gG707@Hh808@iI909@jJ10@"};
-
-const MenuDef kJointOptions = {
-    "Show the Probability of both T and RH ",
-    {" 1  GO for calculation                     --------> ",
-     " 2  Show the COLOR INDEXed weather info.   <1.Y/0.N> ",
-     " 3  Show the Production Space, PS          <1.Y/0.N> ",
-     " 4  Show the Acceptable Weather Space, AWS <1.Y/0.N> ",
-     " 5  Perform the EEI calculation            <1.Y/0.N> ",
-     " 6  Perform the WEI calculation            <1.Y/0.N> ",
-     " Q  ------------- return to main menu ---------------"},
-    "Aa101@Bb202@cC303@Dd404@Ee505@Ff606@Qq707@"};
+const MenuDef kCatalogue = menuOf("City", cityMenuEntries());
+const MenuDef kViewer = menuOf("List", viewerMenuEntries());
+const MenuDef kAnalysis = menuOf("Run", analysisMenuEntries());
+const MenuDef kJointOptions = menuOf(std::string(jointOptionsMenu().title), jointOptionsMenu().items);
 
 // A console over queued keys with the program state beside it.
 struct Rig {

@@ -4,16 +4,20 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
-#include "platform/headless/script_runner.h"
+#include "app/command_line.h"
 #include "host/local_date.h"
+#include "platform/headless/script_runner.h"
+#include "textio/data_dir.h"
+#include "textio/printable_text.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tembrix-script [--dir DIR] [--date MM-DD-YYYY] [--mono] (--keys KEYS | --keys-file F)\n"
+    "Usage: tembrix-script [--dir DIR] [--date MM-DD-YYYY] [--mono] (--keys KEYS | --keys-file F)\n"
     "                      [--text OUT] [--attrs OUT] [--png OUT] [--snap PREFIX] [--commands OUT]\n"
     "\n"
     "Runs tembrix without a terminal. Each character of KEYS is a key; {Enter} {Esc} {Tab}\n"
@@ -25,6 +29,8 @@ constexpr const char* kUsage =
     "  --attrs  per cell: background and foreground hex digit, '*' blinking or '.'\n"
     "  --png    640 x 400 (text screen) or 640 x 480 (graphics screen), VGA palette\n"
     "  --commands  external commands are not run but logged, one per line\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
     "Exit status: 0 done, 1 a run-time error ended the program, 2 bad arguments.\n";
 
 bool validDate(const std::string& d) {
@@ -34,67 +40,58 @@ bool validDate(const std::string& d) {
     return true;
 }
 
-int usageError(const std::string& message) {
-    std::cerr << "tembrix-script: " << message << "\n" << kUsage;
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    tembrix::CommandLine commandLine("tembrix-script", kUsage);
+    CLI::App& app = commandLine.app();
     tembrix::ScriptOptions options;
     options.date = tembrix::localDateText();
-    bool haveKeys = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (arg == "--mono") {
-            options.mono = true;
-            continue;
-        }
-        if (i + 1 >= argc) return usageError("missing value after " + arg);
-        const std::string value = argv[++i];
-        if (arg == "--dir") {
-            options.dir = value;
-        } else if (arg == "--date") {
-            if (!validDate(value)) return usageError("--date needs MM-DD-YYYY, got " + value);
-            options.date = value;
-        } else if (arg == "--keys") {
-            options.keys = value;
-            haveKeys = true;
-        } else if (arg == "--keys-file") {
-            std::ifstream in(value, std::ios::binary);
-            if (!in) return usageError("cannot read keys file " + value);
-            std::ostringstream s;
-            s << in.rdbuf();
-            options.keys = s.str();
-            haveKeys = true;
-        } else if (arg == "--text") {
-            options.textOut = value;
-        } else if (arg == "--attrs") {
-            options.attrsOut = value;
-        } else if (arg == "--png") {
-            options.pngOut = value;
-        } else if (arg == "--snap") {
-            options.snapPrefix = value;
-        } else if (arg == "--commands") {
-            options.commandsOut = value;
-        } else {
-            return usageError("unknown option " + arg);
-        }
+    std::string dir;
+    std::optional<std::string> date, keys, keysFile;
+    app.add_option("--dir", dir);
+    app.add_option("--date", date);
+    app.add_flag("--mono", options.mono);
+    auto* keysOption = app.add_option("--keys", keys);
+    app.add_option("--keys-file", keysFile)->excludes(keysOption);
+    app.add_option("--text", options.textOut);
+    app.add_option("--attrs", options.attrsOut);
+    app.add_option("--png", options.pngOut);
+    app.add_option("--snap", options.snapPrefix);
+    app.add_option("--commands", options.commandsOut);
+    if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;
+
+    if (!dir.empty()) options.dir = dir;
+    if (date) {
+        if (!validDate(*date)) return commandLine.usageError("--date needs MM-DD-YYYY, got " + *date, std::cerr);
+        options.date = *date;
     }
-    if (!haveKeys) return usageError("give --keys or --keys-file");
+    if (keys) {
+        options.keys = *keys;
+    } else if (keysFile) {
+        std::ifstream in(*keysFile, std::ios::binary);
+        if (!in) return commandLine.usageError("cannot read keys file " + *keysFile, std::cerr);
+        std::ostringstream s;
+        s << in.rdbuf();
+        options.keys = s.str();
+    } else {
+        return commandLine.usageError("give --keys or --keys-file", std::cerr);
+    }
+    const tembrix::DataDirSearch data = tembrix::searchDataDir();
+    options.dataDir = data.found;
     try {
         const tembrix::ScriptOutcome outcome = tembrix::runScript(options);
-        if (outcome.exitCode == 1) std::cerr << outcome.error << "\n";
+        if (outcome.exitCode == 1) {
+            std::cerr << (outcome.errorFile.empty() ? "" : tembrix::printableText(outcome.errorFile) + ": ")
+                      << tembrix::printableText(outcome.error) << "\n";
+            if (const std::string note = tembrix::dataDirNote(data); !note.empty())
+                std::cerr << "tembrix-script: " << tembrix::printableText(note) << "\n";
+        }
         return outcome.exitCode;
     } catch (const std::invalid_argument& e) {
-        return usageError(e.what());
+        return commandLine.usageError(e.what(), std::cerr);
     } catch (const std::exception& e) {
-        std::cerr << "tembrix-script: " << e.what() << "\n";
+        std::cerr << "tembrix-script: " << tembrix::printableText(e.what()) << "\n";
         return 1;
     }
 }

@@ -1,34 +1,18 @@
 #include "platform/headless/script_runner.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 
 #include "app/start_up.h"
 #include "screen/font.h"
 #include "host/host.h"
-#include "host/keys.h"
 #include "screen/screen_image.h"
+#include "textio/data_dir.h"
 #include "textio/text_file.h"
 
 namespace tembrix {
 
 namespace {
-
-const std::map<std::string, std::string>& namedKeys() {
-    static const std::map<std::string, std::string> keys = [] {
-        std::map<std::string, std::string> k = {
-            {"Enter", "\r"},        {"Esc", "\x1B"},       {"Tab", "\t"},          {"Backspace", "\b"},
-            {"Up", kKeyUp},         {"Down", kKeyDown},    {"Left", kKeyLeft},     {"Right", kKeyRight},
-            {"Home", kKeyHome},     {"End", kKeyEnd},      {"PgUp", kKeyPgUp},     {"PgDn", kKeyPgDn},
-            {"Ins", kKeyIns},       {"Del", kKeyDel},      {"LBrace", "{"},        {"RBrace", "}"},
-        };
-        for (int n = 1; n <= 10; ++n) k["F" + std::to_string(n)] = functionKey(n);
-        return k;
-    }();
-    return keys;
-}
 
 // The keyboard of a key script: delivers one key per poll with one empty
 // poll between two keys, as when a person types; records snapshots and logs
@@ -88,34 +72,6 @@ void writeDumps(const PcScreen& screen, const std::string& text, const std::stri
 
 }  // namespace
 
-std::vector<ScriptKey> parseKeyScript(std::string_view script) {
-    std::vector<ScriptKey> keys;
-    for (std::size_t i = 0; i < script.size(); ++i) {
-        const char c = script[i];
-        if (c == '\n' || c == '\r') continue;
-        if (c != '{') {
-            keys.push_back({std::string(1, c)});
-            continue;
-        }
-        const auto close = script.find('}', i);
-        if (close == std::string_view::npos) throw std::invalid_argument("unclosed { in key script");
-        const std::string name(script.substr(i + 1, close - i - 1));
-        i = close;
-        if (name == "snap") {
-            keys.push_back({{}, false, true});
-        } else if (name == "repeat") {
-            auto previous = std::find_if(keys.rbegin(), keys.rend(), [](const ScriptKey& k) { return !k.snap; });
-            if (previous == keys.rend()) throw std::invalid_argument("{repeat} before any key");
-            keys.push_back({previous->key, true});
-        } else {
-            const auto it = namedKeys().find(name);
-            if (it == namedKeys().end()) throw std::invalid_argument("unknown key {" + name + "} in key script");
-            keys.push_back({it->second});
-        }
-    }
-    return keys;
-}
-
 ScriptOutcome runScript(const ScriptOptions& options) {
     ScriptOutcome outcome;
     ScriptHost host(parseKeyScript(options.keys), options, outcome);
@@ -123,6 +79,7 @@ ScriptOutcome runScript(const ScriptOptions& options) {
     ProgramResult result = runProgram(host, defaultFont(), files);
     outcome.quit = result.quit;
     outcome.error = result.fatalError;
+    outcome.errorFile = result.fatalFile;
     outcome.exitCode = result.fatalError.empty() ? 0 : 1;
     outcome.screen = std::move(result.screen);
     writeDumps(outcome.screen, options.textOut, options.attrsOut, options.pngOut);

@@ -4,22 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/key_script.h"
 #include "screen/pc_screen.h"
 
 namespace tembrix {
-
-// One key of a key script; repeat: delivered with no empty poll before it
-// (a key held down).
-struct ScriptKey {
-    std::string key;
-    bool repeat = false;
-    bool snap = false;  // not a key: dump the screen at this point
-};
-
-// Parses a key script: each character is a key, {Enter} {Esc} {Up} ... name
-// keys, {snap} and {repeat} are directives; line ends are ignored. Throws
-// std::invalid_argument on an unknown {name}.
-std::vector<ScriptKey> parseKeyScript(std::string_view script);
 
 struct ScriptOptions {
     std::filesystem::path dir = ".";      // working directory of the program
@@ -33,6 +21,7 @@ struct ScriptOptions {
 struct ScriptOutcome {
     int exitCode = 0;                     // 0 ended or script used up, 1 fatal error, 3 endless polling
     std::string error;                    // the message of a fatal run-time error
+    std::string errorFile;                // the file it concerns, if any
     bool quit = false;                    // the program ended through Quit
     PcScreen screen;                      // the screen at the end
     std::vector<PcScreen> snaps;          // the screens at each {snap}

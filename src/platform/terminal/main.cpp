@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/command_line.h"
 #include "app/start_up.h"
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/terminal_host.h"
 #include "screen/font.h"
+#include "textio/data_dir.h"
+#include "textio/printable_text.h"
 #include "textio/text_file.h"
 
 extern char** environ;
@@ -23,10 +26,29 @@ void useUtf8() {
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+constexpr const char* kUsage =
+    "Usage: tembrix [--help] [--version]\n"
+    "\n"
+    "Runs tembrix on this terminal (at least 80 x 25), in the current directory:\n"
+    "station files and the defaults file tembrix.dft are read there, else from\n"
+    "the data directory; Quit saves tembrix.dft there.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Environment:\n"
+    "  TEMBRIX_GRAPHICS  kitty, sixel, iterm or symbols: how charts are shown\n"
+    "                    (default: what the terminal is found to support)\n"
+    "  NO_COLOR          any value but empty: the monochrome palette\n"
+    "  SHELL             the shell of Dos (default /bin/sh)\n"
+    "  PAGER             the viewer of List when list is missing (then less, more)\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace tembrix;
+    CommandLine commandLine("tembrix", kUsage);
+    if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;
     useUtf8();
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << "tembrix: needs a terminal (tembrix-script runs the program without one)\n";
@@ -47,10 +69,11 @@ int main() {
     options.pager = environmentValue(environ, "PAGER");
     options.path = environmentValue(environ, "PATH");
 
+    const DataDirSearch data = searchDataDir();
     ProgramResult result;
     try {
         TerminalHost host(*font, options);
-        const FileContext files{std::filesystem::current_path(), defaultDataDir()};
+        const FileContext files{std::filesystem::current_path(), data.found};
         result = runProgram(host, *font, files);
     } catch (const HostClosed&) {
         std::cerr << "tembrix: ended before Quit; the defaults were not saved\n";
@@ -60,7 +83,10 @@ int main() {
         return 1;
     }
     if (!result.fatalError.empty()) {
-        std::cerr << "tembrix: " << result.fatalError << '\n';
+        std::cerr << "tembrix: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
+                  << result.fatalError << '\n';
+        if (const std::string note = dataDirNote(data); !note.empty())
+            std::cerr << "tembrix: " << printableText(note) << '\n';
         return 1;
     }
     return 0;

@@ -3,9 +3,12 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/command_line.h"
 #include "app/start_up.h"
 #include "platform/window/window_host.h"
 #include "screen/font.h"
+#include "textio/data_dir.h"
+#include "textio/printable_text.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -16,23 +19,27 @@ std::string environmentValue(const char* name) {
 }
 
 constexpr const char* kUsage =
-    "usage: tembrix-window\n"
+    "Usage: tembrix-window [--help] [--version]\n"
     "\n"
     "Runs tembrix in a window of its own (a desktop, or Xvfb, is needed), in the\n"
     "current directory. Closing the window ends it without saving the defaults;\n"
     "Quit saves them. TEMBRIX_WINDOW_SNAPSHOT=FILE.png writes every frame shown\n"
-    "to that file, as the window shows it.\n";
+    "to that file, as the window shows it.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Environment:\n"
+    "  NO_COLOR      any value but empty: the monochrome palette\n"
+    "  SHELL         the shell of Dos (default /bin/sh)\n"
+    "  PAGER         the viewer of List when list is missing (then less, more)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tembrix;
-    if (argc > 1) {
-        const std::string arg = argv[1];
-        const bool help = arg == "--help" || arg == "-h";
-        (help ? std::cout : std::cerr) << (help ? "" : "tembrix-window: unknown argument " + arg + "\n") << kUsage;
-        return help ? 0 : 2;
-    }
+    CommandLine commandLine("tembrix-window", kUsage);
+    if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;
     const Font* font = nullptr;
     try {
         font = &defaultFont();
@@ -47,10 +54,11 @@ int main(int argc, char** argv) {
     // A debugging aid: every frame shown is also written to this PNG file.
     options.snapshotPath = environmentValue("TEMBRIX_WINDOW_SNAPSHOT");
 
+    const DataDirSearch data = searchDataDir();
     ProgramResult result;
     try {
         WindowHost host(*font, options);
-        const FileContext files{std::filesystem::current_path(), defaultDataDir()};
+        const FileContext files{std::filesystem::current_path(), data.found};
         // Closing the window ends the program as switching off the PC did:
         // runProgram returns without Quit, and the defaults stay as they were.
         result = runProgram(host, *font, files);
@@ -59,7 +67,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!result.fatalError.empty()) {
-        std::cerr << "tembrix-window: " << result.fatalError << '\n';
+        std::cerr << "tembrix-window: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
+                  << result.fatalError << '\n';
+        if (const std::string note = dataDirNote(data); !note.empty())
+            std::cerr << "tembrix-window: " << printableText(note) << '\n';
         return 1;
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "tools/station_bins.h"
+#include "data/station_bins.h"
 
 #include "models/psychrometrics.h"
 #include "textio/number_format.h"

@@ -1,4 +1,4 @@
-#include "tools/weather_input.h"
+#include "data/weather_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/station_files.h"
+#include "data/station_files.h"
 
 #include <gtest/gtest.h>
 
