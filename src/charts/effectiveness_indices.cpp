@@ -147,7 +147,7 @@ void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei) {
 }
 
 float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines) {
+                  IndexLines lines, StationFileCheck* check) {
     float wei = 0;
     CrsReader reader(files, dataFile);
     while (auto r = reader.next()) {
@@ -159,6 +159,7 @@ float weiOnlyPass(const FileContext& files, std::string_view dataFile, const Pro
         }
         lines.result(wei);
     }
+    if (check) *check = reader.check();
     reader.close();
     lines.result(wei);
     lines.flush();
@@ -166,7 +167,7 @@ float weiOnlyPass(const FileContext& files, std::string_view dataFile, const Pro
 }
 
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, IndexLines lines) {
+              const AcceptableWeatherSpace& aws, IndexLines lines, StationFileCheck* check) {
     float eei = 0;
     CrsReader reader(files, dataFile);
     while (auto r = reader.next()) {
@@ -175,18 +176,19 @@ float eeiPass(const FileContext& files, std::string_view dataFile, const Product
         if (r->probability > 0 && countsForEei(ps, aws, r->temperature, r->humidity)) eei += r->probability;
         lines.result(eei);
     }
+    if (check) *check = reader.check();
     reader.close();
     lines.result(eei);
     lines.flush();
     return eei;
 }
 
-float weiOnlyPass(const AppState& state, Console& con) {
-    return weiOnlyPass(con.files(), state.dataFile, state.ps, IndexLines::wei(con));
+float weiOnlyPass(const AppState& state, Console& con, StationFileCheck* check) {
+    return weiOnlyPass(con.files(), state.dataFile, state.ps, IndexLines::wei(con), check);
 }
 
-float eeiPass(const AppState& state, Console& con) {
-    return eeiPass(con.files(), state.dataFile, state.ps, state.aws, IndexLines::eei(con));
+float eeiPass(const AppState& state, Console& con, StationFileCheck* check) {
+    return eeiPass(con.files(), state.dataFile, state.ps, state.aws, IndexLines::eei(con), check);
 }
 
 }  // namespace tembrix

@@ -89,14 +89,15 @@ void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, IndexLin
 void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei);
 
 // The passes read the CRS file afresh and stop early where the ascending
-// temperature order lets them. They throw RunError on a missing or damaged file.
+// temperature order lets them. They throw RunError on a missing or damaged
+// file; what they learned of the file's plausibility goes to `check`.
 float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines = {});
+                  IndexLines lines = {}, StationFileCheck* check = nullptr);
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, IndexLines lines = {});
+              const AcceptableWeatherSpace& aws, IndexLines lines = {}, StationFileCheck* check = nullptr);
 
 // The passes of the map screen, over the current data set, with their lines.
-float weiOnlyPass(const AppState& state, Console& con);
-float eeiPass(const AppState& state, Console& con);
+float weiOnlyPass(const AppState& state, Console& con, StationFileCheck* check = nullptr);
+float eeiPass(const AppState& state, Console& con, StationFileCheck* check = nullptr);
 
 }  // namespace tembrix

@@ -6,7 +6,9 @@
 
 #include "charts/effectiveness_indices.h"
 #include "data/crs_reader.h"
+#include "spaces/design_warnings.h"
 #include "textio/number_format.h"
+#include "textio/printable_text.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
 
@@ -154,6 +156,21 @@ void drawLegend(Console& con, const JointMapOptions& options) {
     }
 }
 
+// Row 30, below everything the map writes: the warning on the station file,
+// else those on the design, as many as the row holds.
+void writeWarningRow(Console& con, const std::string& fileWarning, const std::vector<std::string>& design) {
+    std::string row = fileWarning;
+    for (const std::string& w : design) {
+        const std::string joined = row.empty() ? w : row + "; " + w;
+        if (joined.size() > static_cast<std::size_t>(kTextCols)) break;
+        row = joined;
+    }
+    if (row.empty()) return;
+    con.setColor(kHintColour);
+    con.moveCursor(kWarningRow, 1);
+    con.writeText(printableText(row).substr(0, kTextCols));
+}
+
 }  // namespace
 
 const ValueMenuTable& jointOptionsMenu() { return kJointOptionsMenuTable; }
@@ -173,7 +190,7 @@ int mapColour(float p) {
     return colour;
 }
 
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options) {
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, StationFileCheck* check) {
     float wei = 0;
     const bool withWei = on(options.computeWei);
     IndexLines lines = withWei ? IndexLines::wei(con) : IndexLines();
@@ -186,6 +203,7 @@ float mapPass(const AppState& state, Console& con, const JointMapOptions& option
         con.fillBox(t - 0.5, rh - 0.35, t + 0.5, rh + 0.35, mapColour(r->probability));
         if (withWei) weiStep(state.ps, *r, wei, lines);
     }
+    if (check) *check = reader.check();
     reader.close();
     lines.flush();
     return wei;
@@ -195,7 +213,17 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     openChartScreen(con);
     setMapFrame(con, frame);
     drawFrameBox(con, frame);
-    if (on(options.colourIndex)) mapPass(state, con, options);
+    // The first pass that finds the file implausible names it; the map pass,
+    // which reads the whole file, comes first.
+    std::string fileWarning;
+    auto keep = [&fileWarning](const StationFileCheck& check) {
+        if (fileWarning.empty()) fileWarning = check.warning();
+    };
+    StationFileCheck check;
+    if (on(options.colourIndex)) {
+        mapPass(state, con, options, &check);
+        keep(check);
+    }
     drawXLabelsEvery5(con, frame);
     drawHumidityLabels(con);
     drawTicks(con, frame);
@@ -204,9 +232,16 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeWei)) options.showPs = 1;
     if (on(options.showPs)) drawPsOverlay(state, con);
     if (on(options.showAws)) drawAwsOverlay(state, con);
-    if (on(options.computeEei)) eeiPass(state, con);
-    if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con);
+    if (on(options.computeEei)) {
+        eeiPass(state, con, &check);
+        keep(check);
+    }
+    if (options.colourIndex == 0 && on(options.computeWei)) {
+        weiOnlyPass(state, con, &check);
+        keep(check);
+    }
     drawLegend(con, options);
+    writeWarningRow(con, fileWarning, designWarnings(state.ps, state.aws));
 }
 
 void showJointMap(AppState& state, Console& con, ChartFrame& frame) {

@@ -1,6 +1,7 @@
 #pragma once
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
+#include "data/station_file_check.h"
 #include "screen/console.h"
 #include "ui/menu_table.h"
 
@@ -30,8 +31,13 @@ const ValueMenuTable& jointOptionsMenu();
 void showJointMap(AppState& state, Console& con, ChartFrame& frame);
 
 // Reads the whole CRS file and draws each cell in its class colour; with
-// computeWei on, sums and shows WEI on the way. Returns WEI.
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options);
+// computeWei on, sums and shows WEI on the way. Returns WEI; what the pass
+// learned of the file's plausibility goes to `check`.
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, StationFileCheck* check = nullptr);
+
+// The row of the map screen that warns of an implausible station file or a
+// design the passes answer wrongly for.
+inline constexpr int kWarningRow = 30;
 
 // The map screen for the options given, without the key wait.
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options);

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string_view>
 
+#include "data/station_file_check.h"
 #include "textio/text_file.h"
 
 namespace tembrix {
@@ -26,8 +27,13 @@ public:
     std::optional<CrsRecord> next();
     void close() { file_.close(); }
 
+    // What the records read so far tell of the file's plausibility.
+    StationFileCheck check() const;
+
 private:
     TextFileReader file_;
+    double shares_ = 0;
+    bool readToEnd_ = false;
 };
 
 }  // namespace tembrix

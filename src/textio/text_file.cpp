@@ -141,8 +141,10 @@ std::string TextFileReader::readLine() {
         pos_ += n;
         if (pos_ < len_) {
             const int c = get();
+            if (c == kEnd) return line;  // a Ctrl-Z
             if (c == '\r' && peek() == '\n') get();
-            return line;  // at CR LF, a lone CR, a lone LF or a Ctrl-Z
+            ++line_;
+            return line;  // at CR LF, a lone CR or a lone LF
         }
     }
 }
@@ -164,11 +166,19 @@ float TextFileReader::readField() {
     }
     if (c == kEnd) throw RunError(kInputPastEnd, name_);
     NumberScanner scanner;
+    std::size_t length = 0;
+    bool hyphens = true;
     while (c != kEnd && !isBlank(c) && c != ',' && !isLineEnd(c)) {
         get();
-        if (c != 0) scanner.feed(static_cast<char>(c));
+        if (c != 0) {
+            scanner.feed(static_cast<char>(c));
+            ++length;
+            hyphens = hyphens && c == '-';
+        }
         c = peek();
     }
+    const bool rule = hyphens && length >= 2;
+    if (length > 0 && !rule && firstTextLine_ == 0 && !scanner.wholeNumber()) firstTextLine_ = line_;
     while (isBlank(c)) {
         get();
         c = peek();
@@ -179,6 +189,7 @@ float TextFileReader::readField() {
         // CR LF, a lone CR or a lone LF: one line end.
         get();
         if (c == '\r' && peek() == '\n') get();
+        ++line_;
     }
     return scanner.value();
 }
