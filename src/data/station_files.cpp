@@ -1,6 +1,8 @@
 #include "data/station_files.h"
 
+#include <charconv>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "textio/number_format.h"
@@ -61,7 +63,77 @@ void writePrb(const FileContext& files, const std::string& name, const StationBi
     out.close();
 }
 
+std::optional<std::int64_t> countBefore(std::string_view text, std::string_view words) {
+    const auto at = text.rfind(words);
+    if (at == std::string_view::npos) return std::nullopt;
+    auto start = text.find_last_of(' ', at == 0 ? 0 : at - 1);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data() + start, text.data() + at, n);
+    if (ec != std::errc() || end != text.data() + at) return std::nullopt;
+    return n;
+}
+
+// "Source: NAMES; R hours read, V valid" with "; FILTER: K hours kept" after
+// it when a filter kept only some hours.
+StationSource parseWeatherSource(std::string_view line) {
+    StationSource s;
+    constexpr std::string_view kRead = " hours read, ";
+    const auto read = line.rfind(kRead);
+    const auto names = read == std::string_view::npos ? read : line.rfind("; ", read);
+    if (names == std::string_view::npos || names < 8) return s;
+    s.files = std::string(line.substr(8, names - 8));
+    std::string_view rest = line.substr(names + 2);
+    const auto filter = rest.find("; ");
+    std::string_view counts = rest.substr(0, filter);
+    const auto valid = countBefore(counts, " valid");
+    if (!valid || !counts.ends_with(" valid")) return s;
+    s.hours = *valid;
+    if (filter != std::string_view::npos) {
+        std::string_view kept = rest.substr(filter + 2);
+        const auto colon = kept.rfind(": ");
+        const auto hours = countBefore(kept, " hours kept");
+        if (colon == std::string_view::npos || !hours || !kept.ends_with(" hours kept")) return s;
+        s.filter = std::string(kept.substr(0, colon));
+        s.hours = *hours;
+    }
+    s.kind = StationSource::Kind::WeatherFiles;
+    return s;
+}
+
 }  // namespace
+
+std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t rows, std::int64_t valid) {
+    constexpr std::size_t kNamed = 3;
+    std::string names;
+    for (std::size_t i = 0; i < fileNames.size() && i < kNamed; ++i) names += (i ? ", " : "") + fileNames[i];
+    if (fileNames.size() > kNamed) names += " and " + std::to_string(fileNames.size() - kNamed) + " more";
+    return "Source: " + names + "; " + std::to_string(rows) + " hours read, " + std::to_string(valid) + " valid";
+}
+
+StationSource readStationSource(const FileContext& files, std::string_view prbName) {
+    std::string station, source;
+    try {
+        TextFileReader in(files, prbName);
+        station = in.readLine();
+        source = in.readLine();
+        in.readLine();
+    } catch (const RunError&) {
+        return {};
+    }
+    StationSource s;
+    if (station.starts_with("Station ") && station.find("synthetic sample") != std::string::npos) {
+        s.kind = StationSource::Kind::SyntheticSample;
+    } else if (station.starts_with("Station ") && source.starts_with("Source: ")) {
+        s = parseWeatherSource(source);
+    }
+    if (s.kind != StationSource::Kind::Unknown) {
+        const auto colon = station.find(": ");
+        if (colon != std::string::npos && s.kind == StationSource::Kind::WeatherFiles)
+            s.stationName = station.substr(colon + 2);
+    }
+    return s;
+}
 
 std::string crsFileName(std::string_view code) { return std::string(code) + "a28.crs"; }
 

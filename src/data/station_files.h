@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/station_bins.h"
 
@@ -15,6 +16,29 @@ struct StationHeader {
     std::string source;
     std::string method;
 };
+
+// The second header line of files made from weather files:
+// "Source: a.epw, b.epw, c.epw and 2 more; 8760 hours read, 8760 valid".
+std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t rows, std::int64_t valid);
+
+// Where a station's hours came from, as the header of one of its PRB files
+// tells it.
+struct StationSource {
+    enum class Kind {
+        Unknown,          // no header of this program's making (or no file)
+        SyntheticSample,  // the shipped samples
+        WeatherFiles,     // converted from hourly weather files
+    };
+    Kind kind = Kind::Unknown;
+    std::string stationName;  // after "Station CODE: ", when the header names one
+    std::string files;        // "USA_TX_Houston.epw", or "a.epw, b.epw and 3 more"
+    std::string filter;       // "months 6-9", when only some hours were kept
+    std::int64_t hours = 0;   // the hours the shares are of
+};
+
+// Reads the three header lines of a PRB file; Unknown when the file cannot
+// be read or its header is not one this program writes. Never throws.
+StationSource readStationSource(const FileContext& files, std::string_view prbName);
 
 // The CRS name for a 4-character station code: XXXXa28.crs.
 std::string crsFileName(std::string_view code);

@@ -1,9 +1,11 @@
 #include "data/station_menu.h"
 
 #include <array>
+#include <chrono>
 #include <string_view>
 
 #include "data/station_catalogue.h"
+#include "data/weather_conversion.h"
 #include "textio/blanks.h"
 
 namespace tembrix {
@@ -11,6 +13,61 @@ namespace {
 
 void useCatalogueStation(AppState& state, Console&, int entry) {
     state.dataFile = std::string(kStationCatalogue.at(static_cast<std::size_t>(entry - 1)).dataFile);
+}
+
+constexpr int kMessageRow = 21;
+constexpr int kMessageColumn = 4;
+constexpr std::size_t kMessageWidth = 80 - kMessageColumn + 1;
+constexpr std::size_t kLabelNameLength = 20;
+constexpr std::chrono::milliseconds kProgressInterval{50};
+
+void writeMessage(Console& con, int row, const std::string& text) {
+    con.moveCursor(row, kMessageColumn);
+    con.writeText((text + std::string(kMessageWidth, ' ')).substr(0, kMessageWidth));
+}
+
+// "Reading NAME: N of M hours" below the box, shown at once and then at
+// most every 50 ms, as the screen is otherwise shown only when a key is read.
+class ConversionProgressLine {
+public:
+    ConversionProgressLine(Console& con, std::string name) : con_(con), name_(std::move(name)) {}
+    void operator()(std::int64_t read, std::int64_t total) {
+        const auto now = std::chrono::steady_clock::now();
+        if (shown_ && now - last_ < kProgressInterval && read < total) return;
+        writeMessage(con_, kMessageRow,
+                     "Reading " + name_ + ": " + std::to_string(read) + " of " + std::to_string(total) + " hours");
+        con_.host().present(con_.screen());
+        shown_ = true;
+        last_ = now;
+    }
+
+private:
+    Console& con_;
+    std::string name_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_;
+};
+
+void showConversionFailure(Console& con, const ConversionError& e) {
+    writeMessage(con, kMessageRow,
+                 "Weather file " + e.file() + (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
+    writeMessage(con, kMessageRow + 1, e.problem());
+    writeMessage(con, kMessageRow + 2, "Hit any key to return to the menu");
+    con.waitKey();
+}
+
+// A weather file typed under User becomes the current data set through its
+// station files, converted into the working directory. Throws
+// ConversionError with the data set unchanged.
+void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
+    std::filesystem::path path(typed);
+    if (path.is_relative()) path = con.files().workDir / path;
+    ConversionProgressLine progress(con, path.filename().string());
+    const ConvertedStation station = convertWeatherFile(
+        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
+    state.dataFile = station.dataFile;
+    state.stationLabel =
+        station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
 }
 
 // The box and prompt for a data file of the user's own.
@@ -27,7 +84,11 @@ void askUserDataFile(AppState& state, Console& con, int) {
     con.writeLine("\xC0" + line + "\xD9");
     con.moveCursor(17, 6);
     const std::string answer = con.inputText("Enter weather data filename: ");
-    if (!answer.empty()) state.dataFile = answer;
+    if (answer.empty()) return;
+    if (isWeatherFileName(answer))
+        openWeatherFile(state, con, answer);
+    else
+        state.dataFile = answer;
 }
 
 // The entries after the catalogue's stations.
@@ -52,9 +113,15 @@ void selectStation(AppState& state, Console& con) {
     state.redrawMenu = 1;
     const CityAction action = actionOf(entries, choice);
     if (!action) return;
+    const std::string previousLabel = state.stationLabel;
     // The label skips the blank, the letter, the point and the blank before the name.
     state.stationLabel = "[" + trimBlanks(std::string_view(state.menuLines[choice]).substr(4)) + "]";
-    action(state, con, choice);
+    try {
+        action(state, con, choice);
+    } catch (const ConversionError& e) {
+        state.stationLabel = previousLabel;
+        showConversionFailure(con, e);
+    }
 }
 
 }  // namespace tembrix

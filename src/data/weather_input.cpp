@@ -304,6 +304,21 @@ std::size_t columnIndex(const LineSource& source, const std::vector<std::string_
     source.fail(line, what);
 }
 
+bool hasColumn(const std::vector<std::string_view>& header, std::string_view name) {
+    return std::find(header.begin(), header.end(), name) != header.end();
+}
+
+// The default columns when the header has them; the pressure and time
+// columns given are kept.
+ColumnNames defaultColumns(const std::vector<std::string_view>& header, const ColumnNames& given) {
+    ColumnNames names = given;
+    if (!hasColumn(header, kDefaultTemperatureColumn) || !hasColumn(header, kDefaultHumidityColumn)) return names;
+    names.temperature = kDefaultTemperatureColumn;
+    names.humidity = kDefaultHumidityColumn;
+    if (names.pressure.empty() && hasColumn(header, kDefaultPressureColumn)) names.pressure = kDefaultPressureColumn;
+    return names;
+}
+
 }  // namespace
 
 const char* formatName(WeatherFormat format) {
@@ -356,10 +371,12 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
                   TimeForm::Tmy3Fields, 0, 1};
     } else {
         summary.format = WeatherFormat::NamedColumns;
-        const ColumnNames& names = options.columns;
+        splitFields(first, fields);
+        const ColumnNames names = options.columns.temperature.empty() && options.columns.humidity.empty()
+                                      ? defaultColumns(fields, options.columns)
+                                      : options.columns;
         if (names.temperature.empty() || names.humidity.empty())
             source.fail(1, "not an EPW or TMY3 file; for a CSV with named columns give --temp-col and --rh-col");
-        splitFields(first, fields);
         layout.temperature = columnIndex(source, fields, 1, names.temperature, "--temp-col");
         layout.humidity = columnIndex(source, fields, 1, names.humidity, "--rh-col");
         layout.hasPressure = !names.pressure.empty();

@@ -26,8 +26,14 @@ struct ColumnNames {
     std::string time = {};    // date and time of the row; optional
 };
 
+// The columns looked for in a CSV when no names are given: temperature
+// and humidity, and pressure when the file has such a column.
+inline constexpr const char* kDefaultTemperatureColumn = "temperature";
+inline constexpr const char* kDefaultHumidityColumn = "humidity";
+inline constexpr const char* kDefaultPressureColumn = "pressure";
+
 struct WeatherOptions {
-    ColumnNames columns;
+    ColumnNames columns;  // all empty: the default columns
     // Elevation in metres for hours without a usable pressure; without it the
     // file's own elevation (EPW, TMY3) or sea level (named columns).
     std::optional<double> elevation;

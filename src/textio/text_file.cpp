@@ -155,32 +155,50 @@ namespace {
 // turn runs of blanks into tabs read the same.
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+// The bytes that end a number field.
+bool endsField(int c) { return isBlank(c) || c == ',' || isLineEnd(c); }
 
 }  // namespace
 
+// Skips blanks (and bytes 0 where told) that stand in the buffer; peek()
+// then refills it or meets the end.
+void TextFileReader::skipBufferedBlanks(bool zeros) {
+    while (pos_ < len_ && (isBlank(buffer_[pos_]) || (zeros && buffer_[pos_] == 0))) ++pos_;
+}
+
 float TextFileReader::readField() {
+    skipBufferedBlanks(true);
     int c = peek();
     while (isBlank(c) || c == 0) {
         get();
+        skipBufferedBlanks(true);
         c = peek();
     }
     if (c == kEnd) throw RunError(kInputPastEnd, name_);
-    NumberScanner scanner;
-    std::size_t length = 0;
-    bool hyphens = true;
-    while (c != kEnd && !isBlank(c) && c != ',' && !isLineEnd(c)) {
-        get();
-        if (c != 0) {
-            scanner.feed(static_cast<char>(c));
-            ++length;
-            hyphens = hyphens && c == '-';
+    float value = 0.0f;
+    if (!fieldInBuffer(value)) {
+        NumberScanner scanner;
+        std::size_t length = 0;
+        bool hyphens = true;
+        while (c != kEnd && !endsField(c)) {
+            get();
+            if (c != 0) {
+                scanner.feed(static_cast<char>(c));
+                ++length;
+                hyphens = hyphens && c == '-';
+            }
+            c = peek();
         }
-        c = peek();
+        value = scanner.value();
+        // A plain number of the fast path is never text; a rule line of hyphens is none either.
+        const bool rule = hyphens && length >= 2;
+        if (length > 0 && !rule && firstTextLine_ == 0 && !scanner.wholeNumber()) firstTextLine_ = line_;
     }
-    const bool rule = hyphens && length >= 2;
-    if (length > 0 && !rule && firstTextLine_ == 0 && !scanner.wholeNumber()) firstTextLine_ = line_;
+    skipBufferedBlanks(false);
+    c = peek();
     while (isBlank(c)) {
         get();
+        skipBufferedBlanks(false);
         c = peek();
     }
     if (c == ',') {
@@ -191,7 +209,18 @@ float TextFileReader::readField() {
         if (c == '\r' && peek() == '\n') get();
         ++line_;
     }
-    return scanner.value();
+    return value;
+}
+
+bool TextFileReader::fieldInBuffer(float& value) {
+    // A field in a plain form that ends inside the buffer is converted from
+    // the buffer as it stands; anything else goes byte by byte.
+    const char* const start = buffer_.data() + pos_;
+    const char* const stop = buffer_.data() + len_;
+    const char* end = plainNumber(start, stop, value);
+    if (!end || end == stop || !endsField(static_cast<unsigned char>(*end))) return false;
+    pos_ += static_cast<std::size_t>(end - start);
+    return true;
 }
 
 bool TextFileReader::atEndOfFile() { return peek() == kEnd; }

@@ -55,6 +55,8 @@ private:
     int peek();
     int get();
     bool fill();
+    bool fieldInBuffer(float& value);
+    void skipBufferedBlanks(bool zeros);
 
     std::string name_;  // as the program named it, for error messages
     std::FILE* file_ = nullptr;

@@ -36,6 +36,8 @@ constexpr const char* kUsage =
     "  --temp-col NAME      CSV column of the dry bulb temperature, degC\n"
     "  --rh-col NAME        CSV column of the relative humidity, %\n"
     "  --pressure-col NAME  CSV column of the station pressure, hPa (optional)\n"
+    "                       (without --temp-col and --rh-col a CSV's columns\n"
+    "                       named temperature, humidity and pressure are used)\n"
     "  --elevation M        station elevation in metres for hours without a\n"
     "                       pressure (default: the file's own, 0 for a CSV)\n"
     "  --months LIST        keep only the hours of these months, e.g. 6-9 or\n"
@@ -53,7 +55,8 @@ constexpr const char* kUsage =
     "their header lines name the filter and the hours it kept.\n"
     "\n"
     "Malformed input stops the run with \"file:line: what is wrong\" and writes\n"
-    "nothing. Then choose City / User in tembrix and type the CRS file's name.\n";
+    "nothing. Then choose City / User in tembrix and type the CRS file's name\n"
+    "(tembrix also converts an EPW, TMY3 or CSV file typed there itself).\n";
 
 struct PrepOptions {
     std::string station;
@@ -155,13 +158,10 @@ private:
     bool shown_ = false;
 };
 
-std::string sourceLine(const std::vector<WeatherFileSummary>& files, std::int64_t rows, std::int64_t valid) {
-    constexpr std::size_t kNamed = 3;
-    std::string names;
-    for (std::size_t i = 0; i < files.size() && i < kNamed; ++i)
-        names += (i ? ", " : "") + files[i].path.filename().string();
-    if (files.size() > kNamed) names += " and " + std::to_string(files.size() - kNamed) + " more";
-    return "Source: " + names + "; " + std::to_string(rows) + " hours read, " + std::to_string(valid) + " valid";
+std::string sourceOf(const std::vector<WeatherFileSummary>& files, std::int64_t rows, std::int64_t valid) {
+    std::vector<std::string> names;
+    for (const WeatherFileSummary& f : files) names.push_back(f.path.filename().string());
+    return sourceLine(names, rows, valid);
 }
 
 // With a filter the source line ends with the filter and the hours it kept,
@@ -170,7 +170,7 @@ StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSumm
                          std::int64_t valid, std::int64_t kept) {
     std::string station = "Station " + o.station;
     if (!files.empty() && !files.front().location.empty()) station += ": " + files.front().location;
-    std::string source = sourceLine(files, rows, valid);
+    std::string source = sourceOf(files, rows, valid);
     if (!o.filter.keepsAll()) source += "; " + o.filter.describe() + ": " + std::to_string(kept) + " hours kept";
     return {station, source, "Made by tembrix-prep from the hourly values"};
 }

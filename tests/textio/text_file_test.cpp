@@ -157,6 +157,17 @@ TEST(TextFileReader, LineEndAcrossTheBufferBoundary) {
     EXPECT_TRUE(reader.atEndOfFile());
 }
 
+// A field that the end of the read buffer cuts in two is read whole, however
+// it falls on the boundary.
+TEST(TextFileReader, FieldAcrossTheBufferBoundary) {
+    for (std::size_t start = 65528; start <= 65537; ++start) {
+        const std::string bytes = std::string(start, ' ') + "-12.5E-1 3\r\n";
+        test::TempDir dir;
+        dir.write("f.txt", bytes);
+        EXPECT_EQ(readAllFields(dir.path(), "f.txt"), (std::vector<float>{-1.25f, 3})) << start;
+    }
+}
+
 TEST(TextFileReader, ManyRecordsStreamThrough) {
     std::string bytes;
     for (int i = 0; i < 100000; ++i) bytes += std::to_string(i % 50 - 10) + " " + std::to_string(i % 101) + " .5\r\n";

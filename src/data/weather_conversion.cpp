@@ -1,0 +1,205 @@
+#include "data/weather_conversion.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "data/prb_file.h"
+#include "data/station_bins.h"
+#include "data/station_catalogue.h"
+#include "data/station_files.h"
+#include "data/weather_input.h"
+#include "textio/run_error.h"
+
+namespace tembrix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<PrbVariable, 4> kVariables = {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
+                                                   PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression};
+
+std::string lower(std::string_view text) {
+    std::string s(text);
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> stationFileNames(const std::string& code) {
+    const std::string crs = crsFileName(code);
+    std::vector<std::string> names{crs};
+    for (PrbVariable v : kVariables) names.push_back(prbFileName(v, crs));
+    return names;
+}
+
+bool isCatalogueCode(const std::string& code) {
+    for (const CatalogueStation& s : kStationCatalogue)
+        if (lower(s.dataFile.substr(0, 4)) == code) return true;
+    return false;
+}
+
+// The codes tried in turn: the one the name suggests, then with its last
+// one, two or three characters replaced by a number.
+std::vector<std::string> candidateCodes(const std::string& base) {
+    std::vector<std::string> codes{base};
+    for (int n = 1; n <= 999; ++n) {
+        const std::string digits = std::to_string(n);
+        codes.push_back(base.substr(0, 4 - digits.size()) + digits);
+    }
+    return codes;
+}
+
+enum class CodeUse { Free, ThisFile, Other };
+
+struct CodeState {
+    CodeUse use = CodeUse::Free;
+    bool allNewer = false;  // all five files exist and are newer than the weather file
+    StationSource source;
+};
+
+CodeState stateOf(const fs::path& dir, const std::string& code, const std::string& weatherName,
+                  fs::file_time_type weatherTime) {
+    CodeState state;
+    if (isCatalogueCode(code)) {
+        state.use = CodeUse::Other;
+        return state;
+    }
+    const std::vector<std::string> names = stationFileNames(code);
+    bool any = false;
+    bool allNewer = true;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(dir / name, ec);
+        if (!fs::exists(st)) {
+            allNewer = false;
+            continue;
+        }
+        any = true;
+        const auto time = fs::last_write_time(dir / name, ec);
+        if (ec || !fs::is_regular_file(dir / name, ec) || !(time > weatherTime)) allNewer = false;
+    }
+    if (!any) return state;
+    state.source = readStationSource(FileContext{dir, {}}, names[1]);
+    const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
+                      state.source.filter.empty();
+    state.use = same ? CodeUse::ThisFile : CodeUse::Other;
+    state.allNewer = allNewer;
+    return state;
+}
+
+// The hours a weather file holds: its lines less the header lines of its
+// format (told apart as the reader tells them).
+std::int64_t hoursInFile(const fs::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::vector<char> buffer(1 << 16);
+    std::string head;
+    std::int64_t lines = 0;
+    char last = '\n';
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+        if (head.size() < 4096) head.append(buffer.data(), std::min<std::size_t>(n, 4096));
+        for (std::size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
+        last = buffer[n - 1];
+    }
+    std::fclose(f);
+    if (last != '\n') ++lines;
+    const auto firstEnd = head.find('\n');
+    const bool tmy3 = firstEnd != std::string::npos && head.compare(firstEnd + 1, 17, "Date (MM/DD/YYYY)") == 0;
+    const int headerLines = head.starts_with("LOCATION,") ? 8 : tmy3 ? 2 : 1;
+    return std::max<std::int64_t>(0, lines - headerLines);
+}
+
+// "PATH:LINE: what" or "PATH: what" of the reader, as the file's name, the
+// line and what is wrong.
+ConversionError fromInputError(const std::string& message, const fs::path& path, const std::string& name) {
+    std::string rest = message;
+    const std::string prefix = path.string() + ":";
+    if (rest.starts_with(prefix)) rest = rest.substr(prefix.size());
+    std::int64_t line = 0;
+    std::size_t digits = 0;
+    while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
+    if (digits > 0 && digits < rest.size() && rest[digits] == ':') {
+        line = std::stoll(rest.substr(0, digits));
+        rest = rest.substr(digits + 1);
+    }
+    if (rest.starts_with(" ")) rest = rest.substr(1);
+    return ConversionError(name, line, rest);
+}
+
+}  // namespace
+
+ConversionError::ConversionError(std::string file, std::int64_t line, std::string problem)
+    : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + problem),
+      file_(std::move(file)),
+      line_(line),
+      problem_(std::move(problem)) {}
+
+bool isWeatherFileName(std::string_view name) {
+    const std::string n = lower(name);
+    return n.ends_with(".epw") || n.ends_with(".tmy3") || n.ends_with(".csv");
+}
+
+std::string weatherFileCode(std::string_view fileName) {
+    std::string code;
+    for (char c : fileName) {
+        if (c == '.' || code.size() == 4) break;
+        if (std::isalnum(static_cast<unsigned char>(c))) code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    code.resize(4, '0');
+    return code;
+}
+
+ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
+                                    const ConversionProgress& progress) {
+    const std::string name = weatherFile.filename().string();
+    std::error_code ec;
+    const fs::file_status status = fs::status(weatherFile, ec);
+    if (!fs::exists(status)) throw ConversionError(name, 0, "no such file");
+    if (fs::is_directory(status)) throw ConversionError(name, 0, "a directory, not a weather file");
+    const fs::file_time_type weatherTime = fs::last_write_time(weatherFile, ec);
+
+    std::optional<std::string> code;
+    for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
+        const CodeState state = stateOf(dir, candidate, name, weatherTime);
+        if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
+            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours};
+        if (state.use != CodeUse::Other) {
+            code = candidate;
+            break;
+        }
+    }
+    if (!code) throw ConversionError(name, 0, "no free station code in " + dir.string());
+
+    const std::int64_t expected = hoursInFile(weatherFile);
+    StationBins bins;
+    WeatherFileSummary summary;
+    try {
+        summary = readWeatherFile(
+            weatherFile, {}, [&](const HourlyObservation& hour) { bins.add(hour); },
+            [&](std::int64_t rows) {
+                if (progress) progress(rows, std::max(expected, rows));
+            });
+    } catch (const InputError& e) {
+        throw fromInputError(e.what(), weatherFile, name);
+    }
+    if (progress) progress(summary.rows, summary.rows);
+    if (summary.valid == 0)
+        throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
+
+    const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
+                               sourceLine({name}, summary.rows, summary.valid),
+                               "Made by tembrix from the hourly values"};
+    try {
+        writeStationFiles(bins, header, dir, *code);
+    } catch (const RunError& e) {
+        throw ConversionError(name, 0, std::string("the station files cannot be written: ") + e.what());
+    }
+    return {*code, crsFileName(*code), summary.location, false, summary.valid};
+}
+
+}  // namespace tembrix

@@ -1,0 +1,275 @@
+// Weather files typed under City / User: converted in the program into the
+// five station files of the working directory and made the data set.
+#include "data/weather_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "data/prb_file.h"
+#include "data/station_files.h"
+#include "support/test_support.h"
+
+namespace tembrix {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWeather = TEMBRIX_WEATHER;
+
+TEST(WeatherConversion, NamesAndCodes) {
+    const struct {
+        const char* name;
+        bool weather;
+        const char* code;
+    } cases[] = {
+        {"USA_TX_Houston.epw", true, "usat"}, {"FL-Miami_Intl_Ap.tmy3", true, "flmi"},
+        {"ab.CSV", true, "ab00"},             {"x-1.Epw", true, "x100"},
+        {"r692a28.crs", false, "r692"},       {"houston.epw.txt", false, "hous"},
+        {"csv", false, "csv0"},               {"_.tmy3", true, "0000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isWeatherFileName(c.name), c.weather) << c.name;
+        EXPECT_EQ(weatherFileCode(c.name), c.code) << c.name;
+    }
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(WeatherConversion, ReusesItsOwnNewerFilesAndStepsAroundOthers) {
+    test::TempDir dir;
+    const fs::path epw = dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    std::vector<std::int64_t> progress;
+    const ConvertedStation first =
+        convertWeatherFile(epw, dir.path(), [&](std::int64_t read, std::int64_t total) {
+            EXPECT_EQ(total, 8760);
+            progress.push_back(read);
+        });
+    EXPECT_EQ(first.code, "usat");
+    EXPECT_EQ(first.dataFile, "usata28.crs");
+    EXPECT_EQ(first.stationName, "HOUSTON, TX, USA");
+    EXPECT_FALSE(first.reused);
+    EXPECT_EQ(first.hours, 8760);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 8760);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"USA_TX_Houston.epw", "usatTWB.PRB", "usatWBD.PRB",
+                                                             "usata28.PRB", "usata28.crs", "usata43.PRB"}));
+    const std::string crs = dir.read("usata28.crs");
+
+    // Chosen again: the files are newer than the weather file and are kept.
+    const ConvertedStation again = convertWeatherFile(epw, dir.path());
+    EXPECT_TRUE(again.reused);
+    EXPECT_EQ(again.dataFile, "usata28.crs");
+    EXPECT_EQ(again.stationName, "HOUSTON, TX, USA");
+    EXPECT_EQ(again.hours, 8760);
+
+    // The weather file changed after them: converted anew under the same code.
+    fs::last_write_time(epw, fs::last_write_time(dir.path() / "usata28.crs") + std::chrono::seconds(5));
+    const ConvertedStation newer = convertWeatherFile(epw, dir.path());
+    EXPECT_FALSE(newer.reused);
+    EXPECT_EQ(newer.code, "usat");
+    EXPECT_EQ(dir.read("usata28.crs"), crs);
+
+    // Files of that code from another source are left alone: the next code.
+    fs::create_directory(dir.path() / "sub");
+    const fs::path other = dir.write("sub/USA_TX_Houston2.epw", test::readFile(epw));
+    const ConvertedStation second = convertWeatherFile(other, dir.path());
+    EXPECT_EQ(second.code, "usa1");
+    EXPECT_EQ(dir.read("usata28.crs"), crs);
+    EXPECT_EQ(readStationSource(FileContext{dir.path(), {}}, "usa1a28.PRB").files, "USA_TX_Houston2.epw");
+
+    // A catalogue code is never taken, so the built-in stations stay as shipped.
+    const fs::path taipei = dir.write("r692.csv", "temperature,humidity\n20,50\n21,60\n");
+    EXPECT_EQ(convertWeatherFile(taipei, dir.path()).code, "r691");
+}
+
+TEST(WeatherConversion, CsvWithTheDefaultColumns) {
+    test::TempDir dir;
+    const fs::path csv = dir.write("mine.csv", "time,temperature,humidity,pressure\n0,20.4,50,1000\n1,21.6,NA,1000\n"
+                                               "2,22,61,\n");
+    const ConvertedStation s = convertWeatherFile(csv, dir.path());
+    EXPECT_EQ(s.code, "mine");
+    EXPECT_EQ(s.stationName, "");
+    EXPECT_EQ(s.hours, 2);
+    EXPECT_EQ(test::crlfLines(dir.read("minea28.crs")),
+              (std::vector<std::string>{" 20  50  50 ", " 22  61  50 "}));
+    const StationSource source = readStationSource(FileContext{dir.path(), {}}, "minea43.PRB");
+    EXPECT_EQ(source.kind, StationSource::Kind::WeatherFiles);
+    EXPECT_EQ(source.files, "mine.csv");
+    EXPECT_EQ(source.hours, 2);
+}
+
+// ---------------------------------------------------------------- in the program
+
+// A working directory whose defaults name the previous data set; PS 10-30
+// degrees, 55-85 per cent; the joint map's options: colour index, PS, WEI.
+struct Session {
+    test::TempDir dir;
+    Session() {
+        std::string corners;
+        for (int i = 0; i < 24; ++i) corners += "0 0\r\n";
+        dir.write("tembrix.dft", "r699a28.crs\r\n[Hualian]\r\n10@30@55@85@>>>@\r\n>>>@1@1@0@0@1@>>>@\r\n"
+                                 "10 30 55 85\r\n0\r\n" + corners);
+    }
+    ScriptOutcome run(const std::string& typed, const std::string& then) const {
+        return test::run(dir.path(), "{Enter}{Enter}l{Enter}" + typed + "{Enter}" + then);
+    }
+    std::string saved(std::size_t line) const { return test::crlfLines(dir.read("tembrix.dft")).at(line); }
+};
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string f;
+    while (std::getline(in, f, ',')) fields.push_back(f);
+    return fields;
+}
+
+// The share of a file's hours in the PS, counted here from the file itself:
+// each hour rounded to the nearest degree and per cent, halves to even.
+double directWei(const fs::path& file, int headerLines, std::size_t tColumn, std::size_t rhColumn) {
+    std::istringstream in(test::readFile(file));
+    std::string line;
+    std::int64_t hours = 0, inside = 0;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i < headerLines || line.empty()) continue;
+        const auto f = fieldsOf(line);
+        const double t = std::nearbyint(std::stod(f.at(tColumn)));
+        const double rh = std::nearbyint(std::stod(f.at(rhColumn)));
+        ++hours;
+        inside += t >= 10 && t <= 30 && rh >= 55 && rh <= 85;
+    }
+    return 100.0 * double(inside) / double(hours);
+}
+
+TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
+    const struct {
+        const char* fixture;
+        const char* typed;  // the user's own name for it
+        int headerLines;
+        std::size_t t, rh;
+        const char* dataFile;
+        const char* label;
+    } cases[] = {
+        {"USA_TX_Houston.epw", "Houston_2025.EPW", 8, 6, 8, "housa28.crs", "[HOUSTON, TX, USA]"},
+        {"FL-Miami_Intl_Ap.tmy3", "my-miami.tmy3", 2, 31, 37, "mymia28.crs", "[MIAMI INTL AP, FL]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Session s;
+        s.dir.write(c.typed, test::readFile(kWeather / c.fixture));
+        const ScriptOutcome map = s.run(c.typed, "5{Enter}a{Enter}1{Enter}");
+        ASSERT_EQ(map.exitCode, 0) << map.error;
+        ASSERT_EQ(map.screen.mode, 12);
+        const std::string weiLine = test::cellsAt(map.screen, 29, 50, 65);
+        ASSERT_TRUE(weiLine.starts_with("WEI = ")) << weiLine;
+        EXPECT_NEAR(std::stod(weiLine.substr(6)), directWei(s.dir.path() / c.typed, c.headerLines, c.t, c.rh), 0.01);
+        EXPECT_NE(test::rowBytes(map.screen, 1).find(c.label), std::string::npos);
+
+        const ScriptOutcome quit = s.run(c.typed, "9{Enter}");
+        EXPECT_TRUE(quit.quit) << quit.error;
+        EXPECT_EQ(s.saved(0), c.dataFile);
+        EXPECT_EQ(s.saved(1), c.label);
+    }
+}
+
+// What the user sees after a failure, and that nothing changed.
+struct Failure {
+    std::string typed;
+    std::string firstLine;  // row 21
+    std::string problem;    // row 22, as it starts
+};
+
+void expectFailure(const Session& s, const ScriptOutcome& out, const Failure& f,
+                   const std::vector<std::string>& namesBefore) {
+    ASSERT_EQ(out.snaps.size(), 1u) << out.error;
+    const PcScreen& screen = out.snaps[0];
+    EXPECT_EQ(test::cellsAt(screen, 21, 4, 3 + static_cast<int>(f.firstLine.size())), f.firstLine);
+    EXPECT_EQ(test::cellsAt(screen, 22, 4, 3 + static_cast<int>(f.problem.size())), f.problem);
+    EXPECT_EQ(test::cellsAt(screen, 23, 4, 36), "Hit any key to return to the menu");
+    EXPECT_TRUE(out.quit) << out.error;
+    EXPECT_EQ(s.saved(0), "r699a28.crs");
+    EXPECT_EQ(s.saved(1), "[Hualian]");
+    std::vector<std::string> after = namesIn(s.dir.path());
+    after.erase(std::remove(after.begin(), after.end(), "tembrix.dft"), after.end());
+    EXPECT_EQ(after, namesBefore);
+}
+
+const char* kEpwHeader =
+    "LOCATION,Somewhere,XX,YYY,src,0,0,0,0,10\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n"
+    "GROUND TEMPERATURES,0\nHOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
+    "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n";
+
+std::string epwRow(const char* t, const char* rh) {
+    return std::string("1999,1,1,1,60,x,") + t + ",10," + rh + ",101300\n";
+}
+
+TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
+    const struct {
+        Failure failure;
+        std::string content;  // empty: no file
+    } cases[] = {
+        {{"nothere.epw", "Weather file nothere.epw:", "no such file"}, ""},
+        {{"gaps.epw", "Weather file gaps.epw:", "no valid hour in 2 rows"},
+         std::string(kEpwHeader) + epwRow("99.9", "50") + epwRow("20", "999")},
+        {{"bad.epw", "Weather file bad.epw, line 10:", "dry bulb temperature '2O' is not a number"},
+         std::string(kEpwHeader) + epwRow("20", "50") + epwRow("2O", "50")},
+        {{"cols.csv", "Weather file cols.csv, line 1:", "not an EPW or TMY3 file"}, "t,rh\n20,50\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure.typed);
+        Session s;
+        if (!c.content.empty()) s.dir.write(c.failure.typed, c.content);
+        const auto before = namesIn(s.dir.path());
+        const ScriptOutcome out = s.run(c.failure.typed, "{snap}x9{Enter}");
+        std::vector<std::string> names = before;
+        names.erase(std::remove(names.begin(), names.end(), "tembrix.dft"), names.end());
+        expectFailure(s, out, c.failure, names);
+    }
+}
+
+TEST(UserWeatherFile, UnreadableFileChangesNothing) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads everything";
+    Session s;
+    const fs::path file = s.dir.write("locked.epw", std::string(kEpwHeader) + epwRow("20", "50"));
+    fs::permissions(file, fs::perms::none);
+    const ScriptOutcome out = s.run("locked.epw", "{snap}x9{Enter}");
+    expectFailure(s, out, {"locked.epw", "Weather file locked.epw:", "cannot be read: Permission denied"},
+                  {"locked.epw"});
+}
+
+// tembrix-script itself, with files limited to 32 blocks of 512 bytes (and
+// SIGXFSZ ignored, so writes fail as on a full disk): the defaults file and
+// the screen dumps fit, the CRS file does not.
+TEST(UserWeatherFile, FullDiskThroughTheScriptToolChangesNothing) {
+    Session s;
+    s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    const std::string script = std::string(TEMBRIX_BIN_DIR) + "/tembrix-script";
+    const std::string command = "cd " + test::shellQuote(s.dir.path().string()) + " && (trap '' XFSZ; ulimit -f 32; " +
+                                test::shellQuote(script) +
+                                " --dir . --keys '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{snap}x9{Enter}'"
+                                " --snap shot) >/dev/null 2>&1; cat shot-01.txt";
+    const std::string shot = test::commandOutput(command);
+    EXPECT_NE(shot.find("Weather file USA_TX_Houston.epw:"), std::string::npos) << shot;
+    EXPECT_NE(shot.find("the station files cannot be written: Disk full"), std::string::npos) << shot;
+    EXPECT_EQ(s.saved(0), "r699a28.crs");
+    EXPECT_EQ(s.saved(1), "[Hualian]");
+    for (const std::string& name : namesIn(s.dir.path()))
+        EXPECT_TRUE(name == "tembrix.dft" || name == "USA_TX_Houston.epw" || name.starts_with("shot-")) << name;
+}
+
+}  // namespace
+}  // namespace tembrix
