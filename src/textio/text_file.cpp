@@ -60,13 +60,6 @@ std::filesystem::path FileContext::resolveForWrite(std::string_view name) const 
     return relative.is_absolute() ? relative : workDir / relative;
 }
 
-std::filesystem::path defaultDataDir() {
-    std::error_code ec;
-    const std::filesystem::path installed(TEMBRIX_DATA_DIR);
-    if (std::filesystem::is_directory(installed, ec)) return installed;
-    return std::filesystem::path(TEMBRIX_SOURCE_STATIONS);
-}
-
 // ---------------------------------------------------------------- reading
 
 TextFileReader::TextFileReader(const FileContext& files, std::string_view name) {

@@ -21,10 +21,6 @@ struct FileContext {
     std::filesystem::path resolveForWrite(std::string_view name) const;
 };
 
-// The data directory of this build: the installed share/tembrix when it
-// exists, else the source tree's stations/.
-std::filesystem::path defaultDataDir();
-
 // A text file read field by field or line by line, streamed through a small
 // buffer (files of any size are read in constant memory). A byte 26 (Ctrl-Z)
 // ends the data. Failures throw RunError with the system's messages.

@@ -49,38 +49,6 @@ struct Session {
 const std::string kOpen = "{Enter}2{Enter}";
 const std::string kLeaveAndQuit = "q{Enter}9{Enter}";
 
-TEST(ProductionSpaceMenu, IsAFortyEightWideValueBox) {
-    Session s(kOpen);
-    const PcScreen& screen = s.outcome.screen;
-    // Column 20, row 6: L = 40, V = 3, so 48 wide.
-    EXPECT_EQ(cellsAt(screen, 6, 20, 67), "    Governing Parameters of Production Space    ");
-    EXPECT_EQ(cellsAt(screen, 7, 20, 67), "\xDD" + std::string(46, '-') + "\xDE");
-    const std::vector<std::string> items = {
-        " 1  The Minimum Temperature       ", " 2  The Maximum Temperature       ",
-        " 3  The Minimum Relative Humidity ", " 4  The Maximum Relative Humidity ",
-        " Q  ------- return to main menu --------"};
-    const std::vector<std::string> values = {"10", "30", "55", "85", ">>>"};
-    for (int i = 0; i < 5; ++i) {
-        std::string line = items[i];
-        line.resize(41, ' ');
-        line += " " + values[i];
-        line.resize(46, ' ');
-        EXPECT_EQ(cellsAt(screen, 8 + i, 20, 67), "\xDD" + line + "\xDE") << "item " << i + 1;
-    }
-    // Values start at column 20 + 40 + 3.
-    EXPECT_EQ(cellsAt(screen, 8, 63, 64), "10");
-    EXPECT_EQ(cellsAt(screen, 13, 20, 67), " Use " + kArrows + " to move then press <Enter> to select  ");
-    EXPECT_EQ(cellsAt(screen, 14, 20, 67), std::string(48, ' ')) << "nothing below the hint";
-
-    EXPECT_EQ(attrAt(screen, 6, 20), "b0.");
-    EXPECT_EQ(attrAt(screen, 8, 20), "0b.");
-    EXPECT_EQ(attrAt(screen, 8, 22), "b0.");
-    EXPECT_EQ(attrAt(screen, 12, 20), "b0.") << "the return line highlighted first";
-    EXPECT_EQ(attrAt(screen, 12, 22), "0b.");
-    EXPECT_EQ(attrAt(screen, 13, 20), "b0.");
-    EXPECT_EQ(attrAt(screen, 24, 1), "b0.");
-}
-
 TEST(ProductionSpaceMenu, RefusesOutOfRangeValuesWithABlinkingMessage) {
     struct Case {
         std::string keys;

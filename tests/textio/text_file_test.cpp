@@ -262,13 +262,6 @@ TEST(FileContext, ResolvesReadsWithDataDirFallback) {
     EXPECT_EQ(runErrorOf([&] { TextFileReader r(noData, "only.crs"); }), kFileNotFound);
 }
 
-TEST(FileContext, DefaultDataDirIsAnExistingDirectory) {
-    const fs::path dir = defaultDataDir();
-    const fs::path expected = fs::is_directory(TEMBRIX_DATA_DIR) ? fs::path(TEMBRIX_DATA_DIR) : fs::path(TEMBRIX_STATIONS);
-    EXPECT_EQ(dir, expected);
-    EXPECT_TRUE(fs::is_directory(dir));
-}
-
 // The files left in a directory besides the ones named.
 std::vector<std::string> strayFiles(const fs::path& dir, const std::vector<std::string>& known) {
     std::vector<std::string> stray;
