@@ -2,6 +2,8 @@
 // over a station file, and the whole map screen from GO to a PNG frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,7 +30,7 @@ public:
     bool displayIsMonochrome() override { return false; }
 };
 
-// The largest shipped CRS file, or else a generated file of every cell of the
+// The largest shipped CRS file (r692a28.crs), or else a generated file of every cell of the
 // map (-10..40 degrees by 0..100 per cent, the most a station file holds).
 std::filesystem::path stationFile() {
     namespace fs = std::filesystem;
@@ -70,14 +72,59 @@ struct Setup {
     }
 };
 
-// The two passes as the map screen runs them, progress lines included.
+// The anchor of the index passes: read the station file's bytes and count
+// its lines, the least any reading of it costs.
+void BM_ReadStationFile(benchmark::State& st) {
+    Setup s;
+    std::vector<char> buffer(64 * 1024);
+    for (auto _ : st) {
+        std::FILE* f = std::fopen(s.file.c_str(), "rb");
+        if (!f) {
+            st.SkipWithError("cannot open the station file");
+            return;
+        }
+        std::size_t lines = 0;
+        while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f))
+            lines += static_cast<std::size_t>(std::count(buffer.data(), buffer.data() + n, '\n'));
+        std::fclose(f);
+        benchmark::DoNotOptimize(lines);
+    }
+    st.SetLabel(s.file.filename().string());
+}
+BENCHMARK(BM_ReadStationFile)->Unit(benchmark::kMicrosecond);
+
+// What GO computes, without drawing: the map pass (every record's class
+// colour, WEI on the way) and the EEI pass, sharing one read of the file.
+void BM_JointMapPasses(benchmark::State& st) {
+    Setup s;
+    const FileContext files{s.file.parent_path(), {}};
+    for (auto _ : st) {
+        CrsRecords records(files, s.state.dataFile);
+        CrsRecords::Pass map = records.pass();
+        float wei = 0;
+        int colours = 0;
+        while (auto r = map.next()) {
+            if (r->probability <= 0) continue;
+            colours += mapColour(r->probability);
+            weiStep(s.state.ps, *r, wei);
+        }
+        benchmark::DoNotOptimize(colours);
+        benchmark::DoNotOptimize(wei);
+        benchmark::DoNotOptimize(eeiPass(records, s.state.ps, s.state.aws));
+    }
+    st.SetLabel(s.file.filename().string());
+}
+BENCHMARK(BM_JointMapPasses)->Unit(benchmark::kMicrosecond);
+
+// The two passes as the map screen runs them, cells and progress lines drawn.
 void BM_MapPassAndEeiPass(benchmark::State& st) {
     Setup s;
     openChartScreen(s.con);
     s.con.setWorldWindow(-15, -5, 45, 105);
     for (auto _ : st) {
-        benchmark::DoNotOptimize(mapPass(s.state, s.con, s.all));
-        benchmark::DoNotOptimize(eeiPass(s.state, s.con));
+        CrsRecords records(s.con.files(), s.state.dataFile);
+        benchmark::DoNotOptimize(mapPass(s.state, s.con, s.all, records));
+        benchmark::DoNotOptimize(eeiPass(s.state, s.con, records));
     }
     st.SetLabel(s.file.filename().string());
 }

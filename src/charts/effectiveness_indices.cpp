@@ -146,11 +146,10 @@ void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei) {
     weiStep(ps, r, wei, none);
 }
 
-float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines) {
+float weiOnlyPass(CrsRecords& records, const ProductionSpace& ps, IndexLines lines) {
     float wei = 0;
-    CrsReader reader(files, dataFile);
-    while (auto r = reader.next()) {
+    CrsRecords::Pass pass = records.pass();
+    while (auto r = pass.next()) {
         lines.progress(*r);
         if (r->temperature > ps.maxTemperature) break;
         if (r->probability > 0 && r->temperature >= ps.minTemperature && ps.minHumidity <= r->humidity &&
@@ -159,34 +158,48 @@ float weiOnlyPass(const FileContext& files, std::string_view dataFile, const Pro
         }
         lines.result(wei);
     }
-    reader.close();
     lines.result(wei);
     lines.flush();
     return wei;
 }
 
-float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, IndexLines lines) {
+float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
+              IndexLines lines) {
     float eei = 0;
-    CrsReader reader(files, dataFile);
-    while (auto r = reader.next()) {
+    CrsRecords::Pass pass = records.pass();
+    while (auto r = pass.next()) {
         lines.progress(*r);
         if (eeiStopsAt(ps, aws, r->temperature)) break;
         if (r->probability > 0 && countsForEei(ps, aws, r->temperature, r->humidity)) eei += r->probability;
         lines.result(eei);
     }
-    reader.close();
     lines.result(eei);
     lines.flush();
     return eei;
 }
 
-float weiOnlyPass(const AppState& state, Console& con) {
-    return weiOnlyPass(con.files(), state.dataFile, state.ps, IndexLines::wei(con));
+float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
+                  IndexLines lines, StationFileCheck* check) {
+    CrsRecords records(files, dataFile);
+    const float wei = weiOnlyPass(records, ps, lines);
+    if (check) *check = records.check();
+    return wei;
 }
 
-float eeiPass(const AppState& state, Console& con) {
-    return eeiPass(con.files(), state.dataFile, state.ps, state.aws, IndexLines::eei(con));
+float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
+              const AcceptableWeatherSpace& aws, IndexLines lines, StationFileCheck* check) {
+    CrsRecords records(files, dataFile);
+    const float eei = eeiPass(records, ps, aws, lines);
+    if (check) *check = records.check();
+    return eei;
+}
+
+float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records) {
+    return weiOnlyPass(records, state.ps, IndexLines::wei(con));
+}
+
+float eeiPass(const AppState& state, Console& con, CrsRecords& records) {
+    return eeiPass(records, state.ps, state.aws, IndexLines::eei(con));
 }
 
 }  // namespace tembrix

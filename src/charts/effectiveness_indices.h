@@ -88,15 +88,22 @@ bool countsForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, 
 void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, IndexLines& lines);
 void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei);
 
-// The passes read the CRS file afresh and stop early where the ascending
-// temperature order lets them. They throw RunError on a missing or damaged file.
+// The passes go through the records of the CRS file from the first and stop
+// early where the ascending temperature order lets them. They throw RunError
+// on a missing or damaged file.
+float weiOnlyPass(CrsRecords& records, const ProductionSpace& ps, IndexLines lines = {});
+float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
+              IndexLines lines = {});
+// Each with a read of the file of its own; what it learned of the file's
+// plausibility goes to `check`.
 float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines = {});
+                  IndexLines lines = {}, StationFileCheck* check = nullptr);
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, IndexLines lines = {});
+              const AcceptableWeatherSpace& aws, IndexLines lines = {}, StationFileCheck* check = nullptr);
 
-// The passes of the map screen, over the current data set, with their lines.
-float weiOnlyPass(const AppState& state, Console& con);
-float eeiPass(const AppState& state, Console& con);
+// The passes of the map screen, over the records of the current data set,
+// with their lines.
+float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records);
+float eeiPass(const AppState& state, Console& con, CrsRecords& records);
 
 }  // namespace tembrix

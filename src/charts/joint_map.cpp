@@ -6,7 +6,9 @@
 
 #include "charts/effectiveness_indices.h"
 #include "data/crs_reader.h"
+#include "spaces/design_warnings.h"
 #include "textio/number_format.h"
+#include "textio/printable_text.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
 
@@ -154,31 +156,57 @@ void drawLegend(Console& con, const JointMapOptions& options) {
     }
 }
 
+// Row 30, below everything the map writes: the warning on the station file,
+// else those on the design, as many as the row holds.
+void writeWarningRow(Console& con, const std::string& fileWarning, const std::vector<std::string>& design) {
+    std::string row = fileWarning;
+    for (const std::string& w : design) {
+        const std::string joined = row.empty() ? w : row + "; " + w;
+        if (joined.size() > static_cast<std::size_t>(kTextCols)) break;
+        row = joined;
+    }
+    if (row.empty()) return;
+    con.setColor(kHintColour);
+    con.moveCursor(kWarningRow, 1);
+    con.writeText(printableText(row).substr(0, kTextCols));
+}
+
 }  // namespace
 
 const ValueMenuTable& jointOptionsMenu() { return kJointOptionsMenuTable; }
 
 int classColour(int k) { return kClassColours.at(static_cast<std::size_t>(k)); }
 
-int mapColour(float p) {
-    if (!(p > 0)) return 0;
-    // The bounds k * a + b are formed from the single-precision a and b in
-    // double, and compared with the single-precision p as read.
+namespace {
+
+// The lower bounds k * a + b of the classes 2..15 (entries 0 and 1 unused),
+// formed from the single-precision a and b in double.
+std::array<double, 16> classBounds() {
     const double a = 0.01f;
     const double b = 0.06f;
-    int colour = classColour(1);
-    for (int k = 2; k <= 15; ++k) {
-        if (p >= k * a + b) colour = classColour(k);
-    }
-    return colour;
+    std::array<double, 16> bounds{};
+    for (int k = 2; k <= 15; ++k) bounds[static_cast<std::size_t>(k)] = k * a + b;
+    return bounds;
 }
 
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options) {
+}  // namespace
+
+int mapColour(float p) {
+    if (!(p > 0)) return 0;
+    // The single-precision p as read against the bounds, which ascend: the
+    // last class whose bound p reaches is the first one after it that p misses.
+    static const std::array<double, 16> bounds = classBounds();
+    int k = 1;
+    while (k < 15 && p >= bounds[static_cast<std::size_t>(k + 1)]) ++k;
+    return classColour(k);
+}
+
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records) {
     float wei = 0;
     const bool withWei = on(options.computeWei);
     IndexLines lines = withWei ? IndexLines::wei(con) : IndexLines();
-    CrsReader reader(con.files(), state.dataFile);
-    while (auto r = reader.next()) {
+    CrsRecords::Pass pass = records.pass();
+    while (auto r = pass.next()) {
         lines.progress(*r);
         if (r->probability <= 0) continue;
         const double t = r->temperature;
@@ -186,7 +214,6 @@ float mapPass(const AppState& state, Console& con, const JointMapOptions& option
         con.fillBox(t - 0.5, rh - 0.35, t + 0.5, rh + 0.35, mapColour(r->probability));
         if (withWei) weiStep(state.ps, *r, wei, lines);
     }
-    reader.close();
     lines.flush();
     return wei;
 }
@@ -195,7 +222,8 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     openChartScreen(con);
     setMapFrame(con, frame);
     drawFrameBox(con, frame);
-    if (on(options.colourIndex)) mapPass(state, con, options);
+    CrsRecords records(con.files(), state.dataFile);
+    if (on(options.colourIndex)) mapPass(state, con, options, records);
     drawXLabelsEvery5(con, frame);
     drawHumidityLabels(con);
     drawTicks(con, frame);
@@ -204,9 +232,10 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeWei)) options.showPs = 1;
     if (on(options.showPs)) drawPsOverlay(state, con);
     if (on(options.showAws)) drawAwsOverlay(state, con);
-    if (on(options.computeEei)) eeiPass(state, con);
-    if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con);
+    if (on(options.computeEei)) eeiPass(state, con, records);
+    if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records);
     drawLegend(con, options);
+    writeWarningRow(con, records.check().warning(), designWarnings(state.ps, state.aws));
 }
 
 void showJointMap(AppState& state, Console& con, ChartFrame& frame) {

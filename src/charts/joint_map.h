@@ -1,6 +1,7 @@
 #pragma once
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
+#include "data/crs_reader.h"
 #include "screen/console.h"
 #include "ui/menu_table.h"
 
@@ -29,11 +30,16 @@ const ValueMenuTable& jointOptionsMenu();
 // screen is left in place.
 void showJointMap(AppState& state, Console& con, ChartFrame& frame);
 
-// Reads the whole CRS file and draws each cell in its class colour; with
-// computeWei on, sums and shows WEI on the way. Returns WEI.
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options);
+// Goes through every record of the CRS file and draws each cell in its class
+// colour; with computeWei on, sums and shows WEI on the way. Returns WEI.
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records);
 
-// The map screen for the options given, without the key wait.
+// The row of the map screen that warns of an implausible station file or a
+// design the passes answer wrongly for.
+inline constexpr int kWarningRow = 30;
+
+// The map screen for the options given, without the key wait. Its passes
+// share one read of the CRS file.
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options);
 
 }  // namespace tembrix

@@ -1,16 +1,109 @@
 #include "data/crs_reader.h"
 
+#include <algorithm>
+
 namespace tembrix {
+
+namespace {
+
+// Room for the records of a station file of the usual size at once.
+constexpr std::size_t kFirstReserve = 4096;
+
+}  // namespace
 
 CrsReader::CrsReader(const FileContext& files, std::string_view name) : file_(files, name) {}
 
 std::optional<CrsRecord> CrsReader::next() {
-    if (file_.atEndOfFile()) return std::nullopt;
     CrsRecord r;
+    if (!read(r)) return std::nullopt;
+    return r;
+}
+
+bool CrsReader::read(CrsRecord& r) {
+    if (file_.atEndOfFile()) {
+        readToEnd_ = true;
+        return false;
+    }
     r.temperature = file_.readField();
     r.humidity = file_.readField();
     r.probability = file_.readField();
-    return r;
+    if (r.probability > 0) shares_ += r.probability;
+    return true;
+}
+
+StationFileCheck CrsReader::check() const {
+    StationFileCheck c;
+    c.name = file_.name();
+    c.textLine = file_.firstTextLine();
+    c.shares = shares_;
+    c.readToEnd = readToEnd_;
+    return c;
+}
+
+CrsRecords::CrsRecords(const FileContext& files, std::string_view name, std::size_t keptLimit)
+    : files_(files), name_(name), keptLimit_(keptLimit) {
+    kept_.reserve(std::min<std::size_t>(keptLimit_, kFirstReserve));
+    checked_.name = name_;
+}
+
+CrsRecords::Pass::~Pass() {
+    if (own_) records_->note(own_->check());
+}
+
+CrsRecords::Pass CrsRecords::pass() {
+    Pass p(*this);
+    if (overflowed_) {
+        if (reader_) note(reader_->check());
+        reader_.reset();
+        p.own_ = std::make_unique<CrsReader>(files_, name_);
+    }
+    else if (!reader_ && !ended_)
+        reader_.emplace(files_, name_);
+    return p;
+}
+
+bool CrsRecords::readOn(CrsRecord& r) {
+    if (ended_ || !reader_) return false;
+    if (!reader_->read(r)) {
+        note(reader_->check());
+        reader_.reset();  // closes the file
+        ended_ = true;
+        return false;
+    }
+    ++read_;
+    if (!overflowed_ && read_ > keptLimit_) {
+        overflowed_ = true;
+        kept_.clear();
+        kept_.shrink_to_fit();
+    }
+    if (!overflowed_) kept_.push_back(r);
+    return true;
+}
+
+void CrsRecords::note(const StationFileCheck& c) {
+    if (c.textLine > 0 && (checked_.textLine == 0 || c.textLine < checked_.textLine)) checked_.textLine = c.textLine;
+    if (c.readToEnd) {
+        checked_.readToEnd = true;
+        checked_.shares = c.shares;
+    }
+}
+
+StationFileCheck CrsRecords::check() const {
+    StationFileCheck c = checked_;
+    if (reader_) {
+        const StationFileCheck open = reader_->check();
+        if (open.textLine > 0 && (c.textLine == 0 || open.textLine < c.textLine)) c.textLine = open.textLine;
+    }
+    return c;
+}
+
+const CrsRecord* CrsRecords::Pass::readOn() {
+    // Every record before index_ is kept, or none is: only the pass that
+    // reads on comes here.
+    if (own_) return own_->read(current_) ? &current_ : nullptr;
+    if (!records_->readOn(current_)) return nullptr;
+    ++index_;
+    return &current_;
 }
 
 }  // namespace tembrix

@@ -1,7 +1,12 @@
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "data/station_file_check.h"
 #include "textio/text_file.h"
 
 namespace tembrix {
@@ -24,10 +29,74 @@ public:
     // The next record, or nothing at the end of the file. The end is only
     // tested before a record's first number.
     std::optional<CrsRecord> next();
+    // The same into r; false at the end.
+    bool read(CrsRecord& r);
     void close() { file_.close(); }
+
+    // What the records read so far tell of the file's plausibility.
+    StationFileCheck check() const;
 
 private:
     TextFileReader file_;
+    double shares_ = 0;
+    bool readToEnd_ = false;
+};
+
+// The records of one CRS file for the passes of one visit of the map. The
+// file is read once: records are read as the first pass that reaches them
+// asks for them, and kept for the passes after it, so each pass sees every
+// record from the first in file order, and the end or a failure of a damaged
+// file comes at the record where a pass reading the file itself would meet
+// it. The file is opened by the first pass. A file of more records than
+// `keptLimit` is not kept whole: each later pass then reads it afresh.
+class CrsRecords {
+public:
+    static constexpr std::size_t kKeptLimit = 1 << 18;
+
+    CrsRecords(const FileContext& files, std::string_view name, std::size_t keptLimit = kKeptLimit);
+
+    class Pass {
+    public:
+        Pass(Pass&&) = default;
+        Pass& operator=(Pass&&) = delete;
+        ~Pass();
+        // The next record, valid until the next call, or nullptr at the end.
+        const CrsRecord* next() {
+            if (!own_ && index_ < records_->kept_.size()) return &records_->kept_[index_++];
+            return readOn();
+        }
+
+    private:
+        friend class CrsRecords;
+        explicit Pass(CrsRecords& records) : records_(&records) {}
+        const CrsRecord* readOn();
+        CrsRecords* records_;
+        std::size_t index_ = 0;
+        std::unique_ptr<CrsReader> own_;  // when the records are not kept
+        CrsRecord current_;
+    };
+
+    // A pass from the first record; throws RunError when the file cannot be opened.
+    Pass pass();
+
+    // What the passes so far learned of the file's plausibility: the first
+    // line of text met, and the shares once a pass read to the end.
+    StationFileCheck check() const;
+
+private:
+    // Reads the record after the ones read so far into r; false at the end.
+    bool readOn(CrsRecord& r);
+    void note(const StationFileCheck& c);
+
+    FileContext files_;
+    std::string name_;
+    std::size_t keptLimit_;
+    std::optional<CrsReader> reader_;
+    std::vector<CrsRecord> kept_;
+    std::size_t read_ = 0;  // records read from reader_
+    bool ended_ = false;
+    bool overflowed_ = false;
+    StationFileCheck checked_;  // of the readers closed so far
 };
 
 }  // namespace tembrix

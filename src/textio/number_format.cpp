@@ -256,7 +256,71 @@ float NumberScanner::value() const {
     return negative_ ? -magnitude : magnitude;
 }
 
+namespace {
+
+// Powers of ten that a float holds exactly (5^10 < 2^24).
+constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr std::uint64_t kExactMantissa = 1u << 24;
+constexpr int kMostDigits = 19;  // always fit a 64-bit integer
+
+}  // namespace
+
+const char* plainNumber(const char* first, const char* last, float& value) {
+    const char* p = first;
+    if (p == last) return nullptr;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;  // significant digits taken into mantissa
+    int power = 0;   // value = mantissa x 10^power
+    bool anyDigit = false;
+    bool point = false;
+    for (; p != last; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            anyDigit = true;
+            if (point) --power;
+            if (mantissa == 0 && c == '0') continue;
+            if (++digits > kMostDigits) return nullptr;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit) return nullptr;
+    if (p != last && (*p == 'E' || *p == 'e')) {
+        if (++p == last) return nullptr;
+        const bool negativeExponent = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        if (p == last || *p < '0' || *p > '9') return nullptr;
+        int exponent = 0;
+        for (; p != last && *p >= '0' && *p <= '9'; ++p) {
+            if (exponent > 1000) return nullptr;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        power += negativeExponent ? -exponent : exponent;
+    }
+    if (mantissa == 0) {
+        value = 0.0f;
+        return p;
+    }
+    while (mantissa % 10 == 0) {
+        mantissa /= 10;
+        ++power;
+    }
+    if (mantissa > kExactMantissa || power < -10 || power > 10) return nullptr;
+    const float m = static_cast<float>(mantissa);
+    const float magnitude = power < 0 ? m / kExactPowers[-power] : m * kExactPowers[power];
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
 float numberValue(std::string_view text) {
+    float plain = 0.0f;
+    const char* const end = text.data() + text.size();
+    if (plainNumber(text.data(), end, plain) == end) return plain;
     NumberScanner scanner;
     for (char c : text) scanner.feed(c);
     return scanner.value();

@@ -17,6 +17,15 @@ std::string integerText(std::int16_t value);
 // The number a text begins with after leading blanks; 0 when there is none.
 float numberValue(std::string_view text);
 
+// The shortcut of numberValue for the plain forms (an optional sign, digits
+// with at most one point, an optional exponent with digits) whose digits and
+// power of ten a float holds exactly, so one rounded multiplication or
+// division gives the nearest float, the value of the exact conversion.
+// Stores the value of the form that begins at first and returns where it
+// ends, or returns nullptr when the text does not begin with such a form (the
+// exact path must then read it). Text after the end is not looked at.
+const char* plainNumber(const char* first, const char* last, float& value);
+
 // Reads a number character by character, as numberValue reads a text, in
 // constant memory: digits past the first few hundred only count towards the
 // magnitude and the rounding, so a field of any length is read exactly.
@@ -27,6 +36,9 @@ public:
     // The number read so far, rounded to the nearest float; out-of-range
     // magnitudes give the largest finite float (with its sign) or 0.
     float value() const;
+    // True when something was fed and all of it is one number: "12", "-.5",
+    // "3E2"; false for "abc", "12abc", "-" or "20;30;2".
+    bool wholeNumber() const { return anyDigit_ && stage_ != Stage::Done && stage_ != Stage::Blanks; }
 
 private:
     enum class Stage { Blanks, Sign, Whole, Fraction, ExponentMark, ExponentSign, Exponent, Done };

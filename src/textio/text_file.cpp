@@ -60,13 +60,6 @@ std::filesystem::path FileContext::resolveForWrite(std::string_view name) const 
     return relative.is_absolute() ? relative : workDir / relative;
 }
 
-std::filesystem::path defaultDataDir() {
-    std::error_code ec;
-    const std::filesystem::path installed(TEMBRIX_DATA_DIR);
-    if (std::filesystem::is_directory(installed, ec)) return installed;
-    return std::filesystem::path(TEMBRIX_SOURCE_STATIONS);
-}
-
 // ---------------------------------------------------------------- reading
 
 TextFileReader::TextFileReader(const FileContext& files, std::string_view name) {
@@ -141,8 +134,10 @@ std::string TextFileReader::readLine() {
         pos_ += n;
         if (pos_ < len_) {
             const int c = get();
+            if (c == kEnd) return line;  // a Ctrl-Z
             if (c == '\r' && peek() == '\n') get();
-            return line;  // at CR LF, a lone CR, a lone LF or a Ctrl-Z
+            ++line_;
+            return line;  // at CR LF, a lone CR or a lone LF
         }
     }
 }
@@ -153,24 +148,50 @@ namespace {
 // turn runs of blanks into tabs read the same.
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(int c) { return c == '\r' || c == '\n'; }
+// The bytes that end a number field.
+bool endsField(int c) { return isBlank(c) || c == ',' || isLineEnd(c); }
 
 }  // namespace
 
+// Skips blanks (and bytes 0 where told) that stand in the buffer; peek()
+// then refills it or meets the end.
+void TextFileReader::skipBufferedBlanks(bool zeros) {
+    while (pos_ < len_ && (isBlank(buffer_[pos_]) || (zeros && buffer_[pos_] == 0))) ++pos_;
+}
+
 float TextFileReader::readField() {
+    skipBufferedBlanks(true);
     int c = peek();
     while (isBlank(c) || c == 0) {
         get();
+        skipBufferedBlanks(true);
         c = peek();
     }
     if (c == kEnd) throw RunError(kInputPastEnd, name_);
-    NumberScanner scanner;
-    while (c != kEnd && !isBlank(c) && c != ',' && !isLineEnd(c)) {
-        get();
-        if (c != 0) scanner.feed(static_cast<char>(c));
-        c = peek();
+    float value = 0.0f;
+    if (!fieldInBuffer(value)) {
+        NumberScanner scanner;
+        std::size_t length = 0;
+        bool hyphens = true;
+        while (c != kEnd && !endsField(c)) {
+            get();
+            if (c != 0) {
+                scanner.feed(static_cast<char>(c));
+                ++length;
+                hyphens = hyphens && c == '-';
+            }
+            c = peek();
+        }
+        value = scanner.value();
+        // A plain number of the fast path is never text; a rule line of hyphens is none either.
+        const bool rule = hyphens && length >= 2;
+        if (length > 0 && !rule && firstTextLine_ == 0 && !scanner.wholeNumber()) firstTextLine_ = line_;
     }
+    skipBufferedBlanks(false);
+    c = peek();
     while (isBlank(c)) {
         get();
+        skipBufferedBlanks(false);
         c = peek();
     }
     if (c == ',') {
@@ -179,8 +200,20 @@ float TextFileReader::readField() {
         // CR LF, a lone CR or a lone LF: one line end.
         get();
         if (c == '\r' && peek() == '\n') get();
+        ++line_;
     }
-    return scanner.value();
+    return value;
+}
+
+bool TextFileReader::fieldInBuffer(float& value) {
+    // A field in a plain form that ends inside the buffer is converted from
+    // the buffer as it stands; anything else goes byte by byte.
+    const char* const start = buffer_.data() + pos_;
+    const char* const stop = buffer_.data() + len_;
+    const char* end = plainNumber(start, stop, value);
+    if (!end || end == stop || !endsField(static_cast<unsigned char>(*end))) return false;
+    pos_ += static_cast<std::size_t>(end - start);
+    return true;
 }
 
 bool TextFileReader::atEndOfFile() { return peek() == kEnd; }

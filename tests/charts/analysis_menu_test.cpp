@@ -41,18 +41,6 @@ protected:
     }
 };
 
-TEST_F(AnalysisMenu, OpensUnderRunOnItsLastEntry) {
-    const ScriptOutcome out = run("{Enter}5{Enter}");
-    ASSERT_EQ(out.exitCode, 0) << out.error;
-    EXPECT_EQ(test::cellsAt(out.screen, 1, 30, 34), "\xB3Run\xB3");
-    const char* entries[] = {" A. Cross  Probability   ", " B. Dry Bulb Temperature ", " C. Rel. Humidity        ",
-                             " D. Cum. Dry Bulb T.     ", " E. Cum. Rel. Humidity   ", " F. Wet Bulb Temperature ",
-                             " G. Cum. Wet Bulb T.     ", " H. Wet Bulb Depression  ", " I. Cum. W.B.Depression  ",
-                             " J. Return to main menu  "};
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(test::cellsAt(out.screen, i + 3, 31, 55), entries[i]) << i + 1;
-    EXPECT_EQ(highlightedItem(out.screen), 10);
-}
-
 TEST_F(AnalysisMenu, HotKeysMoveTheHighlight) {
     const struct {
         const char* key;

@@ -161,3 +161,56 @@ TEST(CrsReader, StreamsAMillionRecordsInConstantMemory) {
 
 }  // namespace
 }  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+std::vector<float> temperatures(CrsRecords::Pass pass, float stopAbove = 1e30f) {
+    std::vector<float> out;
+    while (const CrsRecord* r = pass.next()) {
+        out.push_back(r->temperature);
+        if (r->temperature > stopAbove) break;
+    }
+    return out;
+}
+
+// The passes of one visit share one read: a pass that stopped early leaves
+// the rest to the next one, every pass sees the records from the first, and
+// a change of the file after the read is not seen. A file of more records
+// than are kept is read afresh by each later pass.
+TEST(CrsRecords, PassesShareOneReadOfTheFile) {
+    for (const std::size_t limit : {CrsRecords::kKeptLimit, std::size_t{2}}) {
+        test::TempDir dir;
+        dir.write("s.crs", "1 50 .5\r\n2 50 .5\r\n3 50 .5\r\n4 50 .5\r\n");
+        CrsRecords records(FileContext{dir.path(), {}}, "s.crs", limit);
+        EXPECT_EQ(temperatures(records.pass(), 2.5f), (std::vector<float>{1, 2, 3}));
+        dir.write("s.crs", "9 50 .5\r\n");
+        const std::vector<float> after = temperatures(records.pass());
+        if (limit == 2)
+            EXPECT_EQ(after, (std::vector<float>{9}));
+        else
+            EXPECT_EQ(after, (std::vector<float>{1, 2, 3, 4}));
+    }
+}
+
+// A damaged end fails only the pass that reads up to it, at that record.
+TEST(CrsRecords, ADamagedEndFailsWhereAPassReachesIt) {
+    test::TempDir dir;
+    dir.write("d.crs", "1 50 .5\r\n2 50 .5\r\n3 50\r\n");
+    CrsRecords records(FileContext{dir.path(), {}}, "d.crs");
+    EXPECT_EQ(temperatures(records.pass(), 1.5f), (std::vector<float>{1, 2}));
+    CrsRecords::Pass pass = records.pass();
+    ASSERT_NE(pass.next(), nullptr);
+    ASSERT_NE(pass.next(), nullptr);
+    try {
+        pass.next();
+        ADD_FAILURE() << "no error";
+    } catch (const RunError& e) {
+        EXPECT_STREQ(e.what(), kInputPastEnd);
+    }
+    CrsRecords missing(FileContext{dir.path(), {}}, "none.crs");
+    EXPECT_THROW(missing.pass(), RunError);
+}
+
+}  // namespace
+}  // namespace tembrix

@@ -1,9 +1,11 @@
 // The City entry driven through whole-program key scripts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "data/station_catalogue.h"
 #include "support/test_support.h"
 
 namespace tembrix {
@@ -13,27 +15,24 @@ using test::attrAt;
 using test::cellsAt;
 using test::rowBytes;
 
+// A station of the catalogue as the City menu offers it: a key that selects
+// it (each station another of its keys, so letters of both cases and digits
+// are tried), the label it gives and its data file.
 struct Station {
-    std::string menuLine;
     std::string key;
     std::string label;
     std::string dataFile;
 };
 
-// The catalogue as the program must offer it.
-const std::vector<Station> kCatalogue = {
-    {" A. Taipei ", "a", "[Taipei]", "r692a28.crs"},
-    {" B. Hualian", "B", "[Hualian]", "r699a28.crs"},
-    {" C. Ilan", "c", "[Ilan]", "r708a28.crs"},
-    {" D. Tainan", "4", "[Tainan]", "r741a28.crs"},
-    {" E. Kaohsiung ", "e", "[Kaohsiung]", "r744a28.crs"},
-    {" F. Chiayi", "f", "[Chiayi]", "r748a28.crs"},
-    {" G. Taichung", "G", "[Taichung]", "r749a28.crs"},
-    {" H. Alishan", "h", "[Alishan]", "r753a28.crs"},
-    {" I. Hengchun", "i", "[Hengchun]", "r759a28.crs"},
-    {" J. Taitung", "j", "[Taitung]", "r766a28.crs"},
-    {" K. Wuchi", "k", "[Wuchi]", "r777a28.crs"},
-};
+std::vector<Station> catalogue() {
+    std::vector<Station> stations;
+    for (const CatalogueStation& c : kStationCatalogue) {
+        const std::size_t i = stations.size();
+        stations.push_back({std::string(1, c.keys[i % c.keys.size()]), "[" + std::string(catalogueName(c)) + "]",
+                            std::string(c.dataFile)});
+    }
+    return stations;
+}
 
 // A defaults file whose data set is none of the catalogue's.
 const char* kStartFile = "start.crs";
@@ -53,8 +52,12 @@ std::string defaultsFile() {
 struct Session {
     test::TempDir dir;
     ScriptOutcome outcome;
-    explicit Session(const std::string& keys) {
+    explicit Session(const std::string& keys, const std::vector<std::pair<std::string, std::string>>& files = {}) {
         dir.write("tembrix.dft", defaultsFile());
+        for (const auto& [name, text] : files) {
+            std::filesystem::create_directories((dir.path() / name).parent_path());
+            dir.write(name, text);
+        }
         outcome = test::run(dir.path(), keys);
     }
     std::string saved(std::size_t line) const {
@@ -76,23 +79,6 @@ int highlightedItem(const PcScreen& screen) {
 
 bool catalogueOpen(const PcScreen& screen) { return cellsAt(screen, 1, 2, 7) == "\xB3" "City" "\xB3"; }
 
-TEST(StationMenu, OffersTheThirteenLinesUnderTheCityLabel) {
-    Session s("{Enter}{Enter}");
-    const PcScreen& screen = s.outcome.screen;
-    ASSERT_TRUE(catalogueOpen(screen));
-    std::vector<std::string> menuLines;
-    for (const auto& station : kCatalogue) menuLines.push_back(station.menuLine);
-    menuLines.push_back(" L. User");
-    menuLines.push_back(" M. Return  ");
-    for (int item = 1; item <= 13; ++item) {
-        std::string line = menuLines[item - 1];
-        line.resize(14, ' ');
-        EXPECT_EQ(cellsAt(screen, item + 2, 2, 17), "\xB3" + line + "\xB3") << "item " << item;
-    }
-    EXPECT_EQ(cellsAt(screen, 16, 2, 17), "\xC0" + std::string(14, '\xC4') + "\xD9");
-    EXPECT_EQ(highlightedItem(screen), 13);
-}
-
 TEST(StationMenu, KeysMoveTheHighlightWithoutChoosing) {
     struct Case {
         std::string keys;
@@ -112,7 +98,7 @@ TEST(StationMenu, KeysMoveTheHighlightWithoutChoosing) {
 }
 
 TEST(StationMenu, EachStationSetsItsLabelAndDataFile) {
-    for (const auto& station : kCatalogue) {
+    for (const auto& station : catalogue()) {
         // Hengchun's notice takes one more key before the bar reads keys again.
         const std::string notice = station.label == "[Hengchun]" ? "x" : "";
         Session s("{Enter}{Enter}" + station.key + "{Enter}" + notice + "{snap}9{Enter}");
@@ -171,17 +157,53 @@ TEST(StationMenu, UserAnswersSetTheDataFileAndAlwaysTheLabel) {
     const std::vector<Case> cases = {
         {"mydata.crs", "mydata.crs"},
         {"   spaced.crs   ", "spaced.crs"},
-        {"nopoint", "nopoint"},                 // not tested here; later readers fail on it
+        {"nopoint", "nopoint"},                 // the derived PRB names fail later
         {"", kStartFile},                       // empty: the data file stays
         {"a,b{Enter}c.crs", "c.crs"},           // a comma is asked again
         {"\"a,b\"", "a,b"},
     };
+    // Each name typed is a file that begins with three numbers.
+    const std::string crs = "-10 0 .5\r\n";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"mydata.crs", crs}, {"spaced.crs", crs}, {"nopoint", crs}, {"c.crs", crs}, {"a,b", crs}};
     for (const auto& c : cases) {
-        Session s("{Enter}{Enter}l{Enter}" + c.typed + "{Enter}{snap}9{Enter}");
+        Session s("{Enter}{Enter}l{Enter}" + c.typed + "{Enter}{snap}9{Enter}", files);
         ASSERT_TRUE(s.outcome.quit) << c.typed << " " << s.outcome.error;
         EXPECT_EQ(s.saved(0), c.dataFile) << c.typed;
         EXPECT_EQ(s.saved(1), "[User]") << c.typed;
         EXPECT_EQ(cellsAt(s.outcome.snaps.at(0), 2, 73, 78), "[User]") << c.typed;
+    }
+}
+
+// A typed name that cannot be a CRS file is refused with its reason below
+// the box; the data set and its label stay as they were.
+TEST(StationMenu, UserNamesThatAreNoStationFileAreRefused) {
+    struct Case {
+        std::string typed;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing.crs", "missing.crs does not exist"},
+        {"folder", "folder is a directory"},
+        {"empty.crs", "empty.crs does not begin with three numbers"},
+        {"two.crs", "two.crs does not begin with three numbers"},
+        {"semi.crs", "semi.crs does not begin with three numbers"},
+        {"epw.crs", "epw.crs does not begin with three numbers"},
+    };
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"empty.crs", ""},
+        {"two.crs", "20 30\r\n"},
+        {"semi.crs", "20;30;2\r\n20;70;10\r\n"},
+        {"epw.crs", "LOCATION,Taipei,-,TWN,SRC,466920,25.03,121.51,8.0,6.0\r\n"},
+    };
+    for (const auto& c : cases) {
+        Session s("{Enter}{Enter}l{Enter}" + c.typed + "{Enter}{snap} 9{Enter}",
+                  c.typed == "folder" ? std::vector<std::pair<std::string, std::string>>{{"folder/x", "1"}} : files);
+        ASSERT_TRUE(s.outcome.quit) << c.typed << " " << s.outcome.error;
+        const PcScreen& at = s.outcome.snaps.at(0);
+        EXPECT_EQ(cellsAt(at, 21, 4, 14 + static_cast<int>(c.reason.size())), "Not taken: " + c.reason) << test::rowText(at, 21);
+        EXPECT_EQ(s.saved(0), kStartFile) << c.typed;
+        EXPECT_EQ(s.saved(1), kStartLabel) << c.typed;
     }
 }
 

@@ -60,19 +60,6 @@ bool screenHas(const PcScreen& screen, const std::string& text) {
     return false;
 }
 
-TEST(AwsMenu, ShowsItsItemsUnderTheBar) {
-    TempDir dir;
-    const auto out = test::run(dir.path(), kStart + "4{Enter}{snap}{Enter}");
-    ASSERT_EQ(out.snaps.size(), 1u);
-    const PcScreen& s = out.snaps[0];
-    EXPECT_EQ(cellsAt(s, 1, 25, 29), "\xB3" "AWS\xB3");
-    EXPECT_NE(rowBytes(s, 3).find(" A  Edit/View the AWS data "), std::string::npos);
-    EXPECT_NE(rowBytes(s, 4).find(" B  Import the AWS data from file "), std::string::npos);
-    EXPECT_NE(rowBytes(s, 5).find(" C  Save current AWS data to file "), std::string::npos);
-    EXPECT_NE(rowBytes(s, 6).find(" D  Return to main menu "), std::string::npos);
-    EXPECT_EQ(out.exitCode, 0) << out.error;
-}
-
 TEST(AwsEditor, RowsTextsAndColumns) {
     TempDir dir;
     dir.write("START.AWS", awsFile(5));

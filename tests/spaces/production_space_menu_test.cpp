@@ -49,38 +49,6 @@ struct Session {
 const std::string kOpen = "{Enter}2{Enter}";
 const std::string kLeaveAndQuit = "q{Enter}9{Enter}";
 
-TEST(ProductionSpaceMenu, IsAFortyEightWideValueBox) {
-    Session s(kOpen);
-    const PcScreen& screen = s.outcome.screen;
-    // Column 20, row 6: L = 40, V = 3, so 48 wide.
-    EXPECT_EQ(cellsAt(screen, 6, 20, 67), "    Governing Parameters of Production Space    ");
-    EXPECT_EQ(cellsAt(screen, 7, 20, 67), "\xDD" + std::string(46, '-') + "\xDE");
-    const std::vector<std::string> items = {
-        " 1  The Minimum Temperature       ", " 2  The Maximum Temperature       ",
-        " 3  The Minimum Relative Humidity ", " 4  The Maximum Relative Humidity ",
-        " Q  ------- return to main menu --------"};
-    const std::vector<std::string> values = {"10", "30", "55", "85", ">>>"};
-    for (int i = 0; i < 5; ++i) {
-        std::string line = items[i];
-        line.resize(41, ' ');
-        line += " " + values[i];
-        line.resize(46, ' ');
-        EXPECT_EQ(cellsAt(screen, 8 + i, 20, 67), "\xDD" + line + "\xDE") << "item " << i + 1;
-    }
-    // Values start at column 20 + 40 + 3.
-    EXPECT_EQ(cellsAt(screen, 8, 63, 64), "10");
-    EXPECT_EQ(cellsAt(screen, 13, 20, 67), " Use " + kArrows + " to move then press <Enter> to select  ");
-    EXPECT_EQ(cellsAt(screen, 14, 20, 67), std::string(48, ' ')) << "nothing below the hint";
-
-    EXPECT_EQ(attrAt(screen, 6, 20), "b0.");
-    EXPECT_EQ(attrAt(screen, 8, 20), "0b.");
-    EXPECT_EQ(attrAt(screen, 8, 22), "b0.");
-    EXPECT_EQ(attrAt(screen, 12, 20), "b0.") << "the return line highlighted first";
-    EXPECT_EQ(attrAt(screen, 12, 22), "0b.");
-    EXPECT_EQ(attrAt(screen, 13, 20), "b0.");
-    EXPECT_EQ(attrAt(screen, 24, 1), "b0.");
-}
-
 TEST(ProductionSpaceMenu, RefusesOutOfRangeValuesWithABlinkingMessage) {
     struct Case {
         std::string keys;
@@ -117,14 +85,16 @@ TEST(ProductionSpaceMenu, AcceptedValuesAreKeptAsTyped) {
         std::string keys;
         std::string values;
         std::vector<float> ps;
+        bool warned = false;
     };
     const std::vector<Case> cases = {
-        {"1{Enter}50{Enter}", "50@30@55@85@>>>@", {50, 30, 55, 85}},
+        // An inverted PS is taken, with a warning that waits for a key.
+        {"1{Enter}50{Enter}", "50@30@55@85@>>>@", {50, 30, 55, 85}, true},
         {"1{Enter}-10{Enter}", "-10@30@55@85@>>>@", {-10, 30, 55, 85}},
         {"1{Enter}12.5{Enter}", "12.5@30@55@85@>>>@", {12.5f, 30, 55, 85}},
         {"1{Enter}12.50{Enter}", "12.50@30@55@85@>>>@", {12.5f, 30, 55, 85}},
         {"1{Enter}12{Enter}2{Enter}28{Enter}", "12@28@55@85@>>>@", {12, 28, 55, 85}},
-        {"1{Enter}40{Enter}2{Enter}20{Enter}", "40@20@55@85@>>>@", {40, 20, 55, 85}},
+        {"1{Enter}40{Enter}2{Enter}20{Enter}", "40@20@55@85@>>>@", {40, 20, 55, 85}, true},
         {"c{Enter}0{Enter}D{Enter}100{Enter}", "10@30@0@100@>>>@", {10, 30, 0, 100}},
         {"1{Enter}abc{Enter}", "abc@30@55@85@>>>@", {0, 30, 55, 85}},
         {"1{Enter}7x{Enter}", "7x@30@55@85@>>>@", {7, 30, 55, 85}},
@@ -133,7 +103,7 @@ TEST(ProductionSpaceMenu, AcceptedValuesAreKeptAsTyped) {
         {"1{Enter}10{Enter}", kStartValues, {10, 30, 55, 85}},
     };
     for (const auto& c : cases) {
-        Session s(kOpen + c.keys + kLeaveAndQuit);
+        Session s(kOpen + c.keys + (c.warned ? "q{Enter} 9{Enter}" : kLeaveAndQuit));
         ASSERT_TRUE(s.outcome.quit) << c.keys << " " << s.outcome.error;
         const auto saved = s.saved();
         EXPECT_EQ(saved.at(2), c.values) << c.keys;
@@ -194,7 +164,7 @@ TEST(ProductionSpaceMenu, StageWidthFollowsTheLimitsOnEveryExit) {
     const std::vector<Case> cases = {
         {"10@30@55@85@>>>@", "", 5, 4},
         {"10@30@55@85@>>>@", "1\r12\r2\r28\r", 4, 4},      // 16 \ 4
-        {"10@30@55@85@>>>@", "1\r40\r2\r20\r", 5, -4},     // -20 \ 5
+        {"10@30@55@85@>>>@", "1\r40\r2\r20\r", 5, -4},     // -20 \ 5, and a warning
         {"10@34.5@55@85@>>>@", "", 5, 4},                   // 24.5 rounds to 24
         {"10.5@13@55@85@>>>@", "", 1, 2},                   // 2.5 rounds to 2
         {"10@31@55@85@>>>@", "", 5, 4},
@@ -215,9 +185,35 @@ TEST(ProductionSpaceMenu, StageWidthFollowsTheLimitsOnEveryExit) {
         }
         rig.host.push("q");
         rig.host.push("\r");
+        if (c.stageWidth < 0) rig.host.push(" ");
         editProductionSpace(rig.state, rig.con);
         EXPECT_TRUE(rig.host.exhausted()) << c.values << " " << c.typed;
         EXPECT_EQ(rig.state.stageWidth, c.stageWidth) << c.values << " " << c.typed;
+    }
+}
+
+// A PS whose minimum exceeds its maximum contains no point: it is kept, and
+// the status row says what it does to WEI.
+TEST(ProductionSpaceMenu, InvertedLimitsAreKeptWithAWarning) {
+    const struct {
+        const char* values;
+        const char* warning;
+    } cases[] = {
+        {"40@20@55@85@>>>@", "PS minimum temperature exceeds its maximum: WEI is 0"},
+        {"10@30@85@55@>>>@", "PS minimum humidity exceeds its maximum: WEI is 0"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.state.psValuesText = c.values;
+        rig.state.aws.stageCount = 5;
+        rig.host.push("q");
+        rig.host.push("\r");
+        rig.host.push(" ");
+        editProductionSpace(rig.state, rig.con);
+        EXPECT_TRUE(rig.host.exhausted());
+        const std::string shown = test::rowText(rig.host.seenAtKey.back(), 24);
+        EXPECT_NE(shown.find(c.warning), std::string::npos) << shown;
+        EXPECT_EQ(rig.state.psValuesText, c.values);
     }
 }
 

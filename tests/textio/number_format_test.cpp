@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 #include "textio/run_error.h"
 
@@ -153,6 +158,81 @@ TEST(NumberScanner, FedCharacterByCharacterMatchesNumberValue) {
     NumberScanner scanner;
     for (char c : std::string(" -12.5E1junk")) scanner.feed(c);
     EXPECT_EQ(scanner.value(), -125.0f);
+}
+
+// The value character by character, the exact path that numberValue takes
+// for every form it has no shortcut for.
+float scannedValue(const std::string& text) {
+    NumberScanner scanner;
+    for (char c : text) scanner.feed(c);
+    return scanner.value();
+}
+
+// Bit for bit, since -0 and 0 compare equal.
+void expectSameBits(const std::string& text) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(numberValue(text)), std::bit_cast<std::uint32_t>(scannedValue(text)))
+        << '"' << text << '"';
+}
+
+// Texts made of the characters numbers are written with, in plain and odd
+// forms alike: signs, leading and trailing zeros, a point anywhere, exponents
+// with and without sign or digits, mantissas beyond 2^24 and 19 digits,
+// halfway cases and stray characters.
+std::string generatedNumberText(std::mt19937_64& rng) {
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint64_t>(n)); };
+    std::string text;
+    const int sign = pick(4);
+    if (sign == 1) text += '-';
+    if (sign == 2) text += '+';
+    const int digits = 1 + pick(pick(4) == 0 ? 25 : 9);
+    const int point = pick(digits + 2);
+    for (int i = 0; i < digits; ++i) {
+        if (i == point) text += '.';
+        text += static_cast<char>('0' + (pick(3) == 0 ? 0 : pick(10)));
+    }
+    if (point == digits) text += '.';
+    if (pick(2) == 0) {
+        text += "EeDd"[pick(pick(8) == 0 ? 4 : 2)];
+        const int esign = pick(3);
+        if (esign == 1) text += '-';
+        if (esign == 2) text += '+';
+        const int edigits = pick(5);
+        for (int i = 0; i < edigits; ++i) text += static_cast<char>('0' + pick(pick(2) ? 2 : 10));
+    }
+    if (pick(16) == 0) text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), 1, " x.-E"[pick(5)]);
+    return text;
+}
+
+TEST(NumberValue, ShortcutGivesTheExactPathsBits) {
+    std::mt19937_64 rng(19);
+    for (int i = 0; i < 400'000; ++i) expectSameBits(generatedNumberText(rng));
+    // Every value the station files' writer can write, near the float limits too.
+    for (int i = 0; i < 100'000; ++i) {
+        const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng() >> 33));
+        if (std::isfinite(f)) expectSameBits(numberText(f).substr(1));
+    }
+    for (const char* text : {"16777216", "16777217", "167772171", "1.6777217E7", "9999999999999999999",
+                             "99999999999999999999", "1E10", "1E11", "1E-10", "1E-11", "-0", "-0.0E5", "0E999999",
+                             ".5", "5.", "-.5E+1", "1E", "1E+", "+", "-", ".", "", "1.2.3", "1e5x"})
+        expectSameBits(text);
+}
+
+TEST(NumberValue, ShortcutGivesTheExactPathsBitsForEveryShippedStationField) {
+    std::size_t fields = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TEMBRIX_STATIONS)) {
+        const std::string bytes = test::readFile(entry.path());
+        std::string field;
+        for (char c : bytes + " ") {
+            if (c == ' ' || c == ',' || c == '\r' || c == '\n' || c == '\t') {
+                if (!field.empty()) expectSameBits(field);
+                fields += !field.empty();
+                field.clear();
+            } else {
+                field += c;
+            }
+        }
+    }
+    EXPECT_GT(fields, 10'000u);
 }
 
 struct TemplateCase {
