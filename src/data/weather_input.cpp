@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "models/psychrometrics.h"
+#include "textio/blanks.h"
 
 namespace tembrix {
 
@@ -86,11 +87,8 @@ private:
     std::int64_t line_ = 0;
 };
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+// Fields and lines lose blanks and tabs at either end.
+std::string_view trim(std::string_view s) { return trimmedView(s, " \t"); }
 
 // Comma-separated fields; a field in double quotes may hold commas.
 void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
