@@ -179,15 +179,19 @@ float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWe
 }
 
 float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines) {
+                  IndexLines lines, StationFileCheck* check) {
     CrsRecords records(files, dataFile);
-    return weiOnlyPass(records, ps, lines);
+    const float wei = weiOnlyPass(records, ps, lines);
+    if (check) *check = records.check();
+    return wei;
 }
 
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, IndexLines lines) {
+              const AcceptableWeatherSpace& aws, IndexLines lines, StationFileCheck* check) {
     CrsRecords records(files, dataFile);
-    return eeiPass(records, ps, aws, lines);
+    const float eei = eeiPass(records, ps, aws, lines);
+    if (check) *check = records.check();
+    return eei;
 }
 
 float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records) {

@@ -94,11 +94,12 @@ void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei);
 float weiOnlyPass(CrsRecords& records, const ProductionSpace& ps, IndexLines lines = {});
 float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
               IndexLines lines = {});
-// Each with a read of the file of its own.
+// Each with a read of the file of its own; what it learned of the file's
+// plausibility goes to `check`.
 float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines = {});
+                  IndexLines lines = {}, StationFileCheck* check = nullptr);
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, IndexLines lines = {});
+              const AcceptableWeatherSpace& aws, IndexLines lines = {}, StationFileCheck* check = nullptr);
 
 // The passes of the map screen, over the records of the current data set,
 // with their lines.

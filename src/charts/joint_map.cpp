@@ -6,7 +6,9 @@
 
 #include "charts/effectiveness_indices.h"
 #include "data/crs_reader.h"
+#include "spaces/design_warnings.h"
 #include "textio/number_format.h"
+#include "textio/printable_text.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
 
@@ -154,6 +156,21 @@ void drawLegend(Console& con, const JointMapOptions& options) {
     }
 }
 
+// Row 30, below everything the map writes: the warning on the station file,
+// else those on the design, as many as the row holds.
+void writeWarningRow(Console& con, const std::string& fileWarning, const std::vector<std::string>& design) {
+    std::string row = fileWarning;
+    for (const std::string& w : design) {
+        const std::string joined = row.empty() ? w : row + "; " + w;
+        if (joined.size() > static_cast<std::size_t>(kTextCols)) break;
+        row = joined;
+    }
+    if (row.empty()) return;
+    con.setColor(kHintColour);
+    con.moveCursor(kWarningRow, 1);
+    con.writeText(printableText(row).substr(0, kTextCols));
+}
+
 }  // namespace
 
 const ValueMenuTable& jointOptionsMenu() { return kJointOptionsMenuTable; }
@@ -218,6 +235,7 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeEei)) eeiPass(state, con, records);
     if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records);
     drawLegend(con, options);
+    writeWarningRow(con, records.check().warning(), designWarnings(state.ps, state.aws));
 }
 
 void showJointMap(AppState& state, Console& con, ChartFrame& frame) {

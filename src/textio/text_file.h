@@ -21,10 +21,6 @@ struct FileContext {
     std::filesystem::path resolveForWrite(std::string_view name) const;
 };
 
-// The data directory of this build: the installed share/tembrix when it
-// exists, else the source tree's stations/.
-std::filesystem::path defaultDataDir();
-
 // A text file read field by field or line by line, streamed through a small
 // buffer (files of any size are read in constant memory). A byte 26 (Ctrl-Z)
 // ends the data. Failures throw RunError with the system's messages.
@@ -45,6 +41,12 @@ public:
     bool atEndOfFile();
     void close();
 
+    // The first line (counted from 1) on which readField met a field that is
+    // not a number, such as "abc", "12abc" or "20;30;2"; 0 while there is none.
+    // Empty fields and rule lines of hyphens ("------") are no text.
+    int firstTextLine() const { return firstTextLine_; }
+    const std::string& name() const { return name_; }
+
 private:
     int peek();
     int get();
@@ -58,6 +60,8 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;
+    int line_ = 1;
+    int firstTextLine_ = 0;
 };
 
 // A text file written record by record with CR LF line ends and print zones.

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tembrix-gen-stations --out DIR\n"
+    "Usage: tembrix-gen-stations --out DIR\n"
     "Writes the synthetic sample stations (CRS and PRB files of the ten\n"
     "stations with fitted curves) into DIR; the same files every time.\n"
     "\n"

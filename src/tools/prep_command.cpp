@@ -17,7 +17,7 @@ namespace tembrix {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tembrix-prep --station CODE --out DIR [options] FILE...\n"
+    "Usage: tembrix-prep --station CODE --out DIR [options] FILE...\n"
     "\n"
     "Turns hourly weather observations into the station files that tembrix reads:\n"
     "CODEa28.crs (joint temperature / humidity distribution) and CODEa28.PRB,\n"

@@ -27,7 +27,7 @@ namespace tembrix {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
+    "Usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
     "\n"
     "Evaluates one design at one or many stations: WEI (share of hours within the\n"
     "Production Space) and EEI (within the Acceptable Weather Space), computed by\n"

@@ -26,7 +26,7 @@ struct Parsed {
 
 Parsed parse(const std::vector<std::string>& args) {
     Parsed p;
-    CommandLine commandLine("demo", "usage: demo [--name N] [--flag] FILE...\n");
+    CommandLine commandLine("demo", "Usage: demo [--name N] [--flag] FILE...\n");
     commandLine.app().add_option("--name", p.name);
     commandLine.app().add_flag("--flag", p.flag);
     commandLine.app().add_option("files", p.files);
@@ -57,7 +57,7 @@ TEST(CommandLine, TakesBothValueFormsAndTheLastOfARepeatedOption) {
 TEST(CommandLine, HelpAndVersionGoToStdoutUsageErrorsToStderrWithStatus2) {
     const Parsed help = parse({"f1", "--help", "--bogus"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, "usage: demo [--name N] [--flag] FILE...\n");
+    EXPECT_EQ(help.out, "Usage: demo [--name N] [--flag] FILE...\n");
     EXPECT_EQ(help.err, "");
     const Parsed version = parse({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -105,6 +105,7 @@ ProgramRun runProgram(const std::string& program, const std::string& args) {
 TEST(CommandLine, EveryProgramAnswersHelpAndVersionWithoutStartingAndRefusesUnknownOptions) {
     for (const std::string program :
          {"tembrix", "tembrix-window", "tembrix-script", "tembrix-prep", "tembrix-report", "tembrix-gen-stations"}) {
+        if (program == "tembrix-window" && !TEMBRIX_WITH_WINDOW) continue;
         if (!std::filesystem::exists(std::string(TEMBRIX_BIN_DIR) + "/" + program)) {
             ADD_FAILURE() << program << " is not built";
             continue;
@@ -116,7 +117,7 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionWithoutStartingAndRefusesUnkn
 
         const ProgramRun help = runProgram(program, "--help");
         EXPECT_EQ(help.status, 0) << program;
-        EXPECT_TRUE(help.out.starts_with("usage: " + program + " ")) << program << ": " << help.out;
+        EXPECT_TRUE(help.out.starts_with("Usage: " + program + " ")) << program << ": " << help.out;
         EXPECT_NE(help.out.find("--version"), std::string::npos) << program;
         EXPECT_EQ(help.err, "") << program;
 

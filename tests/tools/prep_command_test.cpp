@@ -234,7 +234,7 @@ TEST(Prep, UsageErrorsAndHelp) {
     }
     PrepRun help = prep({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("usage: tembrix-prep --station CODE --out DIR")) << help.out;
+    EXPECT_TRUE(help.out.starts_with("Usage: tembrix-prep --station CODE --out DIR")) << help.out;
     for (const char* option : {"--temp-col", "--rh-col", "--pressure-col", "--elevation", "--station", "--out"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }

@@ -11,12 +11,13 @@
 #include "app/command_line.h"
 #include "host/local_date.h"
 #include "platform/headless/script_runner.h"
+#include "textio/data_dir.h"
 #include "textio/printable_text.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tembrix-script [--dir DIR] [--date MM-DD-YYYY] [--mono] (--keys KEYS | --keys-file F)\n"
+    "Usage: tembrix-script [--dir DIR] [--date MM-DD-YYYY] [--mono] (--keys KEYS | --keys-file F)\n"
     "                      [--text OUT] [--attrs OUT] [--png OUT] [--snap PREFIX] [--commands OUT]\n"
     "\n"
     "Runs tembrix without a terminal. Each character of KEYS is a key; {Enter} {Esc} {Tab}\n"
@@ -76,11 +77,16 @@ int main(int argc, char** argv) {
     } else {
         return commandLine.usageError("give --keys or --keys-file", std::cerr);
     }
+    const tembrix::DataDirSearch data = tembrix::searchDataDir();
+    options.dataDir = data.found;
     try {
         const tembrix::ScriptOutcome outcome = tembrix::runScript(options);
-        if (outcome.exitCode == 1)
+        if (outcome.exitCode == 1) {
             std::cerr << (outcome.errorFile.empty() ? "" : tembrix::printableText(outcome.errorFile) + ": ")
                       << tembrix::printableText(outcome.error) << "\n";
+            if (const std::string note = tembrix::dataDirNote(data); !note.empty())
+                std::cerr << "tembrix-script: " << tembrix::printableText(note) << "\n";
+        }
         return outcome.exitCode;
     } catch (const std::invalid_argument& e) {
         return commandLine.usageError(e.what(), std::cerr);

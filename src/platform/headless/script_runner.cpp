@@ -7,6 +7,7 @@
 #include "screen/font.h"
 #include "host/host.h"
 #include "screen/screen_image.h"
+#include "textio/data_dir.h"
 #include "textio/text_file.h"
 
 namespace tembrix {

@@ -12,6 +12,7 @@
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/terminal_host.h"
 #include "screen/font.h"
+#include "textio/data_dir.h"
 #include "textio/printable_text.h"
 #include "textio/text_file.h"
 
@@ -26,7 +27,7 @@ void useUtf8() {
 }
 
 constexpr const char* kUsage =
-    "usage: tembrix [--help] [--version]\n"
+    "Usage: tembrix [--help] [--version]\n"
     "\n"
     "Runs tembrix on this terminal (at least 80 x 25), in the current directory:\n"
     "station files and the defaults file tembrix.dft are read there, else from\n"
@@ -68,10 +69,11 @@ int main(int argc, char** argv) {
     options.pager = environmentValue(environ, "PAGER");
     options.path = environmentValue(environ, "PATH");
 
+    const DataDirSearch data = searchDataDir();
     ProgramResult result;
     try {
         TerminalHost host(*font, options);
-        const FileContext files{std::filesystem::current_path(), defaultDataDir()};
+        const FileContext files{std::filesystem::current_path(), data.found};
         result = runProgram(host, *font, files);
     } catch (const HostClosed&) {
         std::cerr << "tembrix: ended before Quit; the defaults were not saved\n";
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
     if (!result.fatalError.empty()) {
         std::cerr << "tembrix: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
                   << result.fatalError << '\n';
+        if (const std::string note = dataDirNote(data); !note.empty())
+            std::cerr << "tembrix: " << printableText(note) << '\n';
         return 1;
     }
     return 0;

@@ -7,6 +7,7 @@
 #include "app/start_up.h"
 #include "platform/window/window_host.h"
 #include "screen/font.h"
+#include "textio/data_dir.h"
 #include "textio/printable_text.h"
 #include "textio/text_file.h"
 
@@ -18,7 +19,7 @@ std::string environmentValue(const char* name) {
 }
 
 constexpr const char* kUsage =
-    "usage: tembrix-window [--help] [--version]\n"
+    "Usage: tembrix-window [--help] [--version]\n"
     "\n"
     "Runs tembrix in a window of its own (a desktop, or Xvfb, is needed), in the\n"
     "current directory. Closing the window ends it without saving the defaults;\n"
@@ -53,10 +54,11 @@ int main(int argc, char** argv) {
     // A debugging aid: every frame shown is also written to this PNG file.
     options.snapshotPath = environmentValue("TEMBRIX_WINDOW_SNAPSHOT");
 
+    const DataDirSearch data = searchDataDir();
     ProgramResult result;
     try {
         WindowHost host(*font, options);
-        const FileContext files{std::filesystem::current_path(), defaultDataDir()};
+        const FileContext files{std::filesystem::current_path(), data.found};
         // Closing the window ends the program as switching off the PC did:
         // runProgram returns without Quit, and the defaults stay as they were.
         result = runProgram(host, *font, files);
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
     if (!result.fatalError.empty()) {
         std::cerr << "tembrix-window: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
                   << result.fatalError << '\n';
+        if (const std::string note = dataDirNote(data); !note.empty())
+            std::cerr << "tembrix-window: " << printableText(note) << '\n';
         return 1;
     }
     return 0;
