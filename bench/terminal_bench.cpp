@@ -102,8 +102,10 @@ BENCHMARK(BM_SixelEncodeChart)->Unit(benchmark::kMillisecond);
 
 void BM_SymbolCanvasChart(benchmark::State& st) {
     const PcScreen chart = chartFrame();
-    SymbolCanvas canvas(SymbolColours::Indexed240);
-    for (auto _ : st) benchmark::DoNotOptimize(canvas.render(chart, defaultFont()).data());
+    for (auto _ : st) {
+        SymbolCanvas canvas;  // a new one each time: every cell converted
+        benchmark::DoNotOptimize(canvas.render(chart, defaultFont()).data());
+    }
 }
 BENCHMARK(BM_SymbolCanvasChart)->Unit(benchmark::kMillisecond);
 
