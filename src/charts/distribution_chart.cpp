@@ -76,11 +76,6 @@ Window worldWindowOf(PrbVariable variable, const ChartFrame& f) {
     return {-15, -5, 45, 105};
 }
 
-void writeAt(Console& con, int row, int col, std::string_view text) {
-    con.moveCursor(row, col);
-    con.writeText(text);
-}
-
 void drawDepressionXLabels(Console& con) {
     static const char* const labels[] = {"0", "2", " 4", " 6", " 8", "10", " 12", " 14", " 16", " 18", "  20"};
     for (int k = 0; k <= 10; ++k) writeAt(con, 25, roundToInt(12 + 10 * (k / 2.0)), labels[k]);
