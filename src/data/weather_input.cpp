@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "models/psychrometrics.h"
+#include "textio/blanks.h"
 
 namespace tembrix {
 
@@ -99,11 +100,8 @@ private:
     std::int64_t consumed_ = 0;
 };
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+// Fields and lines lose blanks and tabs at either end.
+std::string_view trim(std::string_view s) { return trimmedView(s, " \t"); }
 
 // Comma-separated fields, at most `most` of them (the rest of the line is
 // not looked at); a field in double quotes may hold commas.
