@@ -169,7 +169,7 @@ void plotPolygon(Console& con, const FileContext& files, const std::string& name
 
 }  // namespace
 
-void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable) {
+void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable, ChartUse use) {
     const DistributionLayout& layout = layoutOf(variable);
     const std::string name = prbFileName(variable, state.dataFile);
     openChartScreen(con);
@@ -189,7 +189,7 @@ void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, Prb
     writeTitleLine(con, 2, layout.title);
     if (layout.subtitle) writeTitleLine(con, 3, layout.subtitle);
     writeTitleLine(con, 27, layout.xTitle);
-    writeTitleLine(con, 28, kEscHint, kHintColour);
+    if (use == ChartUse::Screen) writeTitleLine(con, 28, kEscHint, kHintColour);
 
     frame.axisTitle = "Probability, %";
     frame.axisTitleColumn = layout.axisTitleColumn;

@@ -328,6 +328,7 @@ private:
 constexpr std::int64_t kChunkedFrom = 8 << 20;     // bytes of data rows
 constexpr std::int64_t kLeastChunk = 2 << 20;
 constexpr std::size_t kChunkBuffer = 256 << 10;
+constexpr unsigned kDefaultThreads = 8;
 
 struct Chunk {
     std::int64_t begin = 0, end = 0;  // byte range of the line starts
@@ -629,7 +630,8 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
 WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
                                   StationBins& bins, const HourKeep& keep, const RowProgress& progress,
                                   unsigned threads) {
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    // More threads than this add memory but hardly speed: reading is bound by the memory's bandwidth.
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreads);
     const BinTarget target{bins, keep, threads};
     return readWeather(
         path, options,

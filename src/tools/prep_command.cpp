@@ -49,7 +49,7 @@ constexpr const char* kUsage =
     "                       YYYY-MM-DD HH:MM or MM/DD/YYYY HH:MM (needed by\n"
     "                       --months and --hours for a CSV)\n"
     "  --threads N          read a large file on N threads (default: one per\n"
-    "                       core); the files made are the same for every N\n"
+    "                       core, at most 8); the files are the same for any N\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
