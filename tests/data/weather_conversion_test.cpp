@@ -179,6 +179,10 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
         ASSERT_TRUE(weiLine.starts_with("WEI = ")) << weiLine;
         EXPECT_NEAR(std::stod(weiLine.substr(6)), directWei(s.dir.path() / c.typed, c.headerLines, c.t, c.rh), 0.01);
         EXPECT_NE(test::rowBytes(map.screen, 1).find(c.label), std::string::npos);
+        EXPECT_NE(test::rowBytes(map.screen, 2).find(std::string("Probability distribution based on ") + c.typed +
+                                                      ", 8760 hours"),
+                  std::string::npos)
+            << test::rowBytes(map.screen, 2);
 
         const ScriptOutcome quit = s.run(c.typed, "9{Enter}");
         EXPECT_TRUE(quit.quit) << quit.error;
