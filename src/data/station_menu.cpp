@@ -7,6 +7,7 @@
 #include "data/station_catalogue.h"
 #include "data/weather_conversion.h"
 #include "textio/blanks.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -66,8 +67,10 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     const ConvertedStation station = convertWeatherFile(
         path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
     state.dataFile = station.dataFile;
+    TEMBRIX_GCC12_RESTRICT_OFF
     state.stationLabel =
         station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
+    TEMBRIX_GCC12_RESTRICT_ON
 }
 
 // The box and prompt for a data file of the user's own.
@@ -115,7 +118,9 @@ void selectStation(AppState& state, Console& con) {
     if (!action) return;
     const std::string previousLabel = state.stationLabel;
     // The label skips the blank, the letter, the point and the blank before the name.
+    TEMBRIX_GCC12_RESTRICT_OFF
     state.stationLabel = "[" + trimBlanks(std::string_view(state.menuLines[choice]).substr(4)) + "]";
+    TEMBRIX_GCC12_RESTRICT_ON
     try {
         action(state, con, choice);
     } catch (const ConversionError& e) {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "data/station_files.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "tools/sample_stations.h"
-#include "data/station_files.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <ostream>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <span>
 
 #include "charts/effectiveness_indices.h"
@@ -37,9 +37,9 @@ std::string valueText(float value) {
 
 const char* statusName(StationStatus s) {
     switch (s) {
-        case StationStatus::Ok: return "ok";
-        case StationStatus::Missing: return "missing";
-        case StationStatus::Failed: return "failed";
+    case StationStatus::Ok: return "ok";
+    case StationStatus::Missing: return "missing";
+    case StationStatus::Failed: return "failed";
     }
     return "failed";
 }
@@ -186,7 +186,9 @@ Json jsonNumber(const std::string& text) {
     return std::strtod(text.c_str(), nullptr);
 }
 
-Json jsonShare(double share) { return {{"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share))}}; }
+Json jsonShare(double share) {
+    return {{"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share))}};
+}
 
 Json jsonCorner(const AwsCorner& c) {
     return {{"temperature", jsonNumber(valueText(c.temperature))}, {"humidity", jsonNumber(valueText(c.humidity))}};
@@ -225,10 +227,14 @@ Json jsonShares(const EeiAccounting& a) {
                          {"percent", jsonNumber(percentText(share))},
                          {"hours", jsonNumber(hoursText(share))}});
     }
-    return {{"ps", jsonShare(a.inPs)},         {"stages", stages},
-            {"joins", joins},                  {"colder", jsonShare(a.colder)},
-            {"warmer", jsonShare(a.warmer)},   {"tooDry", jsonShare(a.tooDry)},
-            {"tooHumid", jsonShare(a.tooHumid)}, {"unread", jsonShare(a.unread)},
+    return {{"ps", jsonShare(a.inPs)},
+            {"stages", stages},
+            {"joins", joins},
+            {"colder", jsonShare(a.colder)},
+            {"warmer", jsonShare(a.warmer)},
+            {"tooDry", jsonShare(a.tooDry)},
+            {"tooHumid", jsonShare(a.tooHumid)},
+            {"unread", jsonShare(a.unread)},
             {"total", jsonShare(a.total)}};
 }
 
