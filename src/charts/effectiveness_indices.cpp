@@ -19,7 +19,7 @@ bool resultFits(float v) { return v >= -99 && v <= 999; }
 }  // namespace
 
 void IndexLines::progress(const CrsRecord& r) {
-    if (!con_) return;
+    if (!con_ || !showProgress_) return;
     progressLast_ = true;
     pendingProgress_.reset();
     // A line that fits covers every column of an earlier line that fits.
@@ -179,23 +179,27 @@ float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWe
 }
 
 float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines) {
+                  IndexLines lines, StationFileCheck* check) {
     CrsRecords records(files, dataFile);
-    return weiOnlyPass(records, ps, lines);
+    const float wei = weiOnlyPass(records, ps, lines);
+    if (check) *check = records.check();
+    return wei;
 }
 
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-              const AcceptableWeatherSpace& aws, IndexLines lines) {
+              const AcceptableWeatherSpace& aws, IndexLines lines, StationFileCheck* check) {
     CrsRecords records(files, dataFile);
-    return eeiPass(records, ps, aws, lines);
+    const float eei = eeiPass(records, ps, aws, lines);
+    if (check) *check = records.check();
+    return eei;
 }
 
-float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records) {
-    return weiOnlyPass(records, state.ps, IndexLines::wei(con));
+float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records, bool showProgress) {
+    return weiOnlyPass(records, state.ps, IndexLines::wei(con, showProgress));
 }
 
-float eeiPass(const AppState& state, Console& con, CrsRecords& records) {
-    return eeiPass(records, state.ps, state.aws, IndexLines::eei(con));
+float eeiPass(const AppState& state, Console& con, CrsRecords& records, bool showProgress) {
+    return eeiPass(records, state.ps, state.aws, IndexLines::eei(con, showProgress));
 }
 
 }  // namespace tembrix

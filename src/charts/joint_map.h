@@ -15,6 +15,7 @@ struct JointMapOptions {
     float showAws = 0;
     float computeEei = 0;
     float computeWei = 0;
+    ChartUse use = ChartUse::Screen;
 };
 
 // The colour of class k (1..15) of the map and its legend.
@@ -33,6 +34,10 @@ void showJointMap(AppState& state, Console& con, ChartFrame& frame);
 // Goes through every record of the CRS file and draws each cell in its class
 // colour; with computeWei on, sums and shows WEI on the way. Returns WEI.
 float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records);
+
+// The row of the map screen that warns of an implausible station file or a
+// design the passes answer wrongly for.
+inline constexpr int kWarningRow = 30;
 
 // The map screen for the options given, without the key wait. Its passes
 // share one read of the CRS file.

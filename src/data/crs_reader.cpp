@@ -20,21 +20,40 @@ std::optional<CrsRecord> CrsReader::next() {
 }
 
 bool CrsReader::read(CrsRecord& r) {
-    if (file_.atEndOfFile()) return false;
+    if (file_.atEndOfFile()) {
+        readToEnd_ = true;
+        return false;
+    }
     r.temperature = file_.readField();
     r.humidity = file_.readField();
     r.probability = file_.readField();
+    if (r.probability > 0) shares_ += r.probability;
     return true;
+}
+
+StationFileCheck CrsReader::check() const {
+    StationFileCheck c;
+    c.name = file_.name();
+    c.textLine = file_.firstTextLine();
+    c.shares = shares_;
+    c.readToEnd = readToEnd_;
+    return c;
 }
 
 CrsRecords::CrsRecords(const FileContext& files, std::string_view name, std::size_t keptLimit)
     : files_(files), name_(name), keptLimit_(keptLimit) {
     kept_.reserve(std::min<std::size_t>(keptLimit_, kFirstReserve));
+    checked_.name = name_;
+}
+
+CrsRecords::Pass::~Pass() {
+    if (own_) records_->note(own_->check());
 }
 
 CrsRecords::Pass CrsRecords::pass() {
     Pass p(*this);
     if (overflowed_) {
+        if (reader_) note(reader_->check());
         reader_.reset();
         p.own_ = std::make_unique<CrsReader>(files_, name_);
     }
@@ -46,6 +65,7 @@ CrsRecords::Pass CrsRecords::pass() {
 bool CrsRecords::readOn(CrsRecord& r) {
     if (ended_ || !reader_) return false;
     if (!reader_->read(r)) {
+        note(reader_->check());
         reader_.reset();  // closes the file
         ended_ = true;
         return false;
@@ -58,6 +78,23 @@ bool CrsRecords::readOn(CrsRecord& r) {
     }
     if (!overflowed_) kept_.push_back(r);
     return true;
+}
+
+void CrsRecords::note(const StationFileCheck& c) {
+    if (c.textLine > 0 && (checked_.textLine == 0 || c.textLine < checked_.textLine)) checked_.textLine = c.textLine;
+    if (c.readToEnd) {
+        checked_.readToEnd = true;
+        checked_.shares = c.shares;
+    }
+}
+
+StationFileCheck CrsRecords::check() const {
+    StationFileCheck c = checked_;
+    if (reader_) {
+        const StationFileCheck open = reader_->check();
+        if (open.textLine > 0 && (c.textLine == 0 || open.textLine < c.textLine)) c.textLine = open.textLine;
+    }
+    return c;
 }
 
 const CrsRecord* CrsRecords::Pass::readOn() {

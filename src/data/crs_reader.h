@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/station_file_check.h"
 #include "textio/text_file.h"
 
 namespace tembrix {
@@ -32,8 +33,13 @@ public:
     bool read(CrsRecord& r);
     void close() { file_.close(); }
 
+    // What the records read so far tell of the file's plausibility.
+    StationFileCheck check() const;
+
 private:
     TextFileReader file_;
+    double shares_ = 0;
+    bool readToEnd_ = false;
 };
 
 // The records of one CRS file for the passes of one visit of the map. The
@@ -51,6 +57,9 @@ public:
 
     class Pass {
     public:
+        Pass(Pass&&) = default;
+        Pass& operator=(Pass&&) = delete;
+        ~Pass();
         // The next record, valid until the next call, or nullptr at the end.
         const CrsRecord* next() {
             if (!own_ && index_ < records_->kept_.size()) return &records_->kept_[index_++];
@@ -70,9 +79,14 @@ public:
     // A pass from the first record; throws RunError when the file cannot be opened.
     Pass pass();
 
+    // What the passes so far learned of the file's plausibility: the first
+    // line of text met, and the shares once a pass read to the end.
+    StationFileCheck check() const;
+
 private:
     // Reads the record after the ones read so far into r; false at the end.
     bool readOn(CrsRecord& r);
+    void note(const StationFileCheck& c);
 
     FileContext files_;
     std::string name_;
@@ -82,6 +96,7 @@ private:
     std::size_t read_ = 0;  // records read from reader_
     bool ended_ = false;
     bool overflowed_ = false;
+    StationFileCheck checked_;  // of the readers closed so far
 };
 
 }  // namespace tembrix

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/station_file_check.h"
 #include "textio/text_file.h"
 
 namespace tembrix {
@@ -37,6 +38,9 @@ public:
     // True when the data ended at the end of the file rather than at a (0, 0) pair.
     bool endedAtFileEnd() const { return endedAtFileEnd_; }
     void close() { file_.close(); }
+    // Text where a number belongs in the pairs read so far. The shares are
+    // not held to 100: the classes of a shipped file need not cover all hours.
+    StationFileCheck check() const { return {file_.name(), file_.firstTextLine(), 0, false, false}; }
 
 private:
     TextFileReader file_;

@@ -2,12 +2,17 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
+#include <stdexcept>
 #include <string_view>
 
 #include "data/station_catalogue.h"
 #include "data/weather_conversion.h"
 #include "textio/blanks.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/printable_text.h"
+#include "textio/run_error.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 namespace {
@@ -73,6 +78,43 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     TEMBRIX_GCC12_RESTRICT_ON
 }
 
+// A typed name that cannot be a data set: the reason is shown below the box
+// and the data set stays as it was.
+class DataFileRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Why a typed name cannot be the current data set, or empty when it can: it
+// must name a file that begins with three numbers, as a CRS file does, so a
+// mistyped name or a file of another kind is caught here rather than as a
+// wrong map later.
+std::string refusalOf(const FileContext& files, const std::string& name) {
+    const std::string shown = printableText(name);
+    std::error_code ec;
+    const auto status = std::filesystem::status(files.resolveForRead(name), ec);
+    if (!std::filesystem::exists(status)) return shown + " does not exist";
+    if (std::filesystem::is_directory(status)) return shown + " is a directory";
+    try {
+        TextFileReader in(files, name);
+        for (int i = 0; i < 3; ++i) {
+            if (in.atEndOfFile()) return shown + " does not begin with three numbers";
+            in.readField();
+        }
+        if (in.firstTextLine() > 0) return shown + " does not begin with three numbers";
+    } catch (const RunError& e) {
+        return shown + ": " + e.what();
+    }
+    return {};
+}
+
+void showRefusal(Console& con, const std::string& reason) {
+    writeMessage(con, kMessageRow, "Not taken: " + reason);
+    writeMessage(con, kMessageRow + 1, "The data set stays as it was.");
+    writeMessage(con, kMessageRow + 2, "Hit any key to return to the menu");
+    con.waitKey();
+}
+
 // The box and prompt for a data file of the user's own.
 void askUserDataFile(AppState& state, Console& con, int) {
     const std::string line(45, '\xC4');
@@ -88,10 +130,13 @@ void askUserDataFile(AppState& state, Console& con, int) {
     con.moveCursor(17, 6);
     const std::string answer = con.inputText("Enter weather data filename: ");
     if (answer.empty()) return;
-    if (isWeatherFileName(answer))
+    if (isWeatherFileName(answer)) {
         openWeatherFile(state, con, answer);
-    else
-        state.dataFile = answer;
+        return;
+    }
+    const std::string refusal = refusalOf(con.files(), answer);
+    if (!refusal.empty()) throw DataFileRefused(refusal);
+    state.dataFile = answer;
 }
 
 // The entries after the catalogue's stations.
@@ -126,6 +171,9 @@ void selectStation(AppState& state, Console& con) {
     } catch (const ConversionError& e) {
         state.stationLabel = previousLabel;
         showConversionFailure(con, e);
+    } catch (const DataFileRefused& e) {
+        state.stationLabel = previousLabel;
+        showRefusal(con, e.what());
     }
 }
 

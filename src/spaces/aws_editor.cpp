@@ -6,6 +6,7 @@
 
 #include "textio/number_format.h"
 #include "spaces/aws_file.h"
+#include "spaces/design_warnings.h"
 
 namespace tembrix {
 
@@ -80,6 +81,7 @@ void editAws(AppState& state, Console& con) {
     // A count from elsewhere (a hand-edited defaults file) never reaches past the table.
     const int stages = std::clamp<int>(state.aws.stageCount, 0, kMaxStages);
     for (int s = 1; s <= stages; ++s) editStage(con, state.aws.stage(s), s);
+    showFirstWarning(con, stageWarnings(state.aws));
 }
 
 }  // namespace tembrix

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "spaces/design_warnings.h"
 #include "textio/number_format.h"
 #include "ui/popup_menu.h"
 #include "textio/run_error.h"
@@ -127,6 +128,7 @@ void importAws(AppState& state, Console& con) {
         return;
     }
     state.aws = *aws;
+    showFirstWarning(con, stageWarnings(state.aws));
 }
 
 }  // namespace tembrix

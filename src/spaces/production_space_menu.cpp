@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "spaces/design_warnings.h"
 #include "spaces/stage_width.h"
 #include "textio/number_format.h"
 #include "ui/menu_table.h"
@@ -55,6 +56,7 @@ void editProductionSpace(AppState& state, Console& con) {
     state.ps.maxHumidity = numberValue(limits[4]);
     state.stageWidth = computeStageWidth(state.ps, state.aws.stageCount);
     state.psValuesText = valuesTextOf(limits);
+    showFirstWarning(con, psWarnings(state.ps));
 }
 
 }  // namespace tembrix

@@ -36,6 +36,9 @@ public:
     // The number read so far, rounded to the nearest float; out-of-range
     // magnitudes give the largest finite float (with its sign) or 0.
     float value() const;
+    // True when something was fed and all of it is one number: "12", "-.5",
+    // "3E2"; false for "abc", "12abc", "-" or "20;30;2".
+    bool wholeNumber() const { return anyDigit_ && stage_ != Stage::Done && stage_ != Stage::Blanks; }
 
 private:
     enum class Stage { Blanks, Sign, Whole, Fraction, ExponentMark, ExponentSign, Exponent, Done };

@@ -135,8 +135,10 @@ std::string TextFileReader::readLine() {
         pos_ += n;
         if (pos_ < len_) {
             const int c = get();
+            if (c == kEnd) return line;  // a Ctrl-Z
             if (c == '\r' && peek() == '\n') get();
-            return line;  // at CR LF, a lone CR, a lone LF or a Ctrl-Z
+            ++line_;
+            return line;  // at CR LF, a lone CR or a lone LF
         }
     }
 }
@@ -170,12 +172,21 @@ float TextFileReader::readField() {
     float value = 0.0f;
     if (!fieldInBuffer(value)) {
         NumberScanner scanner;
+        std::size_t length = 0;
+        bool hyphens = true;
         while (c != kEnd && !endsField(c)) {
             get();
-            if (c != 0) scanner.feed(static_cast<char>(c));
+            if (c != 0) {
+                scanner.feed(static_cast<char>(c));
+                ++length;
+                hyphens = hyphens && c == '-';
+            }
             c = peek();
         }
         value = scanner.value();
+        // A plain number of the fast path is never text; a rule line of hyphens is none either.
+        const bool rule = hyphens && length >= 2;
+        if (length > 0 && !rule && firstTextLine_ == 0 && !scanner.wholeNumber()) firstTextLine_ = line_;
     }
     skipBufferedBlanks(false);
     c = peek();
@@ -190,6 +201,7 @@ float TextFileReader::readField() {
         // CR LF, a lone CR or a lone LF: one line end.
         get();
         if (c == '\r' && peek() == '\n') get();
+        ++line_;
     }
     return value;
 }

@@ -41,6 +41,12 @@ public:
     bool atEndOfFile();
     void close();
 
+    // The first line (counted from 1) on which readField met a field that is
+    // not a number, such as "abc", "12abc" or "20;30;2"; 0 while there is none.
+    // Empty fields and rule lines of hyphens ("------") are no text.
+    int firstTextLine() const { return firstTextLine_; }
+    const std::string& name() const { return name_; }
+
 private:
     int peek();
     int get();
@@ -54,6 +60,8 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;
+    int line_ = 1;
+    int firstTextLine_ = 0;
 };
 
 // A text file written record by record with CR LF line ends and print zones.

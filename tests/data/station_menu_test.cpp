@@ -1,6 +1,7 @@
 // The City entry driven through whole-program key scripts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,12 @@ std::string defaultsFile() {
 struct Session {
     test::TempDir dir;
     ScriptOutcome outcome;
-    explicit Session(const std::string& keys) {
+    explicit Session(const std::string& keys, const std::vector<std::pair<std::string, std::string>>& files = {}) {
         dir.write("tembrix.dft", defaultsFile());
+        for (const auto& [name, text] : files) {
+            std::filesystem::create_directories((dir.path() / name).parent_path());
+            dir.write(name, text);
+        }
         outcome = test::run(dir.path(), keys);
     }
     std::string saved(std::size_t line) const {
@@ -157,17 +162,53 @@ TEST(StationMenu, UserAnswersSetTheDataFileAndAlwaysTheLabel) {
     const std::vector<Case> cases = {
         {"mydata.crs", "mydata.crs"},
         {"   spaced.crs   ", "spaced.crs"},
-        {"nopoint", "nopoint"},                 // not tested here; later readers fail on it
+        {"nopoint", "nopoint"},                 // the derived PRB names fail later
         {"", kStartFile},                       // empty: the data file stays
         {"a,b{Enter}c.crs", "c.crs"},           // a comma is asked again
         {"\"a,b\"", "a,b"},
     };
+    // Each name typed is a file that begins with three numbers.
+    const std::string crs = "-10 0 .5\r\n";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"mydata.crs", crs}, {"spaced.crs", crs}, {"nopoint", crs}, {"c.crs", crs}, {"a,b", crs}};
     for (const auto& c : cases) {
-        Session s("{Enter}{Enter}l{Enter}" + c.typed + "{Enter}{snap}9{Enter}");
+        Session s("{Enter}{Enter}l{Enter}" + c.typed + "{Enter}{snap}9{Enter}", files);
         ASSERT_TRUE(s.outcome.quit) << c.typed << " " << s.outcome.error;
         EXPECT_EQ(s.saved(0), c.dataFile) << c.typed;
         EXPECT_EQ(s.saved(1), "[User]") << c.typed;
         EXPECT_EQ(cellsAt(s.outcome.snaps.at(0), 2, 73, 78), "[User]") << c.typed;
+    }
+}
+
+// A typed name that cannot be a CRS file is refused with its reason below
+// the box; the data set and its label stay as they were.
+TEST(StationMenu, UserNamesThatAreNoStationFileAreRefused) {
+    struct Case {
+        std::string typed;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"missing.crs", "missing.crs does not exist"},
+        {"folder", "folder is a directory"},
+        {"empty.crs", "empty.crs does not begin with three numbers"},
+        {"two.crs", "two.crs does not begin with three numbers"},
+        {"semi.crs", "semi.crs does not begin with three numbers"},
+        {"epw.crs", "epw.crs does not begin with three numbers"},
+    };
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"empty.crs", ""},
+        {"two.crs", "20 30\r\n"},
+        {"semi.crs", "20;30;2\r\n20;70;10\r\n"},
+        {"epw.crs", "LOCATION,Taipei,-,TWN,SRC,466920,25.03,121.51,8.0,6.0\r\n"},
+    };
+    for (const auto& c : cases) {
+        Session s("{Enter}{Enter}l{Enter}" + c.typed + "{Enter}{snap} 9{Enter}",
+                  c.typed == "folder" ? std::vector<std::pair<std::string, std::string>>{{"folder/x", "1"}} : files);
+        ASSERT_TRUE(s.outcome.quit) << c.typed << " " << s.outcome.error;
+        const PcScreen& at = s.outcome.snaps.at(0);
+        EXPECT_EQ(cellsAt(at, 21, 4, 14 + static_cast<int>(c.reason.size())), "Not taken: " + c.reason) << test::rowText(at, 21);
+        EXPECT_EQ(s.saved(0), kStartFile) << c.typed;
+        EXPECT_EQ(s.saved(1), kStartLabel) << c.typed;
     }
 }
 

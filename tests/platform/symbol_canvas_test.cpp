@@ -1,71 +1,184 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/terminal/symbol_canvas.h"
+#include "host/drawing_host.h"
 #include "screen/console.h"
 #include "screen/font.h"
 
 namespace tembrix {
 namespace {
 
-class NoHost : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { return {}; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
-
 const SymbolCell& at(const std::vector<SymbolCell>& cells, int row, int col) {
     return cells[static_cast<std::size_t>((row - 1) * kTextCols + col - 1)];
 }
 
-TEST(SymbolCanvas, ChartTextStaysTextAndDrawingBecomesSymbols) {
-    NoHost host;
-    Console con(host, defaultFont());
-    con.setScreenMode(12);
-    con.setColor(14, 1);
-    con.moveCursor(2, 5);
-    con.writeText("T 25\xF8" "C");
-    con.setColor(15, 0);
-    con.moveCursor(10, 30);
-    con.writeText("RH");
+// A graphics screen in pixel coordinates (the whole screen, y downwards).
+struct Drawing {
+    DrawingHost host;
+    Console con{host, defaultFont()};
+    Drawing() {
+        con.setScreenMode(12);
+        con.setWorldWindow(0, 0, kGraphicsWidth - 1, kGraphicsHeight - 1, true);
+    }
+    const PcScreen& screen() { return con.screen(); }
+};
+
+TEST(SymbolCanvas, ChartTextStaysTextAndLinesBecomeLineCharacters) {
+    Drawing d;
+    d.con.setColor(14, 1);
+    d.con.moveCursor(2, 5);
+    d.con.writeText("T 25\xF8" "C");
+    d.con.setColor(15, 0);
+    d.con.moveCursor(10, 30);
+    d.con.writeText("RH");
     // A line through the middle of row 10, column 30 ("R"), one along the top
     // of column 31 ("H", above its glyph), and one through empty cells further on.
-    con.drawLine(29 * 8, 9 * 16 + 8, 29 * 8 + 7, 9 * 16 + 8, 12);
-    con.drawLine(30 * 8, 9 * 16, 30 * 8 + 7, 9 * 16, 12);
-    con.drawLine(40 * 8, 9 * 16 + 3, 60 * 8, 9 * 16 + 3, 12);
+    d.con.drawLine(29 * 8, 9 * 16 + 8, 29 * 8 + 7, 9 * 16 + 8, 12);
+    d.con.drawLine(30 * 8, 9 * 16, 30 * 8 + 7, 9 * 16, 12);
+    d.con.drawLine(40 * 8, 9 * 16 + 7, 60 * 8, 9 * 16 + 7, 12);
 
-    SymbolCanvas canvas(SymbolColours::Indexed240);
-    const std::vector<SymbolCell> cells = canvas.render(con.screen(), defaultFont());
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont());
     ASSERT_EQ(cells.size(), static_cast<std::size_t>(kTextCols * kGraphicsRows));
-
     const char32_t title[] = {U'T', U' ', U'2', U'5', U'\u00B0', U'C'};
     for (int i = 0; i < 6; ++i) {
         const SymbolCell& cell = at(cells, 2, 5 + i);
-        EXPECT_TRUE(cell.pc) << "column " << 5 + i;
         EXPECT_EQ(cell.ch, title[i]) << "column " << 5 + i;
-        EXPECT_EQ(cell.fg, title[i] == U' ' ? 1 : 14) << "column " << 5 + i;
+        if (title[i] != U' ') {
+            EXPECT_EQ(cell.fg, 14) << "column " << 5 + i;
+        }
         EXPECT_EQ(cell.bg, 1) << "column " << 5 + i;
     }
     // "H" with a line over its background is still text; "R" crossed through its glyph is not.
-    EXPECT_TRUE(at(cells, 10, 31).pc);
     EXPECT_EQ(at(cells, 10, 31).ch, U'H');
-    EXPECT_FALSE(at(cells, 10, 30).pc);
-    // The line through empty cells is drawn with chafa's symbols in 240-colour numbers.
-    const SymbolCell& line = at(cells, 10, 45);
-    EXPECT_FALSE(line.pc);
-    EXPECT_NE(line.ch, U' ');
-    EXPECT_GE(line.fg, 16);
-    EXPECT_LE(line.fg, 255);
-    // An empty cell is a blank in the screen's own black.
-    const SymbolCell& empty = at(cells, 20, 70);
-    EXPECT_TRUE(empty.pc);
-    EXPECT_EQ(empty.ch, U' ');
-    EXPECT_EQ(empty.bg, 0);
+    EXPECT_NE(at(cells, 10, 30).ch, U'R');
+    // The line through empty cells is a line character in its own colour on black.
+    for (int col = 42; col <= 60; ++col) EXPECT_EQ(at(cells, 10, col), (SymbolCell{U'\u2500', 12, 0})) << col;
+    EXPECT_EQ(at(cells, 20, 70), (SymbolCell{U' ', 0, 0}));
+}
+
+TEST(SymbolCanvas, LinesTakeTheCharacterOfTheirShapeAndPlace) {
+    struct Case {
+        const char* what;
+        double x1, y1, x2, y2;
+        int row, col;
+        char32_t expected;
+    } cases[] = {
+        {"horizontal, middle", 80, 200, 200, 200, 13, 15, U'\u2500'},
+        {"horizontal, top pixel row", 80, 192, 200, 192, 13, 15, U'\u2594'},
+        {"horizontal, bottom pixel row", 80, 207, 200, 207, 13, 15, U'\u2581'},
+        {"vertical, middle", 163, 100, 163, 300, 12, 21, U'\u2502'},
+        {"vertical, left pixel column", 160, 100, 160, 300, 12, 21, U'\u258F'},
+        {"vertical, right pixel column", 167, 100, 167, 300, 12, 21, U'\u2595'},
+        {"falling diagonal", 160, 160, 200, 240, 12, 22, U'\u2572'},
+        {"rising diagonal", 160, 240, 200, 160, 12, 24, U'\u2571'},
+        {"shallow slope reads as horizontal", 80, 200, 240, 216, 13, 15, U'\u2500'},
+    };
+    for (const Case& c : cases) {
+        Drawing d;
+        d.con.drawLine(c.x1, c.y1, c.x2, c.y2, 10);
+        SymbolCanvas canvas;
+        EXPECT_EQ(at(canvas.render(d.screen(), defaultFont()), c.row, c.col), (SymbolCell{c.expected, 10, 0})) << c.what;
+    }
+    // A box's corners and a dashed side: the frame stays whole.
+    Drawing d;
+    d.con.drawBox(100, 56, 300, 250, 14);
+    d.con.drawLine(100, 120, 103, 120, 14);  // a tick on the left side
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont());
+    EXPECT_EQ(at(cells, 4, 13).ch, U'\u250C');
+    EXPECT_EQ(at(cells, 4, 38).ch, U'\u2510');
+    EXPECT_EQ(at(cells, 16, 13).ch, U'\u2514');
+    EXPECT_EQ(at(cells, 16, 38).ch, U'\u2518');
+    EXPECT_EQ(at(cells, 8, 13).ch, U'\u251C');
+    for (int col = 14; col <= 37; ++col) {
+        EXPECT_EQ(at(cells, 4, col).ch, U'\u2500') << col;
+        EXPECT_EQ(at(cells, 16, col).ch, U'\u2500') << col;
+    }
+    for (int row = 5; row <= 15; ++row)
+        if (row != 8) {
+            EXPECT_EQ(at(cells, row, 38).ch, U'\u2502') << row;
+        }
+}
+
+TEST(SymbolCanvas, AFrameLineUnderATextRowIsShownAboveIt) {
+    Drawing d;
+    d.con.setColor(11, 0);
+    d.con.moveCursor(25, 16);
+    d.con.writeText("-5");
+    d.con.drawLine(96, 384, 300, 384, 14);  // the top pixel row of text row 25, drawn over the labels
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont());
+    EXPECT_EQ(at(cells, 25, 16).ch, U'-');
+    EXPECT_EQ(at(cells, 25, 17).ch, U'5');
+    EXPECT_EQ(at(cells, 24, 16), (SymbolCell{U'\u2581', 14, 0}));
+    EXPECT_EQ(at(cells, 24, 17), (SymbolCell{U'\u2581', 14, 0}));
+    EXPECT_EQ(at(cells, 25, 20), (SymbolCell{U'\u2594', 14, 0}));
+}
+
+TEST(SymbolCanvas, FifteenLegendColoursGiveFifteenLooks) {
+    // Boxes of the joint map's legend: about 17 x 10 pixels, one per text row.
+    Drawing d;
+    for (int k = 1; k <= 15; ++k) d.con.fillBox(615, 82 + 15.9 * k, 631, 92 + 15.9 * k, k);
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont());
+    std::set<std::tuple<char32_t, int, int, char32_t, int, int>> looks;
+    for (int k = 1; k <= 15; ++k) {
+        const SymbolCell& a = at(cells, k + 6, 78);
+        const SymbolCell& b = at(cells, k + 6, 79);
+        // Only the box's own colour and black.
+        EXPECT_TRUE((a.fg == k || a.bg == k) && (a.fg == 0 || a.bg == 0)) << "class " << k;
+        looks.insert({a.ch, a.fg, a.bg, b.ch, b.fg, b.bg});
+    }
+    EXPECT_EQ(looks.size(), 15u);
+}
+
+TEST(SymbolCanvas, BlocksTakeTheNearestSymbolAndColours) {
+    Drawing d;
+    d.con.fillBox(80, 160, 87, 167, 9);   // upper half light blue
+    d.con.fillBox(80, 168, 87, 175, 1);   // lower half blue
+    d.con.fillBox(96, 160, 99, 175, 4);   // left half red, right half black
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont());
+    const SymbolCell halves = at(cells, 11, 11);
+    EXPECT_TRUE(halves == (SymbolCell{U'\u2580', 9, 1}) || halves == (SymbolCell{U'\u2584', 1, 9}));
+    const SymbolCell left = at(cells, 11, 13);
+    EXPECT_TRUE(left == (SymbolCell{U'\u258C', 4, 0}) || left == (SymbolCell{U'\u2590', 0, 4}));
+    // Without bright backgrounds the bright half is the foreground.
+    SymbolCanvas dim(false);
+    EXPECT_EQ(at(dim.render(d.screen(), defaultFont()), 11, 11), (SymbolCell{U'\u2580', 9, 1}));
+}
+
+TEST(SymbolCanvas, CrossHairIsOneGlyphAtEveryPositionAndCachedFramesMatchFreshOnes) {
+    Drawing d;
+    d.con.drawBox(96, 56, 554, 384, 14);
+    d.con.setColor(14);
+    for (double x = 100; x < 550; x += 3) d.con.drawLine(x, 380 - (x - 100) * 0.7, x + 3, 380 - (x + 3 - 100) * 0.7, 14);
+    SymbolCanvas cached;
+    cached.render(d.screen(), defaultFont());
+    for (int x = 240; x < 260; ++x) {
+        d.con.drawLine(x, 63, x, 377, 5);
+        const std::vector<SymbolCell> shown = cached.render(d.screen(), defaultFont());
+        EXPECT_LE(cached.convertedCells(), 2 * 21 + 6) << x;
+        SymbolCanvas fresh;
+        EXPECT_EQ(shown, fresh.render(d.screen(), defaultFont())) << x;
+        const int col = x / 8 + 1;
+        for (int row = 5; row <= 23; ++row) EXPECT_EQ(at(shown, row, col), kCrossHairCell) << x << " row " << row;
+        for (int c = 1; c <= kTextCols; ++c)
+            if (c != col) {
+                EXPECT_NE(at(shown, 12, c), kCrossHairCell) << x << " col " << c;
+            }
+        EXPECT_EQ(at(shown, 4, col).ch, U'\u2500') << "the frame keeps its top at " << x;
+        d.con.drawLine(x, 63, x, 377, 0);
+    }
+    // Drawn over the curve, erased again: the cache gives back the chart as it was.
+    SymbolCanvas fresh;
+    EXPECT_EQ(cached.render(d.screen(), defaultFont()), fresh.render(d.screen(), defaultFont()));
 }
 
 TEST(SymbolCanvas, AGlyphCountsOnlyWhenEveryPixelMatches) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +178,15 @@ public:
         ASSERT_TRUE(waitForText("[Ver. 2.1]")) << plain();
     }
 
+    // From the main menu: the bar entry of `key` (its description shows), then
+    // Enter opens its pull-down, which shows `item`.
+    void openPullDown(const std::string& key, const std::string& description, const std::string& item) const {
+        keys(key);
+        ASSERT_TRUE(waitForText(description)) << plain();
+        keys("Enter");
+        ASSERT_TRUE(waitForText(item)) << plain();
+    }
+
 private:
     test::TempDir work_;
     std::string socket_;
@@ -335,10 +345,7 @@ TEST(TerminalTmux, ListHandsTheFileToTheViewerAndComesBack) {
     fs::permissions(viewer, fs::perms::owner_all);
     TmuxSession tmux(80, 25, "PATH=" + test::shellQuote(bin.path().string()) + ":\"$PATH\"");
     tmux.reachMainMenu();
-    tmux.keys("6");
-    ASSERT_TRUE(tmux.waitForText("List related data files"));
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("CRS PRB file")) << tmux.plain();
+    tmux.openPullDown("6", "List related data files", "CRS PRB file");
     tmux.keys("c");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("viewer got 1 [")) << tmux.plain();
@@ -354,10 +361,7 @@ TEST(TerminalTmux, ListWithoutAnyViewerSaysSoAndComesBack) {
     test::TempDir empty;
     TmuxSession tmux(80, 25, "PAGER= PATH=" + test::shellQuote(empty.path().string()));
     tmux.reachMainMenu();
-    tmux.keys("6");
-    ASSERT_TRUE(tmux.waitForText("List related data files"));
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("CRS PRB file")) << tmux.plain();
+    tmux.openPullDown("6", "List related data files", "CRS PRB file");
     tmux.keys("c");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("no file viewer found")) << tmux.plain();
@@ -454,16 +458,17 @@ namespace tembrix {
 namespace {
 
 bool isSymbol(char32_t ch) { return ch >= 0x2500 && ch <= 0x259F; }
+// Line-drawing characters and the one-eighth blocks that stand for a line along a cell's edge.
+bool isLine(char32_t ch) {
+    return (ch >= 0x2500 && ch <= 0x257F) || ch == U'\u2581' || ch == U'\u2594' || ch == U'\u258F' || ch == U'\u2595';
+}
 
 TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
     SKIP_WITHOUT_TMUX();
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(120, 40);
     tmux.reachMainMenu();
-    tmux.keys("5");
-    ASSERT_TRUE(tmux.waitForText("Run the program"));
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("Cross  Probability")) << tmux.plain();
+    tmux.openPullDown("5", "Run the program", "Cross  Probability");
     tmux.keys("a");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
@@ -489,16 +494,55 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
         EXPECT_EQ(chart.at(label.row, label.col).bg, kBlack) << label.text;
     }
     EXPECT_EQ(chart.text(5, 72, 77), "Prob,%");
-    // The map itself is drawn in block and line symbols of the 256-colour cube.
-    int symbols = 0, cubeColours = 0;
-    for (int row = 4; row <= 24; ++row)
-        for (int col = 13; col <= 68; ++col) {
+    // The map in block and line symbols of the 16 PC colours only.
+    int symbols = 0;
+    for (int row = 1; row <= 30; ++row)
+        for (int col = 1; col <= 80; ++col) {
             const TermCell& cell = chart.at(row, col);
-            if (isSymbol(cell.ch)) ++symbols;
-            if (cell.fg >= 16 || cell.bg >= 16) ++cubeColours;
+            if (row >= 4 && row <= 24 && col >= 13 && col <= 68 && isSymbol(cell.ch)) ++symbols;
+            ASSERT_LE(cell.fg, 15) << "row " << row << " col " << col;
+            ASSERT_LE(cell.bg, 15) << "row " << row << " col " << col;
         }
     EXPECT_GT(symbols, 200);
-    EXPECT_GT(cubeColours, 200);
+    // The legend: fifteen colour boxes that all look different, the PS and AWS entries in their colours.
+    std::set<std::string> looks;
+    for (int row = 7; row <= 21; ++row) {
+        std::string look;
+        for (int col = 77; col <= 79; ++col) {
+            const TermCell& cell = chart.at(row, col);
+            look += std::to_string(static_cast<unsigned>(cell.ch)) + "/" + std::to_string(cell.fg) + "/" +
+                    std::to_string(cell.bg) + " ";
+        }
+        looks.insert(look);
+    }
+    EXPECT_EQ(looks.size(), 15u);
+    constexpr int kLightGreen = 10, kLightMagenta = 13, kBrightWhite = 15;
+    auto lineIn = [&](int row, int col, int fg) {
+        const TermCell& cell = chart.at(row, col);
+        return isLine(cell.ch) && cell.fg == fg;
+    };
+    EXPECT_TRUE(lineIn(22, 78, kLightGreen)) << "PS legend";
+    EXPECT_TRUE(lineIn(23, 78, kBrightWhite) || lineIn(23, 78, kLightMagenta)) << "AWS legend";
+    // The frame's four sides, whole: the bottom one lies on the boundary above
+    // the labels' row, as a bottom-eighth block above a label or a top-eighth block below.
+    for (int col = 13; col <= 70; ++col) EXPECT_TRUE(lineIn(4, col, kYellow)) << "top, col " << col;
+    for (int row = 4; row <= 24; ++row) {
+        EXPECT_TRUE(lineIn(row, 13, kYellow)) << "left, row " << row;
+        EXPECT_TRUE(lineIn(row, 70, kYellow)) << "right, row " << row;
+    }
+    for (int col = 14; col <= 69; ++col)
+        EXPECT_TRUE((chart.at(24, col).ch == U'\u2581' && chart.at(24, col).fg == kYellow) ||
+                    (chart.at(25, col).ch == U'\u2594' && chart.at(25, col).fg == kYellow))
+            << "bottom, col " << col;
+    // The PS outline and the AWS edges as line characters in their colours.
+    int psLines = 0, awsLines = 0;
+    for (int row = 4; row <= 24; ++row)
+        for (int col = 14; col <= 69; ++col) {
+            psLines += lineIn(row, col, kLightGreen);
+            awsLines += lineIn(row, col, kBrightWhite);
+        }
+    EXPECT_GT(psLines, 20);
+    EXPECT_GT(awsLines, 80);
 
     // 80 x 25 is too small for the 30 rows of a chart; the chart returns when it fits again.
     tmux.resize(80, 25);
@@ -517,6 +561,66 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
     EXPECT_EQ(text.text(2, 3, 17), "Run the program");
     for (int row = 26; row <= 40; ++row)
         for (int col = 1; col <= 120; ++col) ASSERT_EQ(text.at(row, col).ch, U' ') << "row " << row << " col " << col;
+}
+
+}  // namespace
+}  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+// The columns of rows 5 to 23 that show the cross-hair glyph, and whether each
+// of its cells there has the one look.
+std::vector<int> crossHairColumns(const Capture& chart, bool& sameLook) {
+    std::set<int> columns;
+    sameLook = true;
+    for (int row = 5; row <= 23; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            const TermCell& cell = chart.at(row, col);
+            if (cell.ch != U'\u2503') continue;
+            columns.insert(col);
+            sameLook = sameLook && cell.fg == 13 && cell.bg == kBlack;
+        }
+    return {columns.begin(), columns.end()};
+}
+
+TEST(TerminalTmux, CrossHairKeepsOneGlyphAlongAWholeSweep) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(80, 30);
+    tmux.reachMainMenu();
+    tmux.openPullDown("5", "Run the program", "Cross  Probability");
+    tmux.keys("d");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("step =  0.10")) << tmux.plain();
+    // A step of 1 degree: 47 steps from 15 to 38, round to -8 and on to 15 again.
+    for (int i = 0; i < 18; ++i) {
+        tmux.keys("Up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(tmux.waitForText("step =  1.00")) << tmux.plain();
+    std::set<int> visited;
+    for (int step = 0; step <= 47; ++step) {
+        if (step > 0) tmux.keys("Right");
+        const int expected = step <= 23 ? 15 + step : step - 32;
+        char readOut[16];
+        std::snprintf(readOut, sizeof readOut, "%6.2f \xC2\xB0" "C", static_cast<double>(expected));
+        ASSERT_TRUE(tmux.waitForText(readOut)) << "step " << step << "\n" << tmux.plain();
+        bool sameLook = false;
+        const std::vector<int> columns = crossHairColumns(tmux.capture(), sameLook);
+        ASSERT_EQ(columns.size(), 1u) << "at " << expected << " degrees\n" << tmux.plain();
+        EXPECT_TRUE(sameLook) << "at " << expected << " degrees";
+        visited.insert(columns[0]);
+        // Every row of the data area shows it, but those of the read-out box written over it.
+        const Capture chart = tmux.capture();
+        for (int row = 5; row <= 23; ++row) {
+            if (row >= 6 && row <= 9 && columns[0] >= 15 && columns[0] <= 39) continue;
+            EXPECT_EQ(chart.at(row, columns[0]).ch, U'\u2503') << "at " << expected << " degrees, row " << row;
+        }
+    }
+    EXPECT_GT(visited.size(), 40u);
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
 }
 
 }  // namespace

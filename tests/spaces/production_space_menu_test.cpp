@@ -85,14 +85,16 @@ TEST(ProductionSpaceMenu, AcceptedValuesAreKeptAsTyped) {
         std::string keys;
         std::string values;
         std::vector<float> ps;
+        bool warned = false;
     };
     const std::vector<Case> cases = {
-        {"1{Enter}50{Enter}", "50@30@55@85@>>>@", {50, 30, 55, 85}},
+        // An inverted PS is taken, with a warning that waits for a key.
+        {"1{Enter}50{Enter}", "50@30@55@85@>>>@", {50, 30, 55, 85}, true},
         {"1{Enter}-10{Enter}", "-10@30@55@85@>>>@", {-10, 30, 55, 85}},
         {"1{Enter}12.5{Enter}", "12.5@30@55@85@>>>@", {12.5f, 30, 55, 85}},
         {"1{Enter}12.50{Enter}", "12.50@30@55@85@>>>@", {12.5f, 30, 55, 85}},
         {"1{Enter}12{Enter}2{Enter}28{Enter}", "12@28@55@85@>>>@", {12, 28, 55, 85}},
-        {"1{Enter}40{Enter}2{Enter}20{Enter}", "40@20@55@85@>>>@", {40, 20, 55, 85}},
+        {"1{Enter}40{Enter}2{Enter}20{Enter}", "40@20@55@85@>>>@", {40, 20, 55, 85}, true},
         {"c{Enter}0{Enter}D{Enter}100{Enter}", "10@30@0@100@>>>@", {10, 30, 0, 100}},
         {"1{Enter}abc{Enter}", "abc@30@55@85@>>>@", {0, 30, 55, 85}},
         {"1{Enter}7x{Enter}", "7x@30@55@85@>>>@", {7, 30, 55, 85}},
@@ -101,7 +103,7 @@ TEST(ProductionSpaceMenu, AcceptedValuesAreKeptAsTyped) {
         {"1{Enter}10{Enter}", kStartValues, {10, 30, 55, 85}},
     };
     for (const auto& c : cases) {
-        Session s(kOpen + c.keys + kLeaveAndQuit);
+        Session s(kOpen + c.keys + (c.warned ? "q{Enter} 9{Enter}" : kLeaveAndQuit));
         ASSERT_TRUE(s.outcome.quit) << c.keys << " " << s.outcome.error;
         const auto saved = s.saved();
         EXPECT_EQ(saved.at(2), c.values) << c.keys;
@@ -162,7 +164,7 @@ TEST(ProductionSpaceMenu, StageWidthFollowsTheLimitsOnEveryExit) {
     const std::vector<Case> cases = {
         {"10@30@55@85@>>>@", "", 5, 4},
         {"10@30@55@85@>>>@", "1\r12\r2\r28\r", 4, 4},      // 16 \ 4
-        {"10@30@55@85@>>>@", "1\r40\r2\r20\r", 5, -4},     // -20 \ 5
+        {"10@30@55@85@>>>@", "1\r40\r2\r20\r", 5, -4},     // -20 \ 5, and a warning
         {"10@34.5@55@85@>>>@", "", 5, 4},                   // 24.5 rounds to 24
         {"10.5@13@55@85@>>>@", "", 1, 2},                   // 2.5 rounds to 2
         {"10@31@55@85@>>>@", "", 5, 4},
@@ -183,9 +185,35 @@ TEST(ProductionSpaceMenu, StageWidthFollowsTheLimitsOnEveryExit) {
         }
         rig.host.push("q");
         rig.host.push("\r");
+        if (c.stageWidth < 0) rig.host.push(" ");
         editProductionSpace(rig.state, rig.con);
         EXPECT_TRUE(rig.host.exhausted()) << c.values << " " << c.typed;
         EXPECT_EQ(rig.state.stageWidth, c.stageWidth) << c.values << " " << c.typed;
+    }
+}
+
+// A PS whose minimum exceeds its maximum contains no point: it is kept, and
+// the status row says what it does to WEI.
+TEST(ProductionSpaceMenu, InvertedLimitsAreKeptWithAWarning) {
+    const struct {
+        const char* values;
+        const char* warning;
+    } cases[] = {
+        {"40@20@55@85@>>>@", "PS minimum temperature exceeds its maximum: WEI is 0"},
+        {"10@30@85@55@>>>@", "PS minimum humidity exceeds its maximum: WEI is 0"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.state.psValuesText = c.values;
+        rig.state.aws.stageCount = 5;
+        rig.host.push("q");
+        rig.host.push("\r");
+        rig.host.push(" ");
+        editProductionSpace(rig.state, rig.con);
+        EXPECT_TRUE(rig.host.exhausted());
+        const std::string shown = test::rowText(rig.host.seenAtKey.back(), 24);
+        EXPECT_NE(shown.find(c.warning), std::string::npos) << shown;
+        EXPECT_EQ(rig.state.psValuesText, c.values);
     }
 }
 

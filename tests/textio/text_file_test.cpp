@@ -78,6 +78,33 @@ TEST(TextFileReader, ReadFieldSequences) {
     }
 }
 
+// The first line whose field is not a number, whatever the line ends.
+TEST(TextFileReader, FirstTextLineNamesWhereTextStandsForANumber) {
+    const struct {
+        const char* label;
+        std::string bytes;
+        int line;
+    } cases[] = {
+        {"numbers only", "1 2 3\r\n-4.5E+01 .5 +7\r\n", 0},
+        {"empty line and commas", "1,,2\r\n\r\n3\r\n", 0},
+        {"text", "1 2 3\r\n4 abc 6\r\n", 2},
+        {"number then text", "1 2 3\n4 5 6\n7 8 9x\n", 3},
+        {"semicolons", "20;30;2\r\n", 1},
+        {"a sign alone", "1\r\n-\r\n", 2},
+        {"rule line of hyphens", "1 2\r\n------ -------\r\n", 0},
+        {"first of two", "a\rb\r", 1},
+        {"after a line read whole", "header text\r\n1 x\r\n", 2},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        dir.write("f.txt", c.bytes);
+        TextFileReader reader(contextFor(dir), "f.txt");
+        if (std::string_view(c.label) == "after a line read whole") reader.readLine();
+        while (!reader.atEndOfFile()) reader.readField();
+        EXPECT_EQ(reader.firstTextLine(), c.line) << c.label;
+    }
+}
+
 TEST(TextFileReader, ReadFieldPastTheEndFails) {
     test::TempDir dir;
     dir.write("f.txt", "1 2\r\n");

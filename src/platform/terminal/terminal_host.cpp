@@ -80,12 +80,7 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     curs_set(0);
     if (!options_.noColor && has_colors()) start_color();
     level_ = colourLevelFor(options_.noColor || !has_colors() ? 0 : COLORS, COLOR_PAIRS, options_.noColor);
-    if (options_.graphics == GraphicsMode::Symbols) {
-        SymbolColours colours = SymbolColours::None;
-        if (level_ == ColourLevel::Full) colours = symbolColoursFor(COLORS);
-        else if (level_ != ColourLevel::Mono) colours = SymbolColours::Indexed8;
-        symbols_ = std::make_unique<SymbolCanvas>(colours);
-    }
+    if (options_.graphics == GraphicsMode::Symbols) symbols_ = std::make_unique<SymbolCanvas>(level_ == ColourLevel::Full);
     activeHost = this;
     struct sigaction action{};
     action.sa_handler = restoreAndDie;
@@ -155,16 +150,11 @@ void TerminalHost::drawText(const PcScreen& screen) {
 }
 
 void TerminalHost::drawSymbols(const PcScreen& screen) {
-    const std::vector<SymbolCell> cells = symbols_->render(screen, font_);
+    const std::vector<SymbolCell>& cells = symbols_->render(screen, font_);
     for (int row = 1; row <= kGraphicsRows; ++row)
         for (int col = 1; col <= kTextCols; ++col) {
             const SymbolCell& cell = cells[static_cast<std::size_t>((row - 1) * kTextCols + col - 1)];
-            if (cell.pc) {
-                const Cell colours{0, static_cast<std::uint8_t>(cell.fg), static_cast<std::uint8_t>(cell.bg), false};
-                putCell(row, col, cell.ch, cellLook(colours, level_));
-            } else {
-                putColourCell(row, col, cell.ch, cell.fg, cell.bg);
-            }
+            putCell(row, col, cell.ch, cellLook(Cell{0, cell.fg, cell.bg, false}, level_));
         }
     curs_set(0);
     wrefresh(stdscr);
@@ -241,14 +231,6 @@ void TerminalHost::putCell(int row, int col, char32_t ch, const CellLook& look) 
     cchar_t cc;
     setcchar(&cc, text, attrs, 0, &pair);
     mvwadd_wch(stdscr, row - 1, col - 1, &cc);  // the bottom-right cell reports ERR but is drawn
-}
-
-void TerminalHost::putColourCell(int row, int col, char32_t ch, int fg, int bg) {
-    wchar_t text[2] = {ch == 0 ? L' ' : static_cast<wchar_t>(ch), 0};
-    int pair = level_ == ColourLevel::Mono || fg < 0 || bg < 0 ? 0 : pairFor(fg, bg);
-    cchar_t cc;
-    setcchar(&cc, text, A_NORMAL, 0, &pair);
-    mvwadd_wch(stdscr, row - 1, col - 1, &cc);
 }
 
 int TerminalHost::pairFor(int fg, int bg) {

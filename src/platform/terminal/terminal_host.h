@@ -57,7 +57,6 @@ private:
     void drawImage(const PcScreen& screen);
     void drawTooSmall(int needCols, int needRows, int rows, int cols);
     void putCell(int row, int col, char32_t ch, const CellLook& look);
-    void putColourCell(int row, int col, char32_t ch, int fg, int bg);
     int pairFor(int fg, int bg);
     void removeImages();
     void writeRaw(const std::string& bytes);
