@@ -15,20 +15,11 @@
 #include "charts/joint_map.h"
 #include "screen/console.h"
 #include "screen/font.h"
-#include "host/host.h"
+#include "host/drawing_host.h"
 #include "screen/screen_image.h"
 
 namespace tembrix {
 namespace {
-
-class SilentHost final : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { return "\r"; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
 
 // The largest shipped CRS file (r692a28.crs), or else a generated file of every cell of the
 // map (-10..40 degrees by 0..100 per cent, the most a station file holds).
@@ -53,7 +44,7 @@ std::filesystem::path stationFile() {
 
 struct Setup {
     std::filesystem::path file = stationFile();
-    SilentHost host;
+    DrawingHost host;
     Console con{host, defaultFont(), FileContext{file.parent_path(), {}}};
     AppState state;
     ChartFrame frame;

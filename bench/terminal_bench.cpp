@@ -2,37 +2,23 @@
 // frame after a text screen, and a cross-hair step (a line pair moved by one
 // pixel), through the real terminal host onto a pseudo-terminal.
 #include <benchmark/benchmark.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "charts/joint_map.h"
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/symbol_canvas.h"
+#include "host/drawing_host.h"
 #include "platform/terminal/terminal_host.h"
 #include "screen/console.h"
 #include "screen/font.h"
+#include "support/pty_terminal.h"
 
 namespace tembrix {
 namespace {
-
-class SilentHost final : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { return "\r"; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
 
 // A joint map over a generated CRS file of every cell the map holds.
 PcScreen chartFrame() {
@@ -43,7 +29,7 @@ PcScreen chartFrame() {
         for (int t = -10; t <= 40; ++t)
             for (int rh = 0; rh <= 100; ++rh) out << t << ' ' << rh << ' ' << ((t * 7 + rh * 3) % 25) / 100.0 << "\r\n";
     }
-    SilentHost host;
+    DrawingHost host;
     Console con(host, defaultFont(), FileContext{file.parent_path(), {}});
     AppState state;
     state.dataFile = file.filename().string();
@@ -66,62 +52,10 @@ PcScreen withCrossHair(PcScreen screen, int x, int y) {
     return screen;
 }
 
-// A terminal host writing to a pseudo-terminal of 120 x 40 cells of 8 x 16 pixels,
-// with everything it writes counted.
-class PtyTerminal {
-public:
-    explicit PtyTerminal(GraphicsMode mode) {
-        winsize ws{40, 120, 120 * 8, 40 * 16};
-        openpty(&master_, &slave_, nullptr, nullptr, &ws);
-        out_ = fdopen(dup(slave_), "w");
-        in_ = fdopen(dup(slave_), "r");
-        drain_ = std::thread([this] {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = read(master_, buffer, sizeof buffer);
-                if (n <= 0) break;
-                bytes_ += static_cast<std::size_t>(n);
-            }
-        });
-        TerminalOptions options;
-        options.out = out_;
-        options.in = in_;
-        options.term = "xterm-256color";
-        options.graphics = mode;
-        host_ = std::make_unique<TerminalHost>(defaultFont(), options);
-    }
-    ~PtyTerminal() {
-        host_.reset();
-        std::fclose(out_);
-        std::fclose(in_);
-        close(slave_);
-        drain_.join();
-        close(master_);
-    }
-    TerminalHost& host() { return *host_; }
-    // Bytes written so far, once the reader has caught up.
-    std::size_t bytes() {
-        std::size_t seen = 0;
-        do {
-            seen = bytes_;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        } while (seen != bytes_);
-        return seen;
-    }
-
-private:
-    int master_ = -1, slave_ = -1;
-    std::FILE* out_ = nullptr;
-    std::FILE* in_ = nullptr;
-    std::thread drain_;
-    std::atomic<std::size_t> bytes_{0};
-    std::unique_ptr<TerminalHost> host_;
-};
-
 void presentWholeFrame(benchmark::State& st, GraphicsMode mode) {
     const PcScreen chart = chartFrame();
     PcScreen text;
-    PtyTerminal terminal(mode);
+    test::PtyTerminal terminal(120, 40, mode);
     std::size_t chartBytes = 0;
     for (auto _ : st) {
         st.PauseTiming();
@@ -139,7 +73,7 @@ void presentWholeFrame(benchmark::State& st, GraphicsMode mode) {
 void presentCrossHairStep(benchmark::State& st, GraphicsMode mode) {
     const PcScreen chart = chartFrame();
     const PcScreen frames[2] = {withCrossHair(chart, 300, 200), withCrossHair(chart, 301, 201)};
-    PtyTerminal terminal(mode);
+    test::PtyTerminal terminal(120, 40, mode);
     terminal.host().present(frames[1]);
     const std::size_t before = terminal.bytes();
     std::size_t i = 0;

@@ -40,11 +40,6 @@ void useColours(const AppState& state, Console& con, const BarColours& c) {
         con.setColor(state.palette[c.colourFg], state.palette[c.colourBg]);
 }
 
-void writeAt(Console& con, int row, int col, std::string_view text) {
-    con.moveCursor(row, col);
-    con.writeText(text);
-}
-
 // The working tables of the bar, built anew on every call.
 struct BarTables {
     std::vector<std::string> label;  // entries 1..n

@@ -20,7 +20,7 @@ struct PrefaceText {
 // go over the words of the centred lines before them.
 constexpr std::array<PrefaceText, 18> kPrefaceTexts = {{
     {2, 0, "W_E_A_T_H_E_R  of TAIWAN : From a statistical point of view", 14},
-    {4, 0, "based on the hourly data provided by CWB measured from 1981-1991", 12},
+    {4, 0, "based on hourly data: samples modelled on CWB stations, or your own files", 12},
     {7, 8, "Features: ", 10},
     {8, 0, "Show the probability distributions of the outdoor temperature", 13},
     {9, 0, "and relative humidity in some major locations of TAIWAN", 13},

@@ -1,7 +1,10 @@
 #include "charts/chart_frame.h"
 
-#include "ui/frames.h"
+#include "data/prb_file.h"
+#include "data/station_files.h"
 #include "textio/number_format.h"
+#include "textio/run_error.h"
+#include "ui/frames.h"
 
 namespace tembrix {
 
@@ -12,6 +15,28 @@ void openChartScreen(Console& con) {
 
 void drawFrameBox(Console& con, const ChartFrame& frame) {
     con.drawBox(frame.xMin, frame.yMin, frame.xMax, frame.yMax, kFrameColour);
+}
+
+std::string dataSourceTitle(const FileContext& files, const std::string& dataFile) {
+    constexpr std::size_t kWidest = 78;
+    StationSource source;
+    try {
+        source = readStationSource(files, prbFileName(PrbVariable::Temperature, dataFile));
+    } catch (const RunError&) {
+        // A data file name too short for the PRB names has no header to tell.
+    }
+    std::string title;
+    switch (source.kind) {
+        case StationSource::Kind::Unknown: return "Probability distribution based on CWB's 1981-1991 hourly data";
+        case StationSource::Kind::SyntheticSample:
+            return "Probability distribution based on a synthetic sample, not measured data";
+        case StationSource::Kind::WeatherFiles:
+            title = "Probability distribution based on " + source.files +
+                    (source.filter.empty() ? "" : " (" + source.filter + ")") + ", " + std::to_string(source.hours) +
+                    " hours";
+            break;
+    }
+    return title.substr(0, kWidest);
 }
 
 void writeTitleLine(Console& con, int row, std::string_view text, int colour) {

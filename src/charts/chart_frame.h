@@ -24,6 +24,16 @@ inline constexpr int kFrameColour = 14;
 inline constexpr int kHintColour = 12;
 inline constexpr const char* kEscHint = "Press <Esc> to exit";
 
+// Where a chart is drawn: on the screen the user works at, or as a picture
+// saved to a file, which leaves out the key hint and the progress lines.
+enum class ChartUse { Screen, Picture };
+
+// The second title line naming where the station's hours came from, as the
+// header of its temperature PRB file tells: the weather files and hours of
+// a converted station, the shipped synthetic samples, else the line of the
+// original station files. Centred lines are cut to 78 columns.
+std::string dataSourceTitle(const FileContext& files, const std::string& dataFile);
+
 // The graphics screen, cleared, with the plotting viewport (50,40)-(600,400);
 // the caller sets its world window next.
 void openChartScreen(Console& con);

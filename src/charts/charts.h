@@ -8,7 +8,8 @@ namespace tembrix {
 
 // The single-variable charts of the analysis menu, each over the current
 // data set's PRB file of one variable.
-void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable);
+void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable,
+                           ChartUse use = ChartUse::Screen);
 void showCumulativeChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable);
 void showCumulativeLookup(AppState& state, Console& con, PrbVariable variable);
 

@@ -7,7 +7,7 @@
 
 #include "charts/charts.h"
 #include "charts/fit_quality.h"
-#include "models/curve_fit.h"
+#include "models/cumulative_fit.h"
 #include "textio/number_format.h"
 
 namespace tembrix {
@@ -59,6 +59,16 @@ CumulativeSeries readSeries(const FileContext& files, const std::string& name) {
     s.count = reader.endedAtFileEnd() ? s.values.size() - 1 : s.values.size();
     reader.close();
     return s;
+}
+
+// The station's tabulated curve, else one fitted to the running sums of the
+// classes used (the first one in any case).
+CumulativeCurve curveOf(const CumulativeSeries& s, const std::string& name) {
+    const std::size_t used = std::max<std::size_t>(s.count, 1);
+    std::vector<float> sums;
+    float sum = 0;
+    for (std::size_t i = 0; i < used; ++i) sums.push_back(sum += s.probabilities[i]);
+    return CumulativeCurve::forChart(name, std::span(s.values).first(used), sums);
 }
 
 void drawYLabels(Console& con, int column) {
@@ -117,10 +127,10 @@ void drawPoints(Console& con, const CumulativeSeries& s, const CumulativeLayout&
 // Pieces whose ends both lie a unit or more outside the window cannot show,
 // so the walk starts just left of the window and stops past its right edge:
 // a wild class value cannot stall the chart.
-void drawCurve(Console& con, const CumulativeSeries& s, const std::string& name, const CumulativeLayout& layout,
+void drawCurve(Console& con, const CumulativeSeries& s, const CumulativeCurve& curve, const CumulativeLayout& layout,
                float& y) {
     const float first = s.values[0];
-    fittedCumulative(first, y, name);
+    y = curve.at(first);
     con.plotPoint(first, roundToInt(y));
     if (s.count < 1) return;
     const double last = s.values[s.count - 1];
@@ -129,24 +139,24 @@ void drawCurve(Console& con, const CumulativeSeries& s, const std::string& name,
     const auto at = [first](double step) { return static_cast<float>(first + step); };
     if (k > 1) {
         // The point just left of the window, where the visible pieces start.
-        fittedCumulative(at(k - 1), y, name);
+        y = curve.at(at(k - 1));
         con.plotPoint(at(k - 1), roundToInt(y));
     }
     // Counted in whole steps: the window holds only so many of them.
     const int visible = static_cast<int>(layout.x2 - layout.x1) + 4;
     for (int i = 0; i <= visible && k + i <= pieces; ++i) {
         const float x = at(k + i);
-        fittedCumulative(x, y, name);
+        y = curve.at(x);
         con.drawLineTo(x, roundToInt(y));
         if (x > layout.x2 + 2) break;
     }
 }
 
-void drawSeries(Console& con, const CumulativeSeries& s, const std::string& name, const CumulativeLayout& layout,
+void drawSeries(Console& con, const CumulativeSeries& s, const CumulativeCurve& curve, const CumulativeLayout& layout,
                 float& y) {
     drawPoints(con, s, layout);
-    drawCurve(con, s, name, layout, y);
-    showFitQuality(con, name);
+    drawCurve(con, s, curve, layout, y);
+    showFitQuality(con, curve);
 }
 
 void writeReadout(Console& con, const CumulativeLayout& layout, float x, float y, float step) {
@@ -164,7 +174,7 @@ void writeReadout(Console& con, const CumulativeLayout& layout, float x, float y
 // Moves the cross hair until Enter; the step and the last key stay in the
 // state for the next visit.
 void crossHairLoop(AppState& state, Console& con, const ChartFrame& frame, const CumulativeSeries& s,
-                   const std::string& name, const CumulativeLayout& layout, float& y) {
+                   const CumulativeCurve& curve, const CumulativeLayout& layout, float& y) {
     float x = static_cast<float>(roundToInt(frame.xMin + frame.xMax) / 2);
     for (;;) {
         if (x < frame.xMin + 2) x = frame.xMax - 2;
@@ -172,9 +182,9 @@ void crossHairLoop(AppState& state, Console& con, const ChartFrame& frame, const
         if (state.crossHairStep < 0) state.crossHairStep = 0;
         if (state.crossHairStep > 1) state.crossHairStep = 1;
 
-        drawSeries(con, s, name, layout, y);
+        drawSeries(con, s, curve, layout, y);
         con.drawLine(x, frame.yMin + 2, x, frame.yMax - 2, 5);
-        fittedCumulative(x, y, name);
+        y = curve.at(x);
         writeReadout(con, layout, x, y, state.crossHairStep);
 
         std::string key;
@@ -208,10 +218,10 @@ void showCumulativeChart(AppState& state, Console& con, ChartFrame& frame, PrbVa
     const std::string name = prbFileName(variable, state.dataFile);
     drawFrameOnce(state, con, frame, layout, variable);
     const CumulativeSeries series = readSeries(con.files(), name);
-    // Read-outs of a station without a curve show what the curve left here.
+    const CumulativeCurve curve = curveOf(series, name);
     float y = 0;
-    drawSeries(con, series, name, layout, y);
-    crossHairLoop(state, con, frame, series, name, layout, y);
+    drawSeries(con, series, curve, layout, y);
+    crossHairLoop(state, con, frame, series, curve, layout, y);
 }
 
 }  // namespace tembrix

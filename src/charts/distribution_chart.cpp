@@ -76,11 +76,6 @@ Window worldWindowOf(PrbVariable variable, const ChartFrame& f) {
     return {-15, -5, 45, 105};
 }
 
-void writeAt(Console& con, int row, int col, std::string_view text) {
-    con.moveCursor(row, col);
-    con.writeText(text);
-}
-
 void drawDepressionXLabels(Console& con) {
     static const char* const labels[] = {"0", "2", " 4", " 6", " 8", "10", " 12", " 14", " 16", " 18", "  20"};
     for (int k = 0; k <= 10; ++k) writeAt(con, 25, roundToInt(12 + 10 * (k / 2.0)), labels[k]);
@@ -174,7 +169,7 @@ void plotPolygon(Console& con, const FileContext& files, const std::string& name
 
 }  // namespace
 
-void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable) {
+void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, PrbVariable variable, ChartUse use) {
     const DistributionLayout& layout = layoutOf(variable);
     const std::string name = prbFileName(variable, state.dataFile);
     openChartScreen(con);
@@ -194,7 +189,7 @@ void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, Prb
     writeTitleLine(con, 2, layout.title);
     if (layout.subtitle) writeTitleLine(con, 3, layout.subtitle);
     writeTitleLine(con, 27, layout.xTitle);
-    writeTitleLine(con, 28, kEscHint, kHintColour);
+    if (use == ChartUse::Screen) writeTitleLine(con, 28, kEscHint, kHintColour);
 
     frame.axisTitle = "Probability, %";
     frame.axisTitleColumn = layout.axisTitleColumn;

@@ -19,7 +19,7 @@ bool resultFits(float v) { return v >= -99 && v <= 999; }
 }  // namespace
 
 void IndexLines::progress(const CrsRecord& r) {
-    if (!con_) return;
+    if (!con_ || !showProgress_) return;
     progressLast_ = true;
     pendingProgress_.reset();
     // A line that fits covers every column of an earlier line that fits.
@@ -194,12 +194,12 @@ float eeiPass(const FileContext& files, std::string_view dataFile, const Product
     return eei;
 }
 
-float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records) {
-    return weiOnlyPass(records, state.ps, IndexLines::wei(con));
+float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records, bool showProgress) {
+    return weiOnlyPass(records, state.ps, IndexLines::wei(con, showProgress));
 }
 
-float eeiPass(const AppState& state, Console& con, CrsRecords& records) {
-    return eeiPass(records, state.ps, state.aws, IndexLines::eei(con));
+float eeiPass(const AppState& state, Console& con, CrsRecords& records, bool showProgress) {
+    return eeiPass(records, state.ps, state.aws, IndexLines::eei(con, showProgress));
 }
 
 }  // namespace tembrix

@@ -33,9 +33,15 @@ inline constexpr const char* kEeiTemplate = "EEI = ###.##### ";
 class IndexLines {
 public:
     IndexLines() = default;
-    IndexLines(Console& con, int row, const char* resultTemplate) : con_(&con), row_(row), templ_(resultTemplate) {}
-    static IndexLines wei(Console& con) { return {con, kWeiRow, kWeiTemplate}; }
-    static IndexLines eei(Console& con) { return {con, kEeiRow, kEeiTemplate}; }
+    IndexLines(Console& con, int row, const char* resultTemplate, bool showProgress = true)
+        : con_(&con), row_(row), templ_(resultTemplate), showProgress_(showProgress) {}
+    // Without progress, only the result is written (a chart saved as a picture).
+    static IndexLines wei(Console& con, bool showProgress = true) {
+        return {con, kWeiRow, kWeiTemplate, showProgress};
+    }
+    static IndexLines eei(Console& con, bool showProgress = true) {
+        return {con, kEeiRow, kEeiTemplate, showProgress};
+    }
 
     void progress(const CrsRecord& r);
     void result(float value);
@@ -52,6 +58,7 @@ private:
     Console* con_ = nullptr;
     int row_ = 0;
     const char* templ_ = nullptr;
+    bool showProgress_ = true;
     std::string line_ = std::string(kTextCols, ' ');
     std::bitset<kTextCols + 1> touched_;  // by column, from 1
     std::optional<CrsRecord> pendingProgress_;
@@ -103,7 +110,7 @@ float eeiPass(const FileContext& files, std::string_view dataFile, const Product
 
 // The passes of the map screen, over the records of the current data set,
 // with their lines.
-float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records);
-float eeiPass(const AppState& state, Console& con, CrsRecords& records);
+float weiOnlyPass(const AppState& state, Console& con, CrsRecords& records, bool showProgress = true);
+float eeiPass(const AppState& state, Console& con, CrsRecords& records, bool showProgress = true);
 
 }  // namespace tembrix

@@ -10,4 +10,9 @@ void showFitQuality(Console& console, std::string_view fileName) {
         console.writeFormatted("R\xFD = #.#### ", {fit->rSquared}, true);
 }
 
+void showFitQuality(Console& console, const CumulativeCurve& curve) {
+    console.moveCursor(23, 56);
+    if (const std::optional<float> r2 = curve.rSquared()) console.writeFormatted("R\xFD = #.#### ", {*r2}, true);
+}
+
 }  // namespace tembrix

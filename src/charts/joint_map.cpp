@@ -85,7 +85,7 @@ void drawHumidityLabels(Console& con) {
 
 void drawTitles(const AppState& state, Console& con, ChartFrame& frame) {
     writeTitleLine(con, 1, "Weather of " + state.stationLabel);
-    writeTitleLine(con, 2, "Probability distribution based on CWB's 1981-1991 hourly data");
+    writeTitleLine(con, 2, dataSourceTitle(con.files(), state.dataFile));
     writeTitleLine(con, 26, "Temperature, \xF8" "C");
     frame.axisTitle = "Relative Humidity, %";
     frame.axisTitleColumn = 6;
@@ -138,7 +138,7 @@ void drawLegend(Console& con, const JointMapOptions& options) {
             con.fillBox(76, 5 + 0.96 * k, 78, 5.6 + 0.96 * k, classColour(k));
         }
     }
-    writeTitleLine(con, 27, kEscHint, kHintColour);
+    if (options.use == ChartUse::Screen) writeTitleLine(con, 27, kEscHint, kHintColour);
     // The slots below the colour legend, whether or not it is shown.
     const int k = 16;
     if (on(options.showPs)) {
@@ -204,7 +204,7 @@ int mapColour(float p) {
 float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records) {
     float wei = 0;
     const bool withWei = on(options.computeWei);
-    IndexLines lines = withWei ? IndexLines::wei(con) : IndexLines();
+    IndexLines lines = withWei ? IndexLines::wei(con, options.use == ChartUse::Screen) : IndexLines();
     CrsRecords::Pass pass = records.pass();
     while (auto r = pass.next()) {
         lines.progress(*r);
@@ -232,8 +232,9 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeWei)) options.showPs = 1;
     if (on(options.showPs)) drawPsOverlay(state, con);
     if (on(options.showAws)) drawAwsOverlay(state, con);
-    if (on(options.computeEei)) eeiPass(state, con, records);
-    if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records);
+    const bool progress = options.use == ChartUse::Screen;
+    if (on(options.computeEei)) eeiPass(state, con, records, progress);
+    if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records, progress);
     drawLegend(con, options);
     writeWarningRow(con, records.check().warning(), designWarnings(state.ps, state.aws));
 }

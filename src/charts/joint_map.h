@@ -15,6 +15,7 @@ struct JointMapOptions {
     float showAws = 0;
     float computeEei = 0;
     float computeWei = 0;
+    ChartUse use = ChartUse::Screen;
 };
 
 // The colour of class k (1..15) of the map and its legend.

@@ -1,25 +1,144 @@
 #include "data/station_bins.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "models/psychrometrics.h"
 #include "textio/number_format.h"
 
 namespace tembrix {
 
-void StationBins::add(const HourlyObservation& hour) {
-    // The wet bulb comes from the unrounded hour; only the results are binned.
-    double wetBulb = wetBulbTemperature(hour.temperature, hour.humidity, hour.pressure);
-    int t = roundToInt(hour.temperature);
-    int rh = roundToInt(hour.humidity);
-    ++hours_;
-    ++cells_[{t, rh}];
-    ++classes_[0][t];
-    ++classes_[1][rh];
-    ++classes_[2][roundToInt(wetBulb)];
-    ++classes_[3][roundToInt(hour.temperature - wetBulb)];
+namespace {
+
+// The classes that valid weather has: temperatures of -90 to 70 degC (the
+// readers' limits), humidities of 0 to 100 %, wet bulbs from the lowest dew
+// point (-100) up, depressions from 0.
+constexpr int kLowestTemperature = -90, kHighestTemperature = 70;
+constexpr int kLowestHumidity = 0, kHighestHumidity = 100;
+constexpr int kHumidityClasses = kHighestHumidity - kLowestHumidity + 1;
+constexpr std::size_t kCells =
+    static_cast<std::size_t>(kHighestTemperature - kLowestTemperature + 1) * kHumidityClasses;
+constexpr int kMemoBits = 15;
+
+std::size_t memoSlot(const HourlyObservation& h) {
+    std::uint64_t x = std::bit_cast<std::uint64_t>(h.temperature) * 0x9E3779B97F4A7C15ull;
+    x ^= std::bit_cast<std::uint64_t>(h.humidity) * 0xC2B2AE3D27D4EB4Full;
+    x ^= std::bit_cast<std::uint64_t>(h.pressure) * 0x165667B19E3779F9ull;
+    x ^= x >> 29;
+    return static_cast<std::size_t>((x * 0xBF58476D1CE4E5B9ull) >> (64 - kMemoBits));
 }
 
-const std::map<int, std::int64_t>& StationBins::classes(PrbVariable variable) const {
-    return classes_[static_cast<int>(variable)];
+}  // namespace
+
+void ClassCounts::add(const ClassCounts& other) {
+    if (other.lowest_ == lowest_ && other.counts_.size() == counts_.size()) {
+        for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += other.counts_[i];
+        for (const auto& [k, n] : other.outside_) outside_[k] += n;
+        return;
+    }
+    for (const auto& [k, n] : other.entries()) add(k, n);
+}
+
+std::int64_t ClassCounts::count(int k) const {
+    const auto i = static_cast<std::size_t>(static_cast<unsigned>(k - lowest_));
+    if (k >= lowest_ && i < counts_.size()) return counts_[i];
+    const auto it = outside_.find(k);
+    return it == outside_.end() ? 0 : it->second;
+}
+
+std::vector<std::pair<int, std::int64_t>> ClassCounts::entries() const {
+    // Classes outside the array lie below or above it.
+    std::vector<std::pair<int, std::int64_t>> out;
+    auto above = outside_.lower_bound(lowest_);
+    for (auto it = outside_.begin(); it != above; ++it)
+        if (it->second) out.emplace_back(*it);
+    for (std::size_t i = 0; i < counts_.size(); ++i)
+        if (counts_[i]) out.emplace_back(lowest_ + static_cast<int>(i), counts_[i]);
+    for (; above != outside_.end(); ++above)
+        if (above->second) out.emplace_back(*above);
+    return out;
+}
+
+std::optional<std::pair<int, int>> ClassCounts::range() const {
+    const auto all = entries();
+    if (all.empty()) return std::nullopt;
+    return std::pair{all.front().first, all.back().first};
+}
+
+StationBins::StationBins()
+    : cells_(kCells),
+      classes_{ClassCounts(kLowestTemperature, kHighestTemperature), ClassCounts(kLowestHumidity, kHighestHumidity),
+               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)},
+      memo_(std::size_t{1} << kMemoBits) {}
+
+double StationBins::wetBulb(const HourlyObservation& hour) {
+    // Open addressing; compared by bits, so the memo gives what the
+    // computation gives. Emptied when half full, so memory stays as it is.
+    const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    const std::size_t mask = memo_.size() - 1;
+    std::size_t i = memoSlot(hour);
+    for (;; i = (i + 1) & mask) {
+        WetBulbMemo& m = memo_[i];
+        if (!m.used) break;
+        if (same(m.temperature, hour.temperature) && same(m.humidity, hour.humidity) &&
+            same(m.pressure, hour.pressure))
+            return m.wetBulb;
+    }
+    const double wb = wetBulbTemperature(hour.temperature, hour.humidity, hour.pressure);
+    if (2 * ++memoUsed_ > memo_.size()) {
+        std::fill(memo_.begin(), memo_.end(), WetBulbMemo{});
+        memoUsed_ = 1;
+        i = memoSlot(hour);
+    }
+    memo_[i] = {hour.temperature, hour.humidity, hour.pressure, wb, true};
+    return wb;
+}
+
+void StationBins::add(const HourlyObservation& hour) {
+    // The wet bulb comes from the unrounded hour; only the results are binned.
+    const double wb = wetBulb(hour);
+    const int t = roundToInt(hour.temperature);
+    const int rh = roundToInt(hour.humidity);
+    ++hours_;
+    if (t >= kLowestTemperature && t <= kHighestTemperature && rh >= kLowestHumidity && rh <= kHighestHumidity)
+        ++cells_[static_cast<std::size_t>((t - kLowestTemperature) * kHumidityClasses + (rh - kLowestHumidity))];
+    else
+        ++outsideCells_[{t, rh}];
+    classes_[0].add(t);
+    classes_[1].add(rh);
+    classes_[2].add(roundToInt(wb));
+    classes_[3].add(roundToInt(hour.temperature - wb));
+}
+
+void StationBins::add(const StationBins& other) {
+    hours_ += other.hours_;
+    for (std::size_t i = 0; i < kCells; ++i) cells_[i] += other.cells_[i];
+    for (const auto& [cell, n] : other.outsideCells_) outsideCells_[cell] += n;
+    for (std::size_t v = 0; v < classes_.size(); ++v) classes_[v].add(other.classes_[v]);
+}
+
+std::vector<std::pair<std::pair<int, int>, std::int64_t>> StationBins::cells() const {
+    std::vector<std::pair<std::pair<int, int>, std::int64_t>> flat;
+    for (std::size_t i = 0; i < kCells; ++i) {
+        if (!cells_[i]) continue;
+        const int t = kLowestTemperature + static_cast<int>(i) / kHumidityClasses;
+        const int rh = kLowestHumidity + static_cast<int>(i) % kHumidityClasses;
+        flat.push_back({{t, rh}, cells_[i]});
+    }
+    if (outsideCells_.empty()) return flat;
+    std::vector<std::pair<std::pair<int, int>, std::int64_t>> all;
+    std::merge(flat.begin(), flat.end(), outsideCells_.begin(), outsideCells_.end(), std::back_inserter(all),
+               [](const auto& a, const auto& b) { return a.first < b.first; });
+    return all;
+}
+
+std::size_t StationBins::cellCount() const {
+    return outsideCells_.size() +
+           static_cast<std::size_t>(std::count_if(cells_.begin(), cells_.end(), [](std::int64_t n) { return n != 0; }));
+}
+
+const ClassCounts& StationBins::classes(PrbVariable variable) const {
+    return classes_[static_cast<std::size_t>(variable)];
 }
 
 }  // namespace tembrix

@@ -1,7 +1,10 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "data/prb_file.h"
 
@@ -18,23 +21,68 @@ struct HourlyObservation {
     int hour = -1;  // 0-23, the hour of the record's local standard time (24:00 is 0)
 };
 
-// Hours counted per whole-unit class: each hour's values are rounded to the
-// nearest whole degree or per cent, halves to the even neighbour, as every
-// rounding of the program. Memory depends on the classes met, not the hours.
-class StationBins {
+// Hours per whole-unit class: a flat array over the classes that weather
+// can have, and a map for any class outside them, so none is lost.
+class ClassCounts {
 public:
-    void add(const HourlyObservation& hour);
+    ClassCounts(int lowest, int highest) : lowest_(lowest), counts_(static_cast<std::size_t>(highest - lowest + 1)) {}
 
-    std::int64_t hours() const { return hours_; }
-    // Hours per (temperature, humidity) cell, ascending temperature then humidity.
-    const std::map<std::pair<int, int>, std::int64_t>& cells() const { return cells_; }
-    // Hours per class of one variable, ascending.
-    const std::map<int, std::int64_t>& classes(PrbVariable variable) const;
+    void add(int k, std::int64_t n = 1) {
+        const auto i = static_cast<std::size_t>(static_cast<unsigned>(k - lowest_));
+        if (k >= lowest_ && i < counts_.size())
+            counts_[i] += n;
+        else
+            outside_[k] += n;
+    }
+    void add(const ClassCounts& other);
+    std::int64_t count(int k) const;
+    // The first and last class with hours; nothing when there are none.
+    std::optional<std::pair<int, int>> range() const;
+    // The classes with hours, ascending, with their hours.
+    std::vector<std::pair<int, std::int64_t>> entries() const;
 
 private:
+    int lowest_;
+    std::vector<std::int64_t> counts_;
+    std::map<int, std::int64_t> outside_;
+};
+
+// Hours counted per whole-unit class: each hour's values are rounded to the
+// nearest whole degree or per cent, halves to the even neighbour, as every
+// rounding of the program. Memory depends on neither the hours nor the
+// classes met. Bins filled apart (one per thread) add up to the bins of all
+// their hours.
+class StationBins {
+public:
+    StationBins();
+
+    void add(const HourlyObservation& hour);
+    void add(const StationBins& other);
+
+    std::int64_t hours() const { return hours_; }
+    // Hours per (temperature, humidity) cell with hours, ascending
+    // temperature then humidity.
+    std::vector<std::pair<std::pair<int, int>, std::int64_t>> cells() const;
+    std::size_t cellCount() const;
+    // Hours per class of one variable.
+    const ClassCounts& classes(PrbVariable variable) const;
+
+private:
+    // The wet bulb of an hour, remembered for the exact inputs: hourly
+    // records repeat few combinations of temperature, humidity and pressure.
+    double wetBulb(const HourlyObservation& hour);
+
+    struct WetBulbMemo {
+        double temperature, humidity, pressure, wetBulb;
+        bool used = false;
+    };
+
     std::int64_t hours_ = 0;
-    std::map<std::pair<int, int>, std::int64_t> cells_;
-    std::map<int, std::int64_t> classes_[4];
+    std::vector<std::int64_t> cells_;                        // flat, temperature by humidity
+    std::map<std::pair<int, int>, std::int64_t> outsideCells_;
+    std::array<ClassCounts, 4> classes_;
+    std::vector<WetBulbMemo> memo_;
+    std::size_t memoUsed_ = 0;
 };
 
 }  // namespace tembrix

@@ -46,13 +46,12 @@ void writePrb(const FileContext& files, const std::string& name, const StationBi
               const StationHeader& header, const VariableText& variable) {
     TextFileWriter out(files, name);
     writeHeader(out, header, variable.description);
-    const auto& classes = bins.classes(variable.variable);
-    if (!classes.empty()) {
-        const int first = classes.begin()->first;
-        const int last = classes.rbegin()->first;
+    const ClassCounts& classes = bins.classes(variable.variable);
+    if (const auto range = classes.range()) {
+        const auto [first, last] = *range;
         for (int k = first; k <= last; ++k) {
-            auto it = classes.find(k);
-            double p = it == classes.end() ? 0.0 : share(it->second, bins.hours());
+            const std::int64_t n = classes.count(k);
+            double p = n == 0 ? 0.0 : share(n, bins.hours());
             std::string line = prbDataLine(k, p);
             // A class 0 line reading as probability 0 would end the pair reader's data.
             if (k == 0 && k != first && numberValue(std::string_view(line).substr(6)) == 0.0f) continue;

@@ -7,10 +7,19 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <atomic>
+#include <limits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string_view>
 #include <vector>
 
 #include "models/psychrometrics.h"
+#include "textio/blanks.h"
 
 namespace tembrix {
 
@@ -64,6 +73,9 @@ public:
 
     std::int64_t lineNumber() const { return line_; }
     const std::string& name() const { return path_; }
+    // Bytes of the file before the next line.
+    std::int64_t offset() const { return consumed_ - static_cast<std::int64_t>(len_ - pos_); }
+    std::FILE* file() const { return file_; }
 
     [[noreturn]] void fail(std::int64_t line, const std::string& what) const {
         throw InputError(path_ + ":" + std::to_string(line) + ": " + what);
@@ -73,6 +85,7 @@ public:
 private:
     bool fill() {
         len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+        consumed_ += static_cast<std::int64_t>(len_);
         pos_ = 0;
         if (len_ == 0 && std::ferror(file_)) throw InputError(path_ + ": read error");
         return len_ > 0;
@@ -84,24 +97,31 @@ private:
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     std::int64_t line_ = 0;
+    std::int64_t consumed_ = 0;
 };
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
+// Fields and lines lose blanks and tabs at either end.
+std::string_view trim(std::string_view s) { return trimmedView(s, " \t"); }
 
-// Comma-separated fields; a field in double quotes may hold commas.
-void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
+// Comma-separated fields, at most `most` of them (the rest of the line is
+// not looked at); a field in double quotes may hold commas.
+void splitFields(std::string_view line, std::vector<std::string_view>& fields,
+                 std::size_t most = std::numeric_limits<std::size_t>::max()) {
     fields.clear();
     std::size_t i = 0;
-    for (;;) {
+    while (fields.size() < most) {
         std::size_t start = i;
-        bool quoted = false;
-        while (i < line.size() && (line[i] != ',' || quoted)) {
-            if (line[i] == '"') quoted = !quoted;
-            ++i;
+        // A field without quotes ends at the next comma.
+        const std::size_t comma = line.find(',', i);
+        const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
+        if (line.substr(i, stop - i).find('"') == std::string_view::npos) {
+            i = stop;
+        } else {
+            bool quoted = false;
+            while (i < line.size() && (line[i] != ',' || quoted)) {
+                if (line[i] == '"') quoted = !quoted;
+                ++i;
+            }
         }
         std::string_view field = trim(line.substr(start, i - start));
         if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
@@ -198,21 +218,31 @@ bool csvMissing(std::string_view field, double) {
 
 enum class Value { Ok, Missing };
 
+// A fault of one data row: its line and what is wrong.
+struct RowFault {
+    std::int64_t line;
+    std::string what;
+};
+
 class RowReader {
 public:
-    RowReader(LineSource& source, WeatherFileSummary& summary, const RowLayout& layout, double fallbackPressure,
+    RowReader(WeatherFileSummary& summary, const RowLayout& layout, double fallbackPressure,
               const std::function<void(const HourlyObservation&)>& sink, const RowProgress& progress)
-        : source_(source), summary_(summary), layout_(layout), fallbackPressure_(fallbackPressure), sink_(sink),
-          progress_(progress) {}
+        : summary_(summary), layout_(layout), fallbackPressure_(fallbackPressure), sink_(sink), progress_(progress) {
+        need_ = std::max(layout_.temperature, layout_.humidity) + 1;
+        if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
+        // No field after the last one used is split off.
+        split_ = std::max(need_, layout_.hasPressure ? layout_.pressure + 1 : 0);
+    }
 
-    void row(std::string_view line) {
+    // Reads the row on the given line of the file; throws RowFault.
+    void row(std::string_view line, std::int64_t lineNumber) {
+        line_ = lineNumber;
         if (trim(line).empty()) return;
-        splitFields(line, fields_);
-        std::size_t need = std::max(layout_.temperature, layout_.humidity) + 1;
-        if (layout_.time != TimeForm::None) need = std::max({need, layout_.dateField + 1, layout_.timeField + 1});
-        if (fields_.size() < need)
-            source_.fail("expected at least " + std::to_string(need) + " comma-separated fields, found " +
-                         std::to_string(fields_.size()));
+        splitFields(line, fields_, split_);
+        if (fields_.size() < need_)
+            fail("expected at least " + std::to_string(need_) + " comma-separated fields, found " +
+                 std::to_string(fields_.size()));
         ++summary_.rows;
         if (progress_ && summary_.rows % kProgressEvery == 0) progress_(summary_.rows);
 
@@ -264,8 +294,8 @@ private:
                 break;
         }
         if (!month || *month < 1 || *month > 12)
-            source_.fail("the month of '" + std::string(date) + "' is not 1 to 12");
-        if (!clock) source_.fail("the hour of '" + std::string(time) + "' is not 0 to 24");
+            fail("the month of '" + std::string(date) + "' is not 1 to 12");
+        if (!clock) fail("the hour of '" + std::string(time) + "' is not 0 to 24");
         hour.month = *month;
         hour.hour = *clock;
     }
@@ -274,20 +304,180 @@ private:
         std::string_view field = fields_[index];
         if (isMissing(field, 0.0)) return Value::Missing;
         std::optional<double> number = parseNumber(field);
-        if (!number) source_.fail(name + " '" + std::string(field) + "' is not a number");
+        if (!number) fail(name + " '" + std::string(field) + "' is not a number");
         if (isMissing(field, *number)) return Value::Missing;
         out = *number;
         return Value::Ok;
     }
 
-    LineSource& source_;
+    [[noreturn]] void fail(std::string what) const { throw RowFault{line_, std::move(what)}; }
+
     WeatherFileSummary& summary_;
     const RowLayout& layout_;
     double fallbackPressure_;
     const std::function<void(const HourlyObservation&)>& sink_;
     const RowProgress& progress_;
     std::vector<std::string_view> fields_;
+    std::size_t need_ = 0;
+    std::size_t split_ = 0;
+    std::int64_t line_ = 0;
 };
+
+// The data rows of a large file are read in chunks on several threads; each
+// chunk holds the lines that begin in its byte range.
+constexpr std::int64_t kChunkedFrom = 8 << 20;     // bytes of data rows
+constexpr std::int64_t kLeastChunk = 2 << 20;
+constexpr std::size_t kChunkBuffer = 256 << 10;
+constexpr unsigned kDefaultThreads = 8;
+
+struct Chunk {
+    std::int64_t begin = 0, end = 0;  // byte range of the line starts
+    WeatherFileSummary summary;       // its counts
+    std::optional<StationBins> bins;
+    std::int64_t lines = 0;
+    std::optional<RowFault> fault;    // the first, with the line counted within the chunk
+    std::string readError;
+};
+
+// Reads the lines of one chunk through a buffer of its own.
+class ChunkLines {
+public:
+    ChunkLines(int fd, std::int64_t begin, std::int64_t end, std::int64_t size, bool firstChunk)
+        : fd_(fd), end_(end), size_(size), buffer_(kChunkBuffer), at_(begin), fileAt_(begin) {
+        if (firstChunk) return;
+        // The line under way at begin is the previous chunk's.
+        fileAt_ = at_ = begin - 1;
+        for (;;) {
+            if (pos_ == len_ && !more()) return;
+            const void* nl = std::memchr(buffer_.data() + pos_, '\n', len_ - pos_);
+            if (nl) {
+                skip(static_cast<const char*>(nl) - (buffer_.data() + pos_) + 1);
+                return;
+            }
+            skip(static_cast<std::ptrdiff_t>(len_ - pos_));
+        }
+    }
+
+    // The next line of the chunk (without its LF or CR LF); false after the last.
+    // Throws RowFault for a line over 1 MiB, with the chunk's line number.
+    bool next(std::string_view& line, std::int64_t lineNumber) {
+        if (at_ >= end_) return false;
+        for (;;) {
+            const char* start = buffer_.data() + pos_;
+            const void* nl = std::memchr(start, '\n', len_ - pos_);
+            const std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : len_ - pos_;
+            if (n > kLongestLine) throw RowFault{lineNumber, "line longer than 1 MiB"};
+            if (nl || fileAt_ >= size_) {
+                if (!nl && n == 0) return false;
+                line = std::string_view(start, n);
+                skip(static_cast<std::ptrdiff_t>(n + (nl ? 1 : 0)));
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                return true;
+            }
+            if (!more()) fileAt_ = size_;  // the file ended early: take what there is
+        }
+    }
+
+private:
+    void skip(std::ptrdiff_t n) {
+        pos_ += static_cast<std::size_t>(n);
+        at_ += n;
+    }
+
+    // Keeps the unread bytes and reads more after them.
+    bool more() {
+        if (pos_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + pos_, len_ - pos_);
+            len_ -= pos_;
+            pos_ = 0;
+        }
+        if (len_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+        const ssize_t got = ::pread(fd_, buffer_.data() + len_, buffer_.size() - len_, static_cast<off_t>(fileAt_));
+        if (got < 0) throw std::runtime_error("read error");
+        fileAt_ += got;
+        len_ += static_cast<std::size_t>(got);
+        return got > 0;
+    }
+
+    int fd_;
+    std::int64_t end_, size_;
+    std::vector<char> buffer_;
+    std::size_t pos_ = 0, len_ = 0;
+    std::int64_t at_;      // file offset of buffer_[pos_]
+    std::int64_t fileAt_;  // file offset of buffer_[len_]
+};
+
+void readChunk(int fd, std::int64_t size, bool firstChunk, const RowLayout& layout, double fallbackPressure,
+               const HourKeep& keep, std::atomic<std::int64_t>& rowsRead, Chunk& chunk) {
+    chunk.bins.emplace();
+    StationBins& bins = *chunk.bins;
+    const std::function<void(const HourlyObservation&)> sink = [&](const HourlyObservation& hour) {
+        if (!keep || keep(hour)) bins.add(hour);
+    };
+    std::int64_t reported = 0;
+    const RowProgress progress = [&](std::int64_t rows) {
+        rowsRead += rows - reported;
+        reported = rows;
+    };
+    RowReader rows(chunk.summary, layout, fallbackPressure, sink, progress);
+    try {
+        ChunkLines lines(fd, chunk.begin, chunk.end, size, firstChunk);
+        std::string_view line;
+        while (lines.next(line, chunk.lines + 1)) rows.row(line, ++chunk.lines);
+    } catch (const RowFault& f) {
+        chunk.fault = f;
+    } catch (const std::runtime_error& e) {
+        chunk.readError = e.what();
+    }
+    progress(chunk.summary.rows);
+}
+
+// Reads the data rows from byte dataStart (line dataLine + 1) on in chunks,
+// one thread each, and adds their counts up in file order.
+void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLine, std::int64_t size,
+                unsigned threads, const RowLayout& layout, double fallbackPressure, WeatherFileSummary& summary,
+                StationBins& bins, const HourKeep& keep, const RowProgress& progress) {
+    const int fd = ::fileno(source.file());
+    const std::int64_t bytes = size - dataStart;
+    const auto count = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(bytes / kLeastChunk, 1, static_cast<std::int64_t>(threads)));
+    std::vector<Chunk> chunks(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        chunks[i].begin = dataStart + bytes * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
+        chunks[i].end = dataStart + bytes * static_cast<std::int64_t>(i + 1) / static_cast<std::int64_t>(count);
+    }
+    std::atomic<std::int64_t> rowsRead{0};
+    std::mutex mutex;
+    std::condition_variable done;
+    std::size_t running = count;
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < count; ++i) {
+        workers.emplace_back([&, i] {
+            readChunk(fd, size, i == 0, layout, fallbackPressure, keep, rowsRead, chunks[i]);
+            const std::lock_guard lock(mutex);
+            if (--running == 0) done.notify_one();
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        while (!done.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; }))
+            if (progress) progress(rowsRead);
+    }
+    for (std::thread& t : workers) t.join();
+
+    std::int64_t line = dataLine;
+    for (Chunk& c : chunks) {
+        if (!c.readError.empty()) throw InputError(source.name() + ": read error");
+        if (c.fault) source.fail(line + c.fault->line, c.fault->what);
+        line += c.lines;
+        summary.rows += c.summary.rows;
+        summary.valid += c.summary.valid;
+        summary.missing += c.summary.missing;
+        summary.impossible += c.summary.impossible;
+        summary.pressureFromElevation += c.summary.pressureFromElevation;
+        bins.add(*c.bins);
+    }
+}
 
 double headerNumber(const LineSource& source, std::int64_t line, std::string_view field, const char* what) {
     std::optional<double> value = parseNumber(field);
@@ -330,15 +520,25 @@ const char* formatName(WeatherFormat format) {
     return "";
 }
 
-WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
-                                   const std::function<void(const HourlyObservation&)>& sink,
-                                   const RowProgress& progress) {
+namespace {
+
+// Where the counts of a file go when its rows may be read on several threads.
+struct BinTarget {
+    StationBins& bins;
+    const HourKeep& keep;
+    unsigned threads;
+};
+
+WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherOptions& options,
+                               const std::function<void(const HourlyObservation&)>& sink,
+                               const RowProgress& progress, const BinTarget* target) {
     WeatherFileSummary summary;
     summary.path = path;
     LineSource source(path);
     std::string first, second, line;
     std::vector<std::string_view> fields;
     if (!source.next(first)) source.fail(1, "the file is empty");
+    const std::int64_t afterFirst = source.offset();
     bool haveSecond = source.next(second);
 
     RowLayout layout;
@@ -398,10 +598,47 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
     if (options.elevation) summary.elevation = *options.elevation;
     if (!options.needTimes) layout.time = TimeForm::None;
 
-    RowReader rows(source, summary, layout, standardPressure(summary.elevation), sink, progress);
-    if (pendingRow) rows.row(*pendingRow);  // line 2, the source's current line
-    while (source.next(line)) rows.row(line);
+    const double fallbackPressure = standardPressure(summary.elevation);
+    // The data rows begin after the header: at line 2 of a CSV, else at the line after the last read.
+    const std::int64_t dataStart = pendingRow ? afterFirst : source.offset();
+    const std::int64_t dataLine = pendingRow ? 1 : source.lineNumber();
+    struct stat info {};
+    if (target && target->threads > 1 && ::fstat(::fileno(source.file()), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size - dataStart >= kChunkedFrom) {
+        readChunks(source, dataStart, dataLine, info.st_size, target->threads, layout, fallbackPressure, summary,
+                   target->bins, target->keep, progress);
+        return summary;
+    }
+    RowReader rows(summary, layout, fallbackPressure, sink, progress);
+    try {
+        if (pendingRow) rows.row(*pendingRow, 2);
+        while (source.next(line)) rows.row(line, source.lineNumber());
+    } catch (const RowFault& f) {
+        source.fail(f.line, f.what);
+    }
     return summary;
+}
+
+}  // namespace
+
+WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
+                                   const std::function<void(const HourlyObservation&)>& sink,
+                                   const RowProgress& progress) {
+    return readWeather(path, options, sink, progress, nullptr);
+}
+
+WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
+                                  StationBins& bins, const HourKeep& keep, const RowProgress& progress,
+                                  unsigned threads) {
+    // More threads than this add memory but hardly speed: reading is bound by the memory's bandwidth.
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreads);
+    const BinTarget target{bins, keep, threads};
+    return readWeather(
+        path, options,
+        [&](const HourlyObservation& hour) {
+            if (!keep || keep(hour)) bins.add(hour);
+        },
+        progress, &target);
 }
 
 }  // namespace tembrix

@@ -68,4 +68,17 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress = {});
 
+// Whether an hour is counted; every hour when empty. Called from several
+// threads at once.
+using HourKeep = std::function<bool(const HourlyObservation&)>;
+
+// Reads a file as readWeatherFile does and counts the valid hours that keep
+// accepts into bins. The data rows of a large file are parsed in chunks on
+// up to `threads` threads (0: one per core, at most 8), each into bins of its own that
+// are then added up, so bins, summary and faults are those of one thread.
+// Memory does not grow with the file.
+WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
+                                  StationBins& bins, const HourKeep& keep, const RowProgress& progress = {},
+                                  unsigned threads = 0);
+
 }  // namespace tembrix

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "host/keys.h"
+#include "textio/blanks.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
 
@@ -18,13 +19,6 @@ constexpr int kMaxInputLength = 255;
 constexpr int kListingSlot = 18;
 
 [[noreturn]] void illegalCall() { throw RunError(kIllegalFunctionCall); }
-
-std::string trimBlanksAndTabs(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
 
 // A comma outside double quotes makes the typed line a list of several
 // answers, which a prompt for one text refuses.
@@ -39,7 +33,7 @@ bool hasUnquotedComma(const std::string& s) {
 
 // The answer of a typed line: trimmed, or taken literally between quotes.
 std::string answerOf(const std::string& line) {
-    std::string t = trimBlanksAndTabs(line);
+    std::string t = trimBlanks(line, " \t");
     if (!t.empty() && t.front() == '"') {
         const auto close = t.find('"', 1);
         return t.substr(1, close == std::string::npos ? std::string::npos : close - 1);
@@ -339,5 +333,10 @@ std::string Console::currentDate() { return host_.currentDate(); }
 bool Console::displayIsMonochrome() { return host_.displayIsMonochrome(); }
 
 void Console::endProgram() { throw ProgramEnd{}; }
+
+void writeAt(Console& con, int row, int col, std::string_view text) {
+    con.moveCursor(row, col);
+    con.writeText(text);
+}
 
 }  // namespace tembrix

@@ -111,4 +111,7 @@ private:
     double lastX_ = 0, lastY_ = 0;
 };
 
+// moveCursor, then writeText.
+void writeAt(Console& con, int row, int col, std::string_view text);
+
 }  // namespace tembrix

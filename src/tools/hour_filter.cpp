@@ -2,15 +2,11 @@
 
 #include <charconv>
 
+#include "textio/blanks.h"
+
 namespace tembrix {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 struct Cycle {
     const char* option;  // "--months"
@@ -27,7 +23,7 @@ constexpr Cycle kHours{"--hours", "an hour (0 to 23)", 0, 23};
 }
 
 int parseValue(const Cycle& c, std::string_view whole, std::string_view item) {
-    item = trim(item);
+    item = trimmedView(item);
     int value = 0;
     auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
     if (item.empty() || ec != std::errc() || end != item.data() + item.size())
@@ -73,8 +69,8 @@ std::string HourFilter::describe() const {
 
 HourFilter makeHourFilter(std::string_view months, std::string_view hours) {
     HourFilter f;
-    f.monthsText = std::string(trim(months));
-    f.hoursText = std::string(trim(hours));
+    f.monthsText = std::string(trimmedView(months));
+    f.hoursText = std::string(trimmedView(hours));
     f.months = f.monthsText.empty() ? std::bitset<13>().set().reset(0) : std::bitset<13>(parseList(kMonths, f.monthsText));
     f.hours = f.hoursText.empty() ? std::bitset<24>().set() : std::bitset<24>(parseList(kHours, f.hoursText));
     return f;

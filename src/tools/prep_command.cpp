@@ -48,6 +48,8 @@ constexpr const char* kUsage =
     "  --time-col NAME      CSV column of each row's date and time, as\n"
     "                       YYYY-MM-DD HH:MM or MM/DD/YYYY HH:MM (needed by\n"
     "                       --months and --hours for a CSV)\n"
+    "  --threads N          read a large file on N threads (default: one per\n"
+    "                       core, at most 8); the files are the same for any N\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
@@ -64,6 +66,7 @@ struct PrepOptions {
     WeatherOptions weather;
     std::vector<std::filesystem::path> inputs;
     HourFilter filter;
+    unsigned threads = 0;  // one per core
 };
 
 class UsageError : public std::runtime_error {
@@ -81,6 +84,7 @@ bool validStationCode(const std::string& code) {
 // The raw values of the command line, checked by checkedOptions.
 struct PrepArguments {
     std::optional<std::string> station, out, elevation, months, hours;
+    std::optional<unsigned> threads;
     std::vector<std::string> inputs;
 };
 
@@ -94,6 +98,7 @@ void addOptions(CLI::App& app, PrepArguments& a, ColumnNames& columns) {
     app.add_option("--elevation", a.elevation);
     app.add_option("--months", a.months);
     app.add_option("--hours", a.hours);
+    app.add_option("--threads", a.threads)->check(CLI::Range(1u, 1024u));
     app.add_option("files", a.inputs);
 }
 
@@ -122,6 +127,7 @@ PrepOptions checkedOptions(const PrepArguments& a, PrepOptions o) {
     o.out = *a.out;
     if (a.inputs.empty()) throw UsageError("no input files");
     o.inputs.assign(a.inputs.begin(), a.inputs.end());
+    o.threads = a.threads.value_or(0);
     return o;
 }
 
@@ -204,15 +210,14 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::int64_t rows = 0;
     std::int64_t valid = 0;
     Progress progress(err, progressDelay);
+    HourKeep keep;
+    if (!options.filter.keepsAll())
+        keep = [&filter = options.filter](const HourlyObservation& hour) { return filter.keeps(hour.month, hour.hour); };
     try {
         for (const auto& input : options.inputs) {
             progress.start(input);
-            summaries.push_back(readWeatherFile(
-                input, options.weather,
-                [&](const HourlyObservation& hour) {
-                    if (options.filter.keepsAll() || options.filter.keeps(hour.month, hour.hour)) bins.add(hour);
-                },
-                [&](std::int64_t n) { progress.rows(n); }));
+            summaries.push_back(binWeatherFile(
+                input, options.weather, bins, keep, [&](std::int64_t n) { progress.rows(n); }, options.threads));
             progress.finish(summaries.back().rows);
             rows += summaries.back().rows;
             valid += summaries.back().valid;
@@ -242,7 +247,7 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << "Filter " << options.filter.describe() << ": " << bins.hours() << " of " << valid
             << " valid hours kept\n";
     out << "Station " << options.station << ": " << bins.hours() << (options.filter.keepsAll() ? " valid" : "")
-        << " hours of " << rows << " read, in " << bins.cells().size() << " temperature / humidity cells\n";
+        << " hours of " << rows << " read, in " << bins.cellCount() << " temperature / humidity cells\n";
     out << "Wrote into " << printableText(options.out.string()) << ": " << crs;
     for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
                               PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})

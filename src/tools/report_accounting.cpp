@@ -98,10 +98,11 @@ double EeiAccounting::outside() const { return colder + warmer + tooDry + tooHum
 double EeiAccounting::sum() const { return counted() + outside() + unread; }
 
 EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                            const AcceptableWeatherSpace& aws) {
+                            const AcceptableWeatherSpace& aws, StationFileCheck* check) {
     EeiAccounting a;
     a.stageCount = stagesInUse(aws);
     bool stopped = false;
+    float inPs = 0;
     float lastTemperature = -std::numeric_limits<float>::infinity();
     CrsReader reader(files, dataFile);
     while (auto r = reader.next()) {
@@ -123,16 +124,23 @@ EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile,
             continue;
         }
         const EeiPlacement where = placeForEei(ps, aws, r->temperature, r->humidity);
+        // EEI and the PS's share summed as the passes sum EEI and WEI: in file
+        // order, in single precision, so the report prints one number for each.
+        if (where.place == EeiPlace::Ps || where.place == EeiPlace::Stage || where.place == EeiPlace::Join)
+            a.eei += r->probability;
+        if (where.place == EeiPlace::Ps) inPs += r->probability;
         switch (where.place) {
             case EeiPlace::Colder: a.colder += p; break;
-            case EeiPlace::Ps: a.inPs += p; break;
+            case EeiPlace::Ps: break;  // in single precision, above
             case EeiPlace::Stage: a.inStage[static_cast<std::size_t>(where.index - 1)] += p; break;
             case EeiPlace::Join: a.inJoin[static_cast<std::size_t>(where.index - 1)] += p; break;
             case EeiPlace::TooDry: a.tooDry += p; break;
             case EeiPlace::TooHumid: a.tooHumid += p; break;
         }
     }
+    if (check) *check = reader.check();
     reader.close();
+    a.inPs = inPs;
     return a;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/station_file_check.h"
 #include "state/app_state.h"
 #include "textio/text_file.h"
 
@@ -34,7 +35,7 @@ EeiPlacement placeForEei(const ProductionSpace& ps, const AcceptableWeatherSpace
 // summed in double precision over the whole file.
 struct EeiAccounting {
     int stageCount = 0;
-    double inPs = 0;
+    double inPs = 0;  // summed in single precision in file order, as WEI is
     std::array<double, kMaxStages> inStage{};     // stage i at [i - 1], outside PS
     std::array<double, kMaxStages - 1> inJoin{};  // the region joining stages h, h + 1 at [h - 1]
     double colder = 0;
@@ -50,16 +51,23 @@ struct EeiAccounting {
     bool ascending = true;          // temperatures never fall from record to record
 
     // WEI as the map pass sums it, in single precision over the whole file.
+    // With the file in ascending temperature order the PS's share above is
+    // this same sum, bit for bit.
     float wei = 0;
+    // EEI as the EEI pass sums it: the records it counts, in file order, in
+    // single precision. With the file in ascending temperature order it is
+    // the PS, stage and joining shares together.
+    float eei = 0;
 
     double counted() const;  // the shares that make up EEI
     double outside() const;  // colder, warmer, too dry, too humid
     double sum() const;      // all the shares; equals total up to rounding
 };
 
-// Reads the station's CRS file once and accounts for every record. Throws
-// RunError on a missing or damaged file.
+// Reads the station's CRS file once and accounts for every record; what it
+// learned of the file's plausibility goes to `check`. Throws RunError on a
+// missing or damaged file.
 EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                            const AcceptableWeatherSpace& aws);
+                            const AcceptableWeatherSpace& aws, StationFileCheck* check = nullptr);
 
 }  // namespace tembrix

@@ -68,7 +68,7 @@ ChartOutcome writeStationCharts(const FileContext& files, const std::string& dat
     ChartFrame frame;
     try {
         Console con(host, font, files);
-        drawJointMap(state, con, frame, JointMapOptions{1, 1, 1, 1, 1});
+        drawJointMap(state, con, frame, JointMapOptions{1, 1, 1, 1, 1, ChartUse::Picture});
         writeScreen(con, font, dir / (stem + "-joint.png"), outcome);
     } catch (const RunError& e) {
         outcome.errors.push_back(dataFile + ": " + e.what());
@@ -79,7 +79,7 @@ ChartOutcome writeStationCharts(const FileContext& files, const std::string& dat
             // A screen of its own, as each chart starts from the text screen in tembrix.
             Console con(host, font, files);
             prb = prbFileName(chart.variable, dataFile);  // throws for a name too short for the rule
-            showDistributionChart(state, con, frame, chart.variable);
+            showDistributionChart(state, con, frame, chart.variable, ChartUse::Picture);
             writeScreen(con, font, dir / (stem + "-" + chart.suffix + ".png"), outcome);
         } catch (const RunError& e) {
             outcome.errors.push_back((prb.empty() ? dataFile : prb) + ": " + e.what());

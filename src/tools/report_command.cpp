@@ -18,6 +18,7 @@
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "spaces/aws_file.h"
+#include "spaces/design_warnings.h"
 #include "tools/report_accounting.h"
 #include "tools/report_charts.h"
 #include "tools/report_output.h"
@@ -63,8 +64,13 @@ constexpr const char* kUsage =
     "  --version           show the version\n"
     "\n"
     "A missing or damaged station file is reported with its name and the reader's\n"
-    "message, and the other stations still run. Exit status: 0 every station was\n"
-    "read, 1 some station or chart failed, 2 bad usage.\n";
+    "message, and the other stations still run. A file that holds text where a\n"
+    "number belongs, or whose shares do not add up to 100 %, is reported as\n"
+    "suspect with the reason and ranked after the good ones. A design that the\n"
+    "passes answer wrongly for (stages out of temperature order, an inverted PS)\n"
+    "is reported with a warning. Exit status: 0 every station was read and\n"
+    "plausible, 1 some station was suspect or some station or chart failed,\n"
+    "2 bad usage.\n";
 
 enum class Format { Text, Csv, Json };
 
@@ -100,8 +106,8 @@ ProductionSpace parsePs(const std::string& text) {
             throw UsageError("--ps wants four numbers TMIN,TMAX,RHMIN,RHMAX, not '" + text + "'");
         p = next + (last ? 0 : 1);
     }
-    if (v[0] > v[1] || v[2] > v[3])
-        throw UsageError("--ps wants TMIN <= TMAX and RHMIN <= RHMAX, not '" + text + "'");
+    // A minimum above its maximum is taken as the program takes it, with a
+    // warning in the report.
     return {v[0], v[1], v[2], v[3]};
 }
 
@@ -201,6 +207,7 @@ LoadedDesign loadDesign(const ReportOptions& o, const FileContext& files) {
     }
     d.design.ps = state.ps;
     d.design.aws = state.aws;
+    d.design.warnings = designWarnings(d.design.ps, d.design.aws);
     for (const std::string& p : parts) d.design.source += (d.design.source.empty() ? "" : "; ") + p;
     return d;
 }
@@ -276,9 +283,16 @@ void runStation(StationTask& task, const ReportDesign& design, const FileContext
     StationReport& s = task.report;
     const StationFile f = stationFile(s.dataFile, files);
     try {
-        s.accounting = accountForEei(f.files, f.name, design.ps, design.aws);
+        StationFileCheck check;
+        s.accounting = accountForEei(f.files, f.name, design.ps, design.aws, &check);
         s.wei = s.accounting.wei;
-        s.eei = eeiPass(f.files, f.name, design.ps, design.aws);
+        s.eei = s.accounting.eei;
+        // The file named as the user named it.
+        check.name = s.dataFile;
+        if (const std::string warning = check.warning(); !warning.empty()) {
+            s.status = StationStatus::Suspect;
+            s.message = warning;
+        }
     } catch (const RunError& e) {
         const std::string message = e.what();
         const bool absent = message == kFileNotFound || message == kPathNotFound;
@@ -307,7 +321,7 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
     std::set<std::string> stems;
     for (StationTask& t : tasks) {
         StationReport& s = t.report;
-        if (s.status != StationStatus::Ok) continue;
+        if (!hasIndices(s.status)) continue;
         // Two stations of one name (files of the same name in two folders) keep both their charts.
         std::string stem = chartStem(s.name);
         for (int k = 2; !stems.insert(stem).second; ++k) stem = chartStem(s.name) + "-" + std::to_string(k);
@@ -351,7 +365,7 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     bool failed = false;
     for (StationTask& t : tasks) {
         runStation(t, report.design, files);
-        if (t.report.status == StationStatus::Failed) {
+        if (t.report.status == StationStatus::Failed || t.report.status == StationStatus::Suspect) {
             err << "tembrix-report: " << printableText(t.report.name) << " (" << printableText(t.report.dataFile)
                 << "): " << printableText(t.report.message) << "\n";
             failed = true;

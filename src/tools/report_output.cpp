@@ -38,6 +38,7 @@ std::string valueText(float value) {
 const char* statusName(StationStatus s) {
     switch (s) {
         case StationStatus::Ok: return "ok";
+        case StationStatus::Suspect: return "suspect";
         case StationStatus::Missing: return "missing";
         case StationStatus::Failed: return "failed";
     }
@@ -71,7 +72,7 @@ std::vector<ShareLine> shareLines(const EeiAccounting& a, bool withUnread) {
 
 std::vector<const StationReport*> inReportOrder(const Report& report) {
     std::vector<const StationReport*> ranked, others;
-    for (const StationReport& s : report.stations) (s.status == StationStatus::Ok ? ranked : others).push_back(&s);
+    for (const StationReport& s : report.stations) (hasIndices(s.status) ? ranked : others).push_back(&s);
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const StationReport* a, const StationReport* b) { return a->rank < b->rank; });
     ranked.insert(ranked.end(), others.begin(), others.end());
@@ -94,10 +95,12 @@ void writeDesign(const ReportDesign& d, std::ostream& out) {
             out << "  " << valueText(c.temperature) << "/" << valueText(c.humidity);
         out << "\n";
     }
+    for (const std::string& w : d.warnings) out << "  warning: " << w << "\n";
 }
 
 void writeStationBlock(const StationReport& s, std::ostream& out) {
     out << "\n" << printableText(s.name) << " (" << printableText(s.dataFile) << ")\n";
+    if (s.status == StationStatus::Suspect) out << "  suspect: " << printableText(s.message) << "\n";
     const float wei = s.wei, eei = s.eei;
     out << "  " << formatTemplate(kWeiTemplate, std::span<const float>(&wei, 1)) << "  "
         << formatTemplate(kEeiTemplate, std::span<const float>(&eei, 1)) << "\n";
@@ -109,7 +112,11 @@ void writeStationBlock(const StationReport& s, std::ostream& out) {
         std::snprintf(buf, sizeof buf, "  %-34s %11.5f %12.1f\n", label.c_str(), share, hoursPerYear(share));
         out << buf;
     };
-    for (const ShareLine& l : shareLines(a, a.unread > 0)) line(l.label, l.share);
+    for (const ShareLine& l : shareLines(a, a.unread > 0)) {
+        // After the shares that make up EEI: EEI itself, as the pass sums it.
+        if (l.key == "colder") line("in the AWS (EEI)", a.eei);
+        line(l.label, l.share);
+    }
     line("total of the file", a.total);
     if (!a.ascending)
         out << "  note: the file is not in ascending temperature order; the EEI pass stops at\n"
@@ -120,15 +127,16 @@ void writeStationBlock(const StationReport& s, std::ostream& out) {
 void writeRanking(const std::vector<const StationReport*>& ranked, std::ostream& out) {
     std::size_t width = 7;
     for (const StationReport* s : ranked)
-        if (s->status == StationStatus::Ok) width = std::max(width, s->name.size());
+        if (hasIndices(s->status)) width = std::max(width, s->name.size());
     out << "\nRanking by EEI, then WEI\n";
     char buf[200];
     std::snprintf(buf, sizeof buf, "  rank  %-*s %10s %10s\n", static_cast<int>(width), "station", "EEI", "WEI");
     out << buf;
     for (const StationReport* s : ranked) {
-        if (s->status != StationStatus::Ok) continue;
-        std::snprintf(buf, sizeof buf, "  %4d  %-*s %10s %10s\n", s->rank, static_cast<int>(width),
-                      printableText(s->name).c_str(), indexDigits(s->eei).c_str(), indexDigits(s->wei).c_str());
+        if (!hasIndices(s->status)) continue;
+        std::snprintf(buf, sizeof buf, "  %4d  %-*s %10s %10s%s\n", s->rank, static_cast<int>(width),
+                      printableText(s->name).c_str(), indexDigits(s->eei).c_str(), indexDigits(s->wei).c_str(),
+                      s->status == StationStatus::Suspect ? "  suspect" : "");
         out << buf;
     }
 }
@@ -147,6 +155,9 @@ void writeProblems(const Report& report, std::ostream& out) {
         } else if (s.status == StationStatus::Failed) {
             head();
             out << "Failed: " << who << ": " << printableText(s.message) << "\n";
+        } else if (s.status == StationStatus::Suspect) {
+            head();
+            out << "Suspect: " << who << ": " << printableText(s.message) << "\n";
         }
         for (const std::string& e : s.chartErrors) {
             head();
@@ -208,7 +219,8 @@ Json jsonDesign(const ReportDesign& d) {
               {"maxTemperature", jsonNumber(valueText(d.ps.maxTemperature))},
               {"minHumidity", jsonNumber(valueText(d.ps.minHumidity))},
               {"maxHumidity", jsonNumber(valueText(d.ps.maxHumidity))}}},
-            {"stages", stages}};
+            {"stages", stages},
+            {"warnings", d.warnings}};
 }
 
 Json jsonShares(const EeiAccounting& a) {
@@ -234,17 +246,15 @@ Json jsonShares(const EeiAccounting& a) {
 
 Json jsonStation(const StationReport& s) {
     Json j;
-    j["rank"] = s.status == StationStatus::Ok ? Json(s.rank) : Json(nullptr);
+    j["rank"] = hasIndices(s.status) ? Json(s.rank) : Json(nullptr);
     // A catalogue name is program text; a file name and what is made of it
     // are the file system's bytes, which the output replaces where they are
     // not UTF-8.
     j["station"] = s.nameIsProgramText ? cp437ToUtf8(s.name) : s.name;
     j["file"] = s.dataFile;
     j["status"] = statusName(s.status);
-    if (s.status != StationStatus::Ok) {
-        j["message"] = s.message;
-        return j;
-    }
+    if (s.status != StationStatus::Ok) j["message"] = s.message;
+    if (!hasIndices(s.status)) return j;
     j["wei"] = jsonNumber(indexDigits(s.wei));
     j["eei"] = jsonNumber(indexDigits(s.eei));
     j["ascending"] = s.accounting.ascending;
@@ -266,9 +276,11 @@ void rankStations(std::vector<StationReport>& stations) {
     std::vector<StationReport*> ok;
     for (StationReport& s : stations) {
         s.rank = 0;
-        if (s.status == StationStatus::Ok) ok.push_back(&s);
+        if (hasIndices(s.status)) ok.push_back(&s);
     }
     std::stable_sort(ok.begin(), ok.end(), [](const StationReport* a, const StationReport* b) {
+        const bool aSuspect = a->status == StationStatus::Suspect, bSuspect = b->status == StationStatus::Suspect;
+        if (aSuspect != bSuspect) return bSuspect;
         if (a->eei != b->eei) return a->eei > b->eei;
         return a->wei > b->wei;
     });
@@ -278,9 +290,9 @@ void rankStations(std::vector<StationReport>& stations) {
 void writeTextReport(const Report& report, std::ostream& out) {
     writeDesign(report.design, out);
     for (const StationReport& s : report.stations)
-        if (s.status == StationStatus::Ok) writeStationBlock(s, out);
+        if (hasIndices(s.status)) writeStationBlock(s, out);
     const auto ordered = inReportOrder(report);
-    if (std::any_of(ordered.begin(), ordered.end(), [](auto* s) { return s->status == StationStatus::Ok; }))
+    if (std::any_of(ordered.begin(), ordered.end(), [](auto* s) { return hasIndices(s->status); }))
         writeRanking(ordered, out);
     writeProblems(report, out);
 }
@@ -291,10 +303,13 @@ void writeCsvReport(const Report& report, std::ostream& out) {
     shape.stageCount = n;
     out << "rank,station,file,status,message,wei,eei";
     for (const ShareLine& l : shareLines(shape, true)) out << "," << l.key << "_pct," << l.key << "_hours";
-    out << ",total_pct,total_hours,ascending\r\n";
+    out << ",total_pct,total_hours,ascending,design_warnings\r\n";
+    const std::string designWarnings = csvField(joined(report.design.warnings));
     for (const StationReport* s : inReportOrder(report)) {
-        const bool ok = s->status == StationStatus::Ok;
-        const std::string message = ok ? joined(s->chartErrors) : s->message;
+        const bool ok = hasIndices(s->status);
+        std::vector<std::string> notes = s->chartErrors;
+        if (s->status == StationStatus::Suspect) notes.insert(notes.begin(), s->message);
+        const std::string message = ok ? joined(notes) : s->message;
         out << (ok ? std::to_string(s->rank) : "") << "," << csvField(s->name) << "," << csvField(s->dataFile) << ","
             << statusName(s->status) << "," << csvField(message);
         if (ok) {
@@ -306,7 +321,7 @@ void writeCsvReport(const Report& report, std::ostream& out) {
         } else {
             out << std::string(static_cast<std::size_t>(2 + 2 * shareLines(shape, true).size() + 3), ',');
         }
-        out << "\r\n";
+        out << "," << designWarnings << "\r\n";
     }
 }
 
@@ -319,6 +334,8 @@ void writeJsonReport(const Report& report, std::ostream& out) {
     j["failed"] = std::count_if(report.stations.begin(), report.stations.end(), [](const StationReport& s) {
         return s.status == StationStatus::Failed || !s.chartErrors.empty();
     });
+    j["suspect"] = std::count_if(report.stations.begin(), report.stations.end(),
+                                 [](const StationReport& s) { return s.status == StationStatus::Suspect; });
     // Bytes that are not UTF-8 (a Latin-1 file name, say) become U+FFFD.
     out << j.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }

@@ -13,24 +13,29 @@ struct ReportDesign {
     std::string source;  // what it was read from, for the report's head
     ProductionSpace ps;
     AcceptableWeatherSpace aws;
+    std::vector<std::string> warnings;  // what the index passes answer wrongly for
 };
 
 enum class StationStatus {
     Ok,
+    Suspect,  // read, but holding text where a number belongs or shares that miss 100 %
     Missing,  // a catalogue station of --all whose file is nowhere: not a failure
     Failed,   // missing when named, or damaged
 };
+
+// Whether a station of this status has indices and shares to show.
+inline bool hasIndices(StationStatus s) { return s == StationStatus::Ok || s == StationStatus::Suspect; }
 
 struct StationReport {
     std::string name;      // "Taipei", or the stem of a file of the user's own
     bool nameIsProgramText = false;  // a catalogue name, in code page 437
     std::string dataFile;  // the CRS file as named
     StationStatus status = StationStatus::Ok;
-    std::string message;   // the reader's message when not Ok
+    std::string message;   // the reader's message, or why the file is suspect
     float wei = 0;         // as the joint map shows them
     float eei = 0;
     EeiAccounting accounting;
-    int rank = 0;                          // 1 for the best; 0 when not Ok
+    int rank = 0;                          // 1 for the best, suspect ones after the good; 0 without indices
     std::vector<std::string> chartErrors;  // "r692TWB.PRB: File not found"
     std::vector<std::string> pngFiles;     // the charts written
 };
@@ -40,8 +45,8 @@ struct Report {
     std::vector<StationReport> stations;
 };
 
-// Ranks the stations read by EEI, then WEI, both from the highest; equal
-// ones keep their order.
+// Ranks the stations read by EEI, then WEI, both from the highest, the
+// suspect ones after the good ones; equal ones keep their order.
 void rankStations(std::vector<StationReport>& stations);
 
 // An index as the joint map writes it: the digits of "###.#####", no blanks.

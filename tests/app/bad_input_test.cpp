@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "textio/blanks.h"
 #include "textio/run_error.h"
 #include "support/test_support.h"
 
@@ -345,12 +346,6 @@ std::vector<Case> allCases() {
 
 // ---------------------------------------------------------------- checks
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 bool screenShows(const PcScreen& screen, const std::string& text) {
     for (int row = 1; row <= screen.rows(); ++row)
         if (rowBytes(screen, row).find(text) != std::string::npos) return true;
@@ -366,14 +361,14 @@ std::string screenDump(const PcScreen& screen) {
 void expectMainMenu(const PcScreen& screen) {
     EXPECT_EQ(rowBytes(screen, 1).substr(0, 62), "  City  Prod.Space  Fan  AWS  Run  List  Dos  Preface  Quit   ")
         << screenDump(screen);
-    EXPECT_TRUE(trimmed(rowBytes(screen, 2)).ends_with("[Test]")) << screenDump(screen);
+    EXPECT_TRUE(trimBlanks(rowBytes(screen, 2)).ends_with("[Test]")) << screenDump(screen);
 }
 
 // The message, the name of the file it concerns on the next row, the hint.
 void expectMessage(const PcScreen& screen, const std::string& text, const std::string& file) {
-    EXPECT_EQ(trimmed(rowBytes(screen, 12)), text) << screenDump(screen);
-    EXPECT_EQ(trimmed(rowBytes(screen, 13)), file) << screenDump(screen);
-    EXPECT_EQ(trimmed(rowBytes(screen, 14)), "Hit any key to return to the menu") << screenDump(screen);
+    EXPECT_EQ(trimBlanks(rowBytes(screen, 12)), text) << screenDump(screen);
+    EXPECT_EQ(trimBlanks(rowBytes(screen, 13)), file) << screenDump(screen);
+    EXPECT_EQ(trimBlanks(rowBytes(screen, 14)), "Hit any key to return to the menu") << screenDump(screen);
 }
 
 // The numbers of a defaults file from line 5 on, read plainly.
@@ -433,8 +428,8 @@ TEST_P(BadInput, ShowsTheOutcomeAndKeepsTheSession) {
         EXPECT_EQ(out.exitCode, 1);
         EXPECT_EQ(out.error, e.text);
         EXPECT_EQ(out.errorFile, s.file->name);
-        EXPECT_EQ(trimmed(rowBytes(out.screen, 1)), e.text) << screenDump(out.screen);
-        EXPECT_EQ(trimmed(rowBytes(out.screen, 2)), s.file->name) << screenDump(out.screen);
+        EXPECT_EQ(trimBlanks(rowBytes(out.screen, 1)), e.text) << screenDump(out.screen);
+        EXPECT_EQ(trimBlanks(rowBytes(out.screen, 2)), s.file->name) << screenDump(out.screen);
         EXPECT_TRUE(screenShows(out.screen, "Hit any key to return to system")) << screenDump(out.screen);
         EXPECT_TRUE(dir.read("tembrix.dft") == bytes) << "the damaged defaults file was changed";
         return;
@@ -459,7 +454,7 @@ TEST_P(BadInput, ShowsTheOutcomeAndKeepsTheSession) {
             }
             break;
         case Kind::Refused:
-            EXPECT_EQ(trimmed(rowBytes(at, 24)), "Not imported: the number of stages must be 0 to 6") << screenDump(at);
+            EXPECT_EQ(trimBlanks(rowBytes(at, 24)), "Not imported: the number of stages must be 0 to 6") << screenDump(at);
             break;
         case Kind::Started: EXPECT_TRUE(screenShows(at, "Weather of [Test]")) << screenDump(at); break;
         default: break;
@@ -503,9 +498,9 @@ TEST(BadDefaults, MissingFileStartsWithTheShippedDefaults) {
     const ScriptOutcome out = test::run(dir.path(), "{Enter}{snap}9{Enter}");
     EXPECT_EQ(out.exitCode, 0);
     ASSERT_EQ(out.snaps.size(), 1u);
-    EXPECT_TRUE(trimmed(rowBytes(out.snaps[0], 2)).ends_with(trimmed(label))) << screenDump(out.snaps[0]);
+    EXPECT_TRUE(trimBlanks(rowBytes(out.snaps[0], 2)).ends_with(trimBlanks(label))) << screenDump(out.snaps[0]);
     // Quit writes them into the working directory; the shipped file stays.
-    EXPECT_EQ(splitLines(dir.read("tembrix.dft")).at(1), trimmed(label));
+    EXPECT_EQ(splitLines(dir.read("tembrix.dft")).at(1), trimBlanks(label));
     EXPECT_EQ(test::readFile(fs::path(TEMBRIX_STATIONS) / "tembrix.dft"), shipped);
 }
 

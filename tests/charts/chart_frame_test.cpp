@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "support/test_support.h"
+#include "data/prb_file.h"
 #include "host/drawing_host.h"
 
 namespace tembrix {
@@ -180,6 +181,46 @@ TEST_F(ChartFrameTest, TitleLinesAreCentredOnTheirRow) {
     writeTitleLine(con, 28, kEscHint, kHintColour);
     EXPECT_EQ(row(28), std::string(31, ' ') + "Press <Esc> to exit" + std::string(30, ' '));
     EXPECT_EQ(con.screen().shadowCell(28, 32).fg, 12);
+}
+
+}  // namespace
+}  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+// The data source line of the joint map from the temperature PRB file's
+// header; header lines as the program's converter, the shipped samples'
+// generator and other tools write them.
+TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
+    test::TempDir dir;
+    const FileContext files{dir.path(), TEMBRIX_STATIONS};
+    const std::string spec = "Probability distribution based on CWB's 1981-1991 hourly data";
+    const std::string longName(90, 'x');
+    const struct {
+        const char* dataFile;
+        std::string header;  // empty: no such file in the working directory
+        std::string title;
+    } cases[] = {
+        {"usata28.crs", "Station usat: HOUSTON, TX, USA\r\nSource: USA_TX_Houston.epw; 8760 hours read, 8760 valid\r\nM\r\n",
+         "Probability distribution based on USA_TX_Houston.epw, 8760 hours"},
+        {"summa28.crs",
+         "Station summ\r\nSource: a.epw, b.epw; 17520 hours read, 17510 valid; months 6-9: 5850 hours kept\r\nM\r\n",
+         "Probability distribution based on a.epw, b.epw (months 6-9), 5850 hours"},
+        {"longa28.crs", "Station long\r\nSource: " + longName + ".csv; 10 hours read, 9 valid\r\nM\r\n",
+         ("Probability distribution based on " + longName).substr(0, 78)},
+        // The shipped samples, from the data directory.
+        {"r692a28.crs", "", "Probability distribution based on a synthetic sample, not measured data"},
+        // Headers of no known making, a header cut short, no file, no PRB name.
+        {"handa28.crs", "Station t\r\nSource s\r\nMethod m\r\n", spec},
+        {"cuta28.crs", "Station cut\r\nSource: x.epw; many hours\r\nM\r\n", spec},
+        {"nonea28.crs", "", spec},
+        {"x", "", spec},
+    };
+    for (const auto& c : cases) {
+        if (!c.header.empty()) dir.write(prbFileName(PrbVariable::Temperature, c.dataFile), c.header + "    20 100\r\n");
+        EXPECT_EQ(dataSourceTitle(files, c.dataFile), c.title) << c.dataFile;
+    }
 }
 
 }  // namespace

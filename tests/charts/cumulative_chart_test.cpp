@@ -43,8 +43,9 @@ std::string stepReadout(bool temperature, const char* step) {
                        : std::string("\xBA        step =  ") + step + " % \xBA ";
 }
 
-// Hengchun has no fitted curve: its curve stays at the value it starts
-// from, 0, so the data circles stand free of it.
+// Hengchun has no tabulated curve, and the fixtures' three classes are too
+// few for a fit: its curve is the straight lines between the running sums,
+// 0 below the first class and the last sum past the last one used.
 Station hengchun(const std::string& fixture) {
     Station st("r759a28.crs", "[Hengchun]");
     st.copy(fixture, "r759a28.PRB");
@@ -80,9 +81,10 @@ TEST(CumulativeChart, CirclesStandAtTheRunningSums) {
             EXPECT_EQ(s.pixel(kTemperature.px(x) + kTemperature.radius(0.2), kTemperature.py(y)), 0) << x << "," << y;
             EXPECT_EQ(s.pixel(kTemperature.px(x), kTemperature.py(y) - kTemperature.radius(0.2)), 0) << x << "," << y;
         }
-        // The first point is plotted too; the later circles have no centre.
+        // The first point is plotted too, and the straight lines run through
+        // the circles' centres.
         EXPECT_EQ(s.pixel(kTemperature.px(5), kTemperature.py(1)), 14);
-        EXPECT_EQ(s.pixel(kTemperature.px(c.circles[1].first), kTemperature.py(c.circles[1].second)), 0);
+        EXPECT_EQ(s.pixel(kTemperature.px(c.circles[1].first), kTemperature.py(c.circles[1].second)), 14);
     }
 }
 
@@ -151,11 +153,11 @@ TEST(CumulativeChart, TaipeiCurveReadOutAndFitQuality) {
     EXPECT_EQ(test::cellsAt(rh.screen, 23, 56, 67), "R\xFD = 0.9993 ");
 }
 
-TEST(CumulativeChart, StationWithoutCurveShowsNoFitQuality) {
+TEST(CumulativeChart, StraightLinesShowNoFitQuality) {
     const ScriptOutcome out = hengchun("cumulative_end_pair.PRB").run("{Enter}5{Enter}d{Enter}");
     ASSERT_EQ(out.exitCode, 0) << out.error;
     EXPECT_EQ(test::cellsAt(out.screen, 23, 50, 80), std::string(31, ' '));
-    EXPECT_EQ(test::cellsAt(out.screen, 7, 15, 39), temperatureReadout(15, 0));
+    EXPECT_EQ(test::cellsAt(out.screen, 7, 15, 39), temperatureReadout(15, 6));
 }
 
 TEST(CumulativeChart, FrameTitlesAndLabels) {
@@ -244,8 +246,10 @@ TEST(CumulativeChart, CrossHairKeys) {
             hengchun("cumulative_end_pair.PRB").run(std::string("{Enter}5{Enter}") + c.entry + "{Enter}" + c.keys);
         ASSERT_EQ(out.exitCode, 0) << out.error;
         const PcScreen& s = out.screen;
+        // The fixture's straight lines: 0 below its first class 5, its last sum 6 past 7.
+        const float y = c.x < 5 ? 0.0f : 6.0f;
         EXPECT_EQ(test::cellsAt(s, 7, 15, temperature ? 39 : 40),
-                  temperature ? temperatureReadout(c.x, 0) : humidityReadout(c.x, 0));
+                  temperature ? temperatureReadout(c.x, y) : humidityReadout(c.x, y));
         EXPECT_EQ(test::cellsAt(s, 8, 15, temperature ? 39 : 40), stepReadout(temperature, c.step));
         // One cross hair, in colour 5, from 2 to 98 per cent.
         const World& w = temperature ? kTemperature : kHumidity;

@@ -4,20 +4,11 @@
 
 #include <string>
 
-#include "host/host.h"
+#include "host/drawing_host.h"
 #include "screen/console.h"
 
 namespace tembrix {
 namespace {
-
-class QuietHost : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { return {}; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
 
 std::string shadowText(const PcScreen& screen, int row, int first, int last) {
     std::string out;
@@ -33,7 +24,7 @@ TEST(ShowFitQuality, WritesRSquaredLineAtRow23Column56) {
         {"r744a28.PRB", "R\xFD = 0.9990 "},
         {"r777a28.PRB", "R\xFD = 0.9973 "},
     };
-    QuietHost host;
+    DrawingHost host;
     Font font;
     for (const Case& c : cases) {
         Console console(host, font);
@@ -49,7 +40,7 @@ TEST(ShowFitQuality, WritesRSquaredLineAtRow23Column56) {
 }
 
 TEST(ShowFitQuality, WithoutCurveOnlyMovesTheCursor) {
-    QuietHost host;
+    DrawingHost host;
     Font font;
     for (const char* name : {"r759a28.PRB", "mydata.PRB"}) {
         Console console(host, font);

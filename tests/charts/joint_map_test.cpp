@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "charts/charts.h"
+#include "charts/effectiveness_indices.h"
+#include "host/drawing_host.h"
 #include "screen/font.h"
 #include "screen/screen_image.h"
 #include "support/test_support.h"
@@ -366,6 +369,45 @@ TEST_F(JointMapScenario, TextInPlaceOfAProbabilityIsAnEmptyCell) {
     EXPECT_EQ(test::cellsAt(out.screen, 29, 50, 65), "WEI =   0.25000 ");
     EXPECT_EQ(test::cellsAt(out.screen, 28, 50, 65), "EEI =   0.25000 ");
     EXPECT_EQ(out.screen.pixel(px(20), py(60)), 0);
+}
+
+}  // namespace
+}  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+// A map drawn as a picture (tembrix-report --png) keeps the indices but not
+// the key hint and the progress lines, which only the working screen needs;
+// so does a distribution chart.
+TEST(ChartPicture, LeavesOutTheKeyHintAndTheProgress) {
+    test::TempDir dir;
+    dir.write("joint.crs", test::readFile(test::fixture("charts/joint.crs")));
+    dir.write("joint.PRB", "Station t\r\nSource s\r\nMethod m\r\n    20 100\r\n");
+    AppState state;
+    state.dataFile = "joint.crs";
+    state.ps = {17, 29, 50, 80};
+    DrawingHost host;
+    ChartFrame frame;
+    const auto draw = [&](ChartUse use) {
+        Console con(host, defaultFont(), FileContext{dir.path(), {}});
+        drawJointMap(state, con, frame, JointMapOptions{1, 1, 1, 1, 1, use});
+        return con.screen();
+    };
+    const PcScreen screen = draw(ChartUse::Screen);
+    const PcScreen picture = draw(ChartUse::Picture);
+    EXPECT_NE(test::rowBytes(screen, 27).find("Press <Esc> to exit"), std::string::npos);
+    EXPECT_EQ(test::rowBytes(picture, 27), std::string(80, ' '));
+    for (int row : {kEeiRow, kWeiRow}) {
+        EXPECT_TRUE(test::cellsAt(screen, row, 10, 21) == "working on T") << row;
+        EXPECT_EQ(test::cellsAt(picture, row, 1, 49), std::string(49, ' ')) << row;
+        EXPECT_EQ(test::cellsAt(picture, row, 50, 80), test::cellsAt(screen, row, 50, 80)) << row;
+    }
+    for (int row = 1; row <= 26; ++row) EXPECT_EQ(test::rowBytes(picture, row), test::rowBytes(screen, row)) << row;
+
+    Console con(host, defaultFont(), FileContext{dir.path(), {}});
+    showDistributionChart(state, con, frame, PrbVariable::Temperature, ChartUse::Picture);
+    EXPECT_EQ(test::rowBytes(con.screen(), 28), std::string(80, ' '));
 }
 
 }  // namespace

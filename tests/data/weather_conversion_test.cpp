@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -178,11 +179,118 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
         ASSERT_TRUE(weiLine.starts_with("WEI = ")) << weiLine;
         EXPECT_NEAR(std::stod(weiLine.substr(6)), directWei(s.dir.path() / c.typed, c.headerLines, c.t, c.rh), 0.01);
         EXPECT_NE(test::rowBytes(map.screen, 1).find(c.label), std::string::npos);
+        EXPECT_NE(test::rowBytes(map.screen, 2).find(std::string("Probability distribution based on ") + c.typed +
+                                                      ", 8760 hours"),
+                  std::string::npos)
+            << test::rowBytes(map.screen, 2);
 
         const ScriptOutcome quit = s.run(c.typed, "9{Enter}");
         EXPECT_TRUE(quit.quit) << quit.error;
         EXPECT_EQ(s.saved(0), c.dataFile);
         EXPECT_EQ(s.saved(1), c.label);
+    }
+}
+
+// The running sums of a PRB file's classes, by class value.
+std::vector<std::pair<float, float>> runningSums(const std::string& prb) {
+    std::istringstream in(prb);
+    std::string line;
+    std::vector<std::pair<float, float>> sums;
+    float sum = 0;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i < 3) continue;
+        if (line.find("----") != std::string::npos) break;
+        sum += std::stof(line.substr(6));
+        sums.emplace_back(std::stof(line.substr(0, 6)), sum);
+    }
+    return sums;
+}
+
+// The cumulative charts of the data set converted from typed: at every
+// class the cross hair reaches (steps of 1 from the start), the read-out
+// stays within one point of the running sum. Returns the R-squared row.
+std::string expectReadoutsFollowSums(const Session& s, const std::string& typed, const std::string& stem) {
+    std::string ups, keys;
+    for (int i = 0; i < 20; ++i) ups += "{Up}";
+    std::string rSquared;
+    for (const auto& [entry, prb, start, low, high] :
+         {std::tuple{"d", stem + "28.PRB", 15, -8, 38}, std::tuple{"e", stem + "43.PRB", 50, 2, 98}}) {
+        SCOPED_TRACE(prb);
+        keys = std::string("5{Enter}") + entry + "{Enter}" + ups + "{snap}";
+        for (int x = start - 1; x >= low; --x) keys += "{Left}{snap}";
+        const ScriptOutcome left = s.run(typed, keys);
+        keys = std::string("5{Enter}") + entry + "{Enter}" + ups;
+        for (int x = start + 1; x <= high; ++x) keys += "{Right}{snap}";
+        const ScriptOutcome right = s.run(typed, keys);
+        std::vector<std::pair<int, const PcScreen*>> shots;
+        for (std::size_t i = 0; i < left.snaps.size(); ++i) shots.emplace_back(start - int(i), &left.snaps[i]);
+        for (std::size_t i = 0; i < right.snaps.size(); ++i) shots.emplace_back(start + 1 + int(i), &right.snaps[i]);
+        EXPECT_EQ(shots.size(), std::size_t(high - low + 1));
+        int checked = 0;
+        for (const auto& [classValue, sum] : runningSums(s.dir.read(prb))) {
+            for (const auto& [x, screen] : shots) {
+                if (x != classValue) continue;
+                const std::string readout = test::cellsAt(*screen, 7, 15, 40);
+                const float y = std::stof(readout.substr(entry[0] == 'd' ? 13 : 15, 6));
+                EXPECT_NEAR(y, sum, 1.0) << "class " << classValue << ": " << readout;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, 20);
+        rSquared += test::cellsAt(left.snaps.at(0), 23, 56, 67);
+    }
+    return rSquared;
+}
+
+// An EPW file of a smooth climate: temperatures and humidities at 0.1 from
+// a normal distribution of their ranks, the hours shuffled together.
+std::string smoothEpw() {
+    std::string text = std::string("LOCATION,Smoothville,XX,YYY,src,0,0,0,0,10\nDESIGN CONDITIONS,0\n"
+                                   "TYPICAL/EXTREME PERIODS,0\nGROUND TEMPERATURES,0\n"
+                                   "HOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
+                                   "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n");
+    const int hours = 8760;
+    // Quantiles of a normal distribution by bisection on erfc.
+    const auto quantile = [](double p, double mean, double sd) {
+        double lo = -10, hi = 10;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2;
+            (0.5 * std::erfc(-mid / std::sqrt(2.0)) < p ? lo : hi) = mid;
+        }
+        return mean + sd * lo;
+    };
+    char row[160];
+    for (int h = 0; h < hours; ++h) {
+        const double p = (h + 0.5) / hours;
+        const double q = ((h * 3571) % hours + 0.5) / hours;
+        const double t = std::round(quantile(p, 18, 7) * 10) / 10;
+        const double rh = std::clamp(std::round(quantile(q, 65, 12) * 10) / 10, 1.0, 100.0);
+        std::snprintf(row, sizeof row, "1999,%d,%d,%d,60,x,%.1f,10,%.1f,101300\n", h / 730 + 1, h / 24 % 28 + 1,
+                      h % 24 + 1, t, rh);
+        text += row;
+    }
+    return text;
+}
+
+TEST(UserWeatherFile, CumulativeReadoutsFollowTheRunningSums) {
+    // The shipped files, whose temperatures are whole degrees Fahrenheit: no
+    // curve of degree 5 over 5 keeps within a point of their running sums,
+    // so the read-outs follow the straight lines between them.
+    for (const auto& [fixture, typed, stem] : {std::tuple{"USA_TX_Houston.epw", "Houston_2025.epw", "housa"},
+                                                std::tuple{"FL-Miami_Intl_Ap.tmy3", "my-miami.tmy3", "mymia"}}) {
+        SCOPED_TRACE(typed);
+        Session s;
+        s.dir.write(typed, test::readFile(kWeather / fixture));
+        EXPECT_EQ(expectReadoutsFollowSums(s, typed, stem), std::string(24, ' '));
+    }
+    // A smooth climate gets fitted curves and their R-squared lines.
+    Session s;
+    s.dir.write("Smooth.epw", smoothEpw());
+    const std::string rSquared = expectReadoutsFollowSums(s, "Smooth.epw", "smooa");
+    ASSERT_EQ(rSquared.size(), 24u);
+    for (const std::string& line : std::array{rSquared.substr(0, 12), rSquared.substr(12)}) {
+        EXPECT_TRUE(line.starts_with("R\xFD = ")) << line;
+        EXPECT_GE(std::stod(line.substr(5)), 0.999) << line;
     }
 }
 

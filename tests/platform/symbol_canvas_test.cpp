@@ -6,20 +6,12 @@
 #include <vector>
 
 #include "platform/terminal/symbol_canvas.h"
+#include "host/drawing_host.h"
 #include "screen/console.h"
 #include "screen/font.h"
 
 namespace tembrix {
 namespace {
-
-class NoHost : public Host {
-public:
-    void present(const PcScreen&) override {}
-    std::string pollKey() override { return {}; }
-    void runCommand(const std::vector<std::string>&, const std::filesystem::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-};
 
 const SymbolCell& at(const std::vector<SymbolCell>& cells, int row, int col) {
     return cells[static_cast<std::size_t>((row - 1) * kTextCols + col - 1)];
@@ -27,7 +19,7 @@ const SymbolCell& at(const std::vector<SymbolCell>& cells, int row, int col) {
 
 // A graphics screen in pixel coordinates (the whole screen, y downwards).
 struct Drawing {
-    NoHost host;
+    DrawingHost host;
     Console con{host, defaultFont()};
     Drawing() {
         con.setScreenMode(12);

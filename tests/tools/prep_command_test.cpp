@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -202,6 +203,71 @@ TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(test::readFile(out / "bad1a28.crs"), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}
+
+// The five files of a run, by name.
+std::map<std::string, std::string> stationFiles(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files[e.path().filename()] = test::readFile(e.path());
+    return files;
+}
+
+// A file large enough to be read in chunks gives on many threads the files,
+// summary and faults of one thread, whatever line the chunks start on.
+TEST(Prep, ManyThreadsMakeTheFilesOfOne) {
+    test::TempDir dir;
+    const std::string epw = test::readFile(kWeather / "USA_TX_Houston.epw");
+    std::size_t headerEnd = 0;
+    for (int i = 0; i < 8; ++i) headerEnd = epw.find('\n', headerEnd) + 1;
+    std::string years = epw.substr(0, headerEnd);
+    for (int i = 0; i < 7; ++i) years += epw.substr(headerEnd);
+    std::string csv = "time,temperature,\"humidity\",pressure\r\n";
+    for (int i = 0; csv.size() < (9u << 20); ++i)
+        csv += "2001-0" + std::to_string(1 + i % 9) + "-01 " + std::to_string(10 + i % 14) + ":00," +
+               std::to_string(i % 61 - 20) + "." + std::to_string(i % 7) + ",\"" + std::to_string(i % 101) + "\"," +
+               (i % 5 ? std::to_string(1000 + i % 30) : "") + "\r\n";
+    const auto bigEpw = dir.write("years.epw", years);
+    const auto bigCsv = dir.write("rows.csv", csv);
+    const auto badCsv = dir.write("bad.csv", csv + csv.substr(csv.size() / 2) + "t,x,1,2\r\n" + csv.substr(30));
+
+    const std::vector<std::vector<std::string>> runs = {
+        {bigEpw.string()},
+        {"--months", "6-9", "--hours", "8-17", bigEpw.string()},
+        {"--time-col", "time", "--months", "3-5", bigCsv.string()},
+        {badCsv.string()},
+    };
+    for (const auto& inputs : runs) {
+        std::map<std::string, std::string> one;
+        std::string oneOut, oneErr;
+        for (const char* threads : {"1", "5"}) {
+            const auto out = dir.path() / ("out" + std::string(threads));
+            std::vector<std::string> args = {"--threads", threads, "--station", "many", "--out", out.string()};
+            args.insert(args.end(), inputs.begin(), inputs.end());
+            const PrepRun run = prep(args, std::chrono::hours(1));  // no progress line
+            const auto files = std::filesystem::exists(out) ? stationFiles(out) : std::map<std::string, std::string>{};
+            if (std::string(threads) == "1") {
+                one = files;
+                oneOut = run.out;
+                oneErr = run.err;
+                continue;
+            }
+            EXPECT_EQ(files, one) << inputs.back() << " on " << threads << " threads";
+            EXPECT_EQ(run.err, oneErr) << threads;
+            std::string sameOut = run.out;
+            const std::string dirText = out.string();
+            for (auto at = sameOut.find(dirText); at != std::string::npos; at = sameOut.find(dirText))
+                sameOut.replace(at, dirText.size(), (dir.path() / "out1").string());
+            EXPECT_EQ(sameOut, oneOut) << threads;
+            std::filesystem::remove_all(out);
+        }
+        EXPECT_EQ(one.size(), inputs.back() == badCsv.string() ? 0u : 5u);
+        std::filesystem::remove_all(dir.path() / "out1");
+    }
+    const std::size_t badLine = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n') +
+                                                         std::count(csv.begin() + static_cast<long>(csv.size() / 2), csv.end(), '\n')) + 1;
+    const PrepRun bad = prep({"--threads", "4", "--station", "many", "--out", (dir.path() / "b").string(), badCsv.string()},
+                             std::chrono::hours(1));
+    EXPECT_EQ(bad.err, badCsv.string() + ":" + std::to_string(badLine) + ": temperature 'x' is not a number\n");
 }
 
 TEST(Prep, NoValidHoursWritesNothing) {

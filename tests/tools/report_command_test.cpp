@@ -260,7 +260,6 @@ TEST(ReportUsage, RefusesBadArgumentsWithStatus2AndExplainsItself) {
         {{"r692a28.crs"}, "unexpected argument 'r692a28.crs'"},
         {{"--ps", "10,30,55"}, "--ps wants four numbers"},
         {{"--ps", "10,30,55,85,"}, "--ps wants four numbers"},
-        {{"--ps", "30,10,55,85"}, "--ps wants TMIN <= TMAX"},
         {{"--format", "xml"}, "--format wants text, csv or json"},
         {{"--all", "--station", "r692a28.crs"}, "--all and --station exclude each other"},
         {{"--station"}, "--station needs a value"},
