@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -321,6 +323,32 @@ void TextFileWriter::close() {
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
+    }
+}
+
+void letFileSizeLimitFailWrites() { std::signal(SIGXFSZ, SIG_IGN); }
+
+namespace {
+
+// The process id of a writer's temporary ".NAME.tmp-PID", or 0 for any other name.
+pid_t temporaryOwner(const std::string& file) {
+    constexpr std::string_view mark = ".tmp-";
+    const auto at = file.rfind(mark);
+    if (file.size() < 2 || file[0] != '.' || at == std::string::npos || at == 0) return 0;
+    const std::string digits = file.substr(at + mark.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const pid_t owner = temporaryOwner(entry.path().filename().string());
+        if (owner <= 0 || owner == ::getpid() || !entry.is_regular_file(ec)) continue;
+        // A process of that id that we may not signal still runs: its file stays.
+        if (::kill(owner, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), ec);
     }
 }
 

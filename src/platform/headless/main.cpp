@@ -13,6 +13,7 @@
 #include "platform/headless/script_runner.h"
 #include "textio/data_dir.h"
 #include "textio/printable_text.h"
+#include "textio/text_file.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ bool validDate(const std::string& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tembrix::letFileSizeLimitFailWrites();
     tembrix::CommandLine commandLine("tembrix-script", kUsage);
     CLI::App& app = commandLine.app();
     tembrix::ScriptOptions options;

@@ -32,12 +32,19 @@ constexpr int kEscDelayMs = 25;
 
 std::atomic<TerminalHost*> activeHost{nullptr};
 
-// Leaves the terminal usable, then dies of the signal as if it had not been caught.
+// Leaves the terminal usable, then dies of the signal as if it had not been
+// caught, so the shell sees 128 + the signal's number. While a shell or the
+// viewer holds the terminal, that child is ended first: runCommand takes the
+// terminal back and comes here again once it has gone.
 void restoreAndDie(int sig) {
+    if (endRunningChild(sig)) return;
     if (TerminalHost* host = activeHost.exchange(nullptr)) host->restore();
     signal(sig, SIG_DFL);
     raise(sig);
 }
+
+// The signals that end the program: each restores the terminal first.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM};
 
 bool sameAsShown(const PcScreen& a, const PcScreen& b) {
     if (a.mode != b.mode) return false;
@@ -85,7 +92,7 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     struct sigaction action{};
     action.sa_handler = restoreAndDie;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+    for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
 }
 
 TerminalHost::~TerminalHost() {
@@ -289,7 +296,10 @@ std::string TerminalHost::pollKey() {
     std::string key = decodeCursesKey(status == KEY_CODE_YES, static_cast<std::uint32_t>(code));
     if (tooSmall_) {
         // Keys typed blind are dropped; Ctrl-C is the way out of a terminal that cannot grow.
-        if (key == "\x03") throw HostClosed{};
+        if (key == "\x03") {
+            interrupted_ = true;
+            throw HostClosed{};
+        }
         return {};
     }
     keyGap_ = !key.empty();
@@ -327,6 +337,7 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
     endwin();
     if (problem.empty()) {
         const ChildOutcome outcome = runChild(command, dir);
+        if (outcome.endingSignal != 0) restoreAndDie(outcome.endingSignal);
         if (!outcome.started) problem = "cannot run " + command[0] + " in " + dir.string() + ": " + outcome.error;
     }
     if (!problem.empty()) showMessageAndWait(problem);

@@ -47,6 +47,8 @@ public:
 
     // Gives the terminal back as it was found; safe to call more than once.
     void restore();
+    // Whether the program was ended by Ctrl-C typed as the way out.
+    bool interrupted() const { return interrupted_; }
     ColourLevel colourLevel() const { return level_; }
     GraphicsMode graphicsMode() const { return options_.graphics; }
 
@@ -76,6 +78,7 @@ private:
     bool keyGap_ = false;
     int emptyReads_ = 0;
     bool active_ = false;
+    bool interrupted_ = false;
 };
 
 }  // namespace tembrix
