@@ -20,6 +20,7 @@
 
 #include "models/psychrometrics.h"
 #include "textio/blanks.h"
+#include "textio/float_chars.h"
 
 namespace tembrix {
 
@@ -135,7 +136,7 @@ std::optional<double> parseNumber(std::string_view text) {
     text = trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = charsToFloat(text.data(), text.data() + text.size(), value);
     // from_chars also takes "nan" and "inf", which no weather value is.
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "textio/float_chars.h"
 #include "textio/run_error.h"
 
 namespace tembrix {
@@ -47,7 +48,7 @@ bool incrementDigits(std::string& digits) {
 std::string roundedSignificant(float value, int* lastPower) {
     // Scientific notation with this many digits is the float's exact value.
     std::array<char, 200> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
+    auto res = floatToChars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
                              std::chars_format::scientific, 120);
     std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
     auto ePos = text.find('e');
@@ -134,7 +135,7 @@ std::vector<Segment> parseTemplate(std::string_view templ) {
 // value: the whole part (no leading zeros, empty below 1) and the fraction.
 void roundedFixed(float value, int decimals, std::string* whole, std::string* fraction) {
     std::array<char, 400> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
+    auto res = floatToChars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
                              std::chars_format::fixed, kExactFractionDigits);
     std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
     const auto point = text.find('.');
@@ -250,7 +251,7 @@ float NumberScanner::value() const {
     // round the way the full text would.
     std::string text = "0." + digits_ + (inexact_ ? "1" : "") + "E" + std::to_string(power);
     float magnitude = 0.0f;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    auto res = charsToFloat(text.data(), text.data() + text.size(), magnitude);
     if (res.ec == std::errc::result_out_of_range)
         magnitude = power > 0 ? std::numeric_limits<float>::max() : 0.0f;
     return negative_ ? -magnitude : magnitude;
