@@ -40,9 +40,8 @@ Parsed parse(const std::vector<std::string>& args) {
 const std::regex kVersion("tembrix 2\\.1\\.[0-9]+\n");
 
 TEST(CommandLine, TakesBothValueFormsAndTheLastOfARepeatedOption) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--name", "a b", "f1"},
-                                                 {"--name=a b", "f1"},
-                                                 {"--name", "x", "f1", "--name=a b"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--name", "a b", "f1"}, {"--name=a b", "f1"}, {"--name", "x", "f1", "--name=a b"}}) {
         const Parsed p = parse(args);
         EXPECT_FALSE(p.status) << args.front();
         EXPECT_EQ(p.name, "a b");
@@ -91,9 +90,9 @@ struct ProgramRun {
 // Runs a built program with no terminal and no display.
 ProgramRun runProgram(const std::string& program, const std::string& args) {
     test::TempDir dir;
-    const std::string command = "cd " + test::shellQuote(dir.path().string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                test::shellQuote(std::string(TEMBRIX_BIN_DIR) + "/" + program) + " " + args +
-                                " </dev/null >out 2>err";
+    const std::string command =
+        "cd " + test::shellQuote(dir.path().string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
+        test::shellQuote(std::string(TEMBRIX_BIN_DIR) + "/" + program) + " " + args + " </dev/null >out 2>err";
     const int raw = std::system(command.c_str());
     ProgramRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
