@@ -31,14 +31,20 @@ const PcScreen& jointMap() {
     return screen;
 }
 
-void presentFrames(benchmark::State& state, PcScreen screen) {
-    std::unique_ptr<WindowHost> host;
+// A window for the benchmark; none, with the benchmark skipped, where no
+// window can open (no display).
+std::unique_ptr<WindowHost> openWindow(benchmark::State& state) {
     try {
-        host = std::make_unique<WindowHost>(defaultFont(), WindowOptions{});
+        return std::make_unique<WindowHost>(defaultFont(), WindowOptions{});
     } catch (const std::runtime_error& e) {
         state.SkipWithError(e.what());
-        return;
+        return nullptr;
     }
+}
+
+void presentFrames(benchmark::State& state, PcScreen screen) {
+    const std::unique_ptr<WindowHost> host = openWindow(state);
+    if (!host) return;
     std::uint8_t flip = 0;
     for (auto _ : state) {
         // A change every frame, as when the program draws.
@@ -60,13 +66,8 @@ BENCHMARK(BM_WindowPresentChart)->Unit(benchmark::kMillisecond);
 
 // Every row new: two charts that differ in every pixel, shown in turn.
 void BM_WindowPresentWholeChart(benchmark::State& state) {
-    std::unique_ptr<WindowHost> host;
-    try {
-        host = std::make_unique<WindowHost>(defaultFont(), WindowOptions{});
-    } catch (const std::runtime_error& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    const std::unique_ptr<WindowHost> host = openWindow(state);
+    if (!host) return;
     PcScreen frames[2] = {jointMap(), jointMap()};
     for (auto& p : frames[1].pixels) p ^= 1;
     int i = 0;
@@ -76,13 +77,8 @@ BENCHMARK(BM_WindowPresentWholeChart)->Unit(benchmark::kMillisecond);
 
 // A change of screen mode: the whole window redrawn, borders included.
 void BM_WindowPresentModeChange(benchmark::State& state) {
-    std::unique_ptr<WindowHost> host;
-    try {
-        host = std::make_unique<WindowHost>(defaultFont(), WindowOptions{});
-    } catch (const std::runtime_error& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    const std::unique_ptr<WindowHost> host = openWindow(state);
+    if (!host) return;
     int i = 0;
     for (auto _ : state) host->present(i++ & 1 ? jointMap() : mainMenu());
 }

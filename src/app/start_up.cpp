@@ -7,6 +7,7 @@
 #include "app/main_menu.h"
 #include "app/preface.h"
 #include "textio/run_error.h"
+#include "textio/text_file.h"
 #include "spaces/stage_width.h"
 #include "textio/printable_text.h"
 
@@ -31,6 +32,7 @@ void startUp(AppState& state, Console& con, ChartFrame& frame) {
     detectDisplay(state, con);
     showPreface(state, con);
     state.crossHairStep = 0.1f;
+    removeStaleTemporaries(con.files().workDir);
     loadDefaults(state, con.files());
     initLimits(state);
     con.setScreenMode(0);

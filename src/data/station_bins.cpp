@@ -1,7 +1,8 @@
 #include "data/station_bins.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "models/psychrometrics.h"
 #include "textio/number_format.h"
@@ -20,10 +21,17 @@ constexpr std::size_t kCells =
     static_cast<std::size_t>(kHighestTemperature - kLowestTemperature + 1) * kHumidityClasses;
 constexpr int kMemoBits = 15;
 
+// The bits of a double: std::bit_cast, which the browser build's library lacks.
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
 std::size_t memoSlot(const HourlyObservation& h) {
-    std::uint64_t x = std::bit_cast<std::uint64_t>(h.temperature) * 0x9E3779B97F4A7C15ull;
-    x ^= std::bit_cast<std::uint64_t>(h.humidity) * 0xC2B2AE3D27D4EB4Full;
-    x ^= std::bit_cast<std::uint64_t>(h.pressure) * 0x165667B19E3779F9ull;
+    std::uint64_t x = bitsOf(h.temperature) * 0x9E3779B97F4A7C15ull;
+    x ^= bitsOf(h.humidity) * 0xC2B2AE3D27D4EB4Full;
+    x ^= bitsOf(h.pressure) * 0x165667B19E3779F9ull;
     x ^= x >> 29;
     return static_cast<std::size_t>((x * 0xBF58476D1CE4E5B9ull) >> (64 - kMemoBits));
 }
@@ -74,7 +82,7 @@ StationBins::StationBins()
 double StationBins::wetBulb(const HourlyObservation& hour) {
     // Open addressing; compared by bits, so the memo gives what the
     // computation gives. Emptied when half full, so memory stays as it is.
-    const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    const auto same = [](double a, double b) { return bitsOf(a) == bitsOf(b); };
     const std::size_t mask = memo_.size() - 1;
     std::size_t i = memoSlot(hour);
     for (;; i = (i + 1) & mask) {

@@ -20,6 +20,7 @@
 
 #include "models/psychrometrics.h"
 #include "textio/blanks.h"
+#include "textio/float_chars.h"
 
 namespace tembrix {
 
@@ -135,7 +136,7 @@ std::optional<double> parseNumber(std::string_view text) {
     text = trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    auto [end, ec] = charsToFloat(text.data(), text.data() + text.size(), value);
     // from_chars also takes "nan" and "inf", which no weather value is.
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
@@ -538,6 +539,8 @@ WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherO
     std::string first, second, line;
     std::vector<std::string_view> fields;
     if (!source.next(first)) source.fail(1, "the file is empty");
+    // A UTF-8 byte order mark, as spreadsheet programs write it, is no part of the header.
+    if (first.starts_with("\xEF\xBB\xBF")) first.erase(0, 3);
     const std::int64_t afterFirst = source.offset();
     bool haveSecond = source.next(second);
 

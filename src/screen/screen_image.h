@@ -20,8 +20,11 @@ IndexedImage renderScreen(const PcScreen& screen, const Font& font, bool blinkVi
 
 // PNG bytes of an indexed image in the VGA palette (screen_png.cpp, over libpng).
 std::vector<std::uint8_t> encodePng(const IndexedImage& image);
-// Writes encodePng to a file; throws std::runtime_error on failure.
+// Writes encodePng to a file: beside the target first, then renamed over it,
+// so a reader never sees half an image. Throws std::runtime_error on failure.
 void writePng(const std::string& path, const IndexedImage& image);
+// The same for 8-bit RGB pixels (3 bytes each, rows without padding).
+void writeRgbPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb);
 
 // The screen as UTF-8 text, one line per row (25 or 30), 80 characters each.
 std::string screenText(const PcScreen& screen);

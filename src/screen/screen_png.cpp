@@ -21,10 +21,35 @@ void checkImage(const IndexedImage& image) {
         throw std::runtime_error("PNG encoding: a pixel is not one of the 16 colours");
 }
 
+// The bytes of a PNG through libpng's simplified writer.
+std::vector<std::uint8_t> encodeWith(png_image& png, const std::uint8_t* pixels, const void* colormap) {
+    png.version = PNG_IMAGE_VERSION;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, colormap))
+        throw std::runtime_error(std::string("PNG encoding failed: ") + png.message);
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels, 0, colormap))
+        throw std::runtime_error(std::string("PNG encoding failed: ") + png.message);
+    bytes.resize(size);
+    return bytes;
+}
+
+// Writes the bytes beside the target and renames them over it, so a reader
+// never sees half an image and a failed write leaves no file behind.
+void writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string temp = path + ".part";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temp.c_str(), "wb"), std::fclose);
+    if (!file) throw std::runtime_error("cannot write the screen image " + path);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    if (!written || std::fclose(file.release()) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw std::runtime_error("cannot write the screen image " + path);
+    }
+}
+
 }  // namespace
 
-// libpng's simplified writer: a colour-mapped image of at most 16 entries
-// comes out as a 4-bit palette PNG.
+// A colour-mapped image of at most 16 entries comes out as a 4-bit palette PNG.
 std::vector<std::uint8_t> encodePng(const IndexedImage& image) {
     checkImage(image);
     std::uint8_t palette[16 * 3];
@@ -34,30 +59,23 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image) {
         palette[i * 3 + 2] = static_cast<std::uint8_t>(kVgaPalette[i]);
     }
     png_image png{};
-    png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGB_COLORMAP;
     png.colormap_entries = 16;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.data(), 0, palette))
-        throw std::runtime_error(std::string("PNG encoding failed: ") + png.message);
-    std::vector<std::uint8_t> bytes(size);
-    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.pixels.data(), 0, palette))
-        throw std::runtime_error(std::string("PNG encoding failed: ") + png.message);
-    bytes.resize(size);
-    return bytes;
+    return encodeWith(png, image.pixels.data(), palette);
 }
 
-void writePng(const std::string& path, const IndexedImage& image) {
-    const std::vector<std::uint8_t> bytes = encodePng(image);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-    if (!file) throw std::runtime_error("cannot write the screen image " + path);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    if (!written || std::fclose(file.release()) != 0) {
-        std::remove(path.c_str());  // no half image left behind
-        throw std::runtime_error("cannot write the screen image " + path);
-    }
+void writePng(const std::string& path, const IndexedImage& image) { writeWhole(path, encodePng(image)); }
+
+void writeRgbPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+        throw std::runtime_error("PNG encoding: the image size does not match its pixels");
+    png_image png{};
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = PNG_FORMAT_RGB;
+    writeWhole(path, encodeWith(png, rgb.data(), nullptr));
 }
 
 }  // namespace tembrix

@@ -7,7 +7,9 @@
 #include <limits>
 #include <vector>
 
+#include "textio/float_chars.h"
 #include "textio/run_error.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -47,7 +49,7 @@ bool incrementDigits(std::string& digits) {
 std::string roundedSignificant(float value, int* lastPower) {
     // Scientific notation with this many digits is the float's exact value.
     std::array<char, 200> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
+    auto res = floatToChars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
                              std::chars_format::scientific, 120);
     std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
     auto ePos = text.find('e');
@@ -73,14 +75,18 @@ std::string plainNotation(const std::string& digits, int lastPower) {
     const int n = static_cast<int>(digits.size());
     if (lastPower >= 0) return digits + std::string(static_cast<std::size_t>(lastPower), '0');
     const int before = n + lastPower;
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (before <= 0) return "." + std::string(static_cast<std::size_t>(-before), '0') + digits;
+    TEMBRIX_GCC12_RESTRICT_ON
     return digits.substr(0, static_cast<std::size_t>(before)) + "." + digits.substr(static_cast<std::size_t>(before));
 }
 
 std::string exponentNotation(const std::string& digits, int lastPower) {
     const int power = lastPower + static_cast<int>(digits.size()) - 1;
     std::string out(1, digits[0]);
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (digits.size() > 1) out += "." + digits.substr(1);
+    TEMBRIX_GCC12_RESTRICT_ON
     out += power < 0 ? "E-" : "E+";
     const int magnitude = std::abs(power);
     if (magnitude < 10) out += '0';
@@ -134,7 +140,7 @@ std::vector<Segment> parseTemplate(std::string_view templ) {
 // value: the whole part (no leading zeros, empty below 1) and the fraction.
 void roundedFixed(float value, int decimals, std::string* whole, std::string* fraction) {
     std::array<char, 400> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
+    auto res = floatToChars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
                              std::chars_format::fixed, kExactFractionDigits);
     std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
     const auto point = text.find('.');
@@ -152,7 +158,9 @@ void roundedFixed(float value, int decimals, std::string* whole, std::string* fr
 }
 
 std::string formatField(const Field& field, float value) {
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (!std::isfinite(value)) return "%" + nonFiniteText(value).substr(value < 0 ? 0 : 1);
+    TEMBRIX_GCC12_RESTRICT_ON
     std::string whole;
     std::string fraction;
     roundedFixed(value, field.decimals, &whole, &fraction);
@@ -161,7 +169,9 @@ std::string formatField(const Field& field, float value) {
     const int signWidth = static_cast<int>(sign.size());
     // A field without a point needs a digit; with one, a "0" fills a free
     // position before the point.
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (whole.empty() && (!field.hasPoint || before > signWidth)) whole = "0";
+    TEMBRIX_GCC12_RESTRICT_ON
 
     std::string body = sign + whole;
     if (field.hasPoint) body += "." + fraction;
@@ -185,7 +195,9 @@ std::string numberText(float value) {
 
 std::string integerText(std::int16_t value) {
     const int v = value;
+    TEMBRIX_GCC12_RESTRICT_OFF
     return (v < 0 ? "-" : " ") + std::to_string(std::abs(v));
+    TEMBRIX_GCC12_RESTRICT_ON
 }
 
 void NumberScanner::feed(char c) {
@@ -250,7 +262,7 @@ float NumberScanner::value() const {
     // round the way the full text would.
     std::string text = "0." + digits_ + (inexact_ ? "1" : "") + "E" + std::to_string(power);
     float magnitude = 0.0f;
-    auto res = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    auto res = charsToFloat(text.data(), text.data() + text.size(), magnitude);
     if (res.ec == std::errc::result_out_of_range)
         magnitude = power > 0 ? std::numeric_limits<float>::max() : 0.0f;
     return negative_ ? -magnitude : magnitude;

@@ -2,12 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "textio/number_format.h"
 #include "textio/run_error.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -231,7 +234,9 @@ TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) 
     // A write-protected file stays protected even though its directory is writable.
     if (exists && ::access(target_.c_str(), W_OK) != 0) throw RunError(fileErrorMessage(errno), name_);
 
+    TEMBRIX_GCC12_RESTRICT_OFF
     temp_ = target_.parent_path() / ("." + target_.filename().string() + ".tmp-" + std::to_string(::getpid()));
+    TEMBRIX_GCC12_RESTRICT_ON
     int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
         // Left behind by an earlier run that had this process id.
@@ -321,6 +326,32 @@ void TextFileWriter::close() {
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
+    }
+}
+
+void letFileSizeLimitFailWrites() { std::signal(SIGXFSZ, SIG_IGN); }
+
+namespace {
+
+// The process id of a writer's temporary ".NAME.tmp-PID", or 0 for any other name.
+pid_t temporaryOwner(const std::string& file) {
+    constexpr std::string_view mark = ".tmp-";
+    const auto at = file.rfind(mark);
+    if (file.size() < 2 || file[0] != '.' || at == std::string::npos || at == 0) return 0;
+    const std::string digits = file.substr(at + mark.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return static_cast<pid_t>(std::stol(digits));
+}
+
+}  // namespace
+
+void removeStaleTemporaries(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const pid_t owner = temporaryOwner(entry.path().filename().string());
+        if (owner <= 0 || owner == ::getpid() || !entry.is_regular_file(ec)) continue;
+        // A process of that id that we may not signal still runs: its file stays.
+        if (::kill(owner, 0) != 0 && errno == ESRCH) std::filesystem::remove(entry.path(), ec);
     }
 }
 

@@ -91,6 +91,15 @@ private:
     bool closed_ = false;
 };
 
+// Ignores SIGXFSZ, so that a write beyond a file-size limit fails with EFBIG,
+// which a writer reports as "Disk full" with the old file whole, instead of
+// killing the process and the session's edits with it. For every program's main.
+void letFileSizeLimitFailWrites();
+
+// Removes the temporary files of TextFileWriter in dir that a killed save
+// left behind: those whose process no longer runs.
+void removeStaleTemporaries(const std::filesystem::path& dir);
+
 // Maps an errno value of a failed file operation to the system's message.
 std::string fileErrorMessage(int errnoValue);
 

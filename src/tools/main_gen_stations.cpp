@@ -3,10 +3,11 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "data/station_files.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
+#include "textio/text_file.h"
 #include "tools/sample_stations.h"
-#include "data/station_files.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    tembrix::letFileSizeLimitFailWrites();
     tembrix::CommandLine commandLine("tembrix-gen-stations", kUsage);
     std::string out;
     commandLine.app().add_option("--out", out);

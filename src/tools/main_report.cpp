@@ -8,6 +8,7 @@
 #include "tools/report_command.h"
 
 int main(int argc, char** argv) {
+    tembrix::letFileSizeLimitFailWrites();
     std::vector<std::string> args(argv + 1, argv + argc);
     const tembrix::DataDirSearch data = tembrix::searchDataDir();
     const tembrix::FileContext files{".", data.found};

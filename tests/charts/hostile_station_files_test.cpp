@@ -30,16 +30,7 @@ std::vector<std::string> crlfLines(const std::string& text) {
 // Every record of the shipped file with its fields joined by `separator` and
 // its lines ended by `end`.
 std::string rewritten(const std::string& separator, const std::string& end, double factor = 1) {
-    std::string out;
-    for (const std::string& line : crlfLines(kTaipei)) {
-        std::istringstream fields(line);
-        double t = 0, rh = 0, p = 0;
-        fields >> t >> rh >> p;
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%g%s%g%s%.9g", t, separator.c_str(), rh, separator.c_str(), p * factor);
-        out += buf + end;
-    }
-    return out;
+    return test::rewrittenCrs(kTaipei, separator, end, factor);
 }
 
 // The shipped defaults on the file t.crs, the PS replaced by `ps` (its line

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
+#include "app/start_up.h"
+#include "host/host.h"
+#include "host/key_script.h"
+#include "screen/font.h"
 #include "support/test_support.h"
 
 namespace tembrix {
@@ -127,6 +133,83 @@ TEST(DataFileViewer, ReturnLeavesThePullDownUnderTheRedrawnBar) {
     // The bar and its description line are drawn again over the box's title and top line.
     EXPECT_EQ(test::cellsAt(after, 1, 35, 40), " List ");
     EXPECT_EQ(test::cellsAt(after, 2, 35, 36), "  ");
+}
+
+}  // namespace
+}  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+// Types a key script and, as the viewer, reads the file it is given while
+// it runs.
+class ViewingHost final : public Host {
+public:
+    explicit ViewingHost(std::string_view keys) {
+        for (const ScriptKey& k : parseKeyScript(keys)) keys_.push_back(k.key);
+    }
+    void present(const PcScreen&) override {}
+    std::string pollKey() override {
+        if (keys_.empty()) throw HostClosed{};
+        if ((between_ = !between_)) return {};
+        std::string key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+    void runCommand(const std::vector<std::string>& argv, const std::filesystem::path& dir) override {
+        ASSERT_EQ(argv.size(), 2u);
+        shown = argv[1];
+        const std::filesystem::path given(argv[1]);
+        const std::filesystem::path file = given.is_absolute() ? given : dir / given;
+        content = test::readFile(file);
+        struct stat st {};
+        folderMode = stat(file.parent_path().c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+    }
+    std::string currentDate() override { return "12-22-2026"; }
+    bool displayIsMonochrome() override { return false; }
+
+    std::string shown, content;
+    unsigned folderMode = 0;
+
+private:
+    std::deque<std::string> keys_;
+    bool between_ = false;
+};
+
+TEST(DataFileViewer, HighBytesAreShownFromAPrivateUtf8Copy) {
+    // The degree sign, byte 0xF8, and box lines become UTF-8; other bytes stay.
+    const std::string prb = "Station t\r\nSource: x\r\nMade: dry bulb, % of hours per 1 \xF8" "C class\r\n    20 100\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool copied;
+        std::string shownContent;
+    } cases[] = {
+        {"mine.PRB", prb, true, "Station t\r\nSource: x\r\nMade: dry bulb, % of hours per 1 \xC2\xB0" "C class\r\n    20 100\r\n"},
+        {"box.txt", "\xDA\xC4\xBF\r\n\x1A", true, "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n\x1A"},
+        {"plain.txt", "only ASCII\r\n", false, "only ASCII\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir work;
+        work.write("tembrix.dft", defaultsFor("r692a28.crs"));
+        work.write(c.name, c.bytes);
+        ViewingHost host("{Enter}L{Enter}D{Enter}" + std::string(c.name) + "{Enter}");
+        const ProgramResult result = runProgram(host, defaultFont(), FileContext{work.path(), {}});
+        EXPECT_TRUE(result.fatalError.empty()) << result.fatalError;
+        EXPECT_EQ(host.content, c.shownContent);
+        if (c.copied) {
+            const std::filesystem::path shown(host.shown);
+            EXPECT_EQ(shown.filename(), c.name);
+            EXPECT_TRUE(shown.is_absolute());
+            EXPECT_NE(shown.parent_path(), work.path());
+            EXPECT_EQ(host.folderMode, 0700u);
+            EXPECT_FALSE(std::filesystem::exists(shown.parent_path())) << "the copy is removed afterwards";
+        } else {
+            EXPECT_EQ(host.shown, c.name);
+        }
+        EXPECT_EQ(work.read(c.name), c.bytes);
+    }
 }
 
 }  // namespace

@@ -103,12 +103,13 @@ bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 const std::string kProgram = std::string(TEMBRIX_BIN_DIR) + "/tembrix";
 
-enum class End { Quit, StartUpError, Interrupt, Terminate, HangUp };
+enum class End { Quit, StartUpError, Signal, TerminateInDos };
 
 struct ExitCase {
     End end;
     const char* name;
     int status;  // as the shell reports it
+    int sig = 0;
 };
 
 void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
@@ -125,7 +126,8 @@ TEST_P(TerminalExit, GivesTheShellItsTerminalBack) {
     ASSERT_TRUE(before.count("icanon") && before.count("echo")) << pane.plain();
 
     if (c.end == End::StartUpError) pane.dir().write("tembrix.dft", "");
-    pane.type("clear; " + test::shellQuote(kProgram));
+    // Dos starts an interactive shell that takes the terminal for itself.
+    pane.type("clear; SHELL=/bin/sh " + test::shellQuote(kProgram));
     ASSERT_TRUE(pane.waitFor("W_E_A_T_H_E_R")) << pane.plain();
     const std::string shell = pane.info("#{pane_pid}");
     const std::string program = withoutNewline(test::commandOutput("pgrep -P " + shell + " -x tembrix"));
@@ -143,9 +145,19 @@ TEST_P(TerminalExit, GivesTheShellItsTerminalBack) {
             ASSERT_TRUE(pane.waitFor("Hit any key to return to system")) << pane.plain();
             pane.key("x");
             break;
-        default: {
-            const int sig = c.end == End::Interrupt ? SIGINT : c.end == End::Terminate ? SIGTERM : SIGHUP;
-            ASSERT_EQ(kill(std::stoi(program), sig), 0);
+        case End::Signal: ASSERT_EQ(kill(std::stoi(program), c.sig), 0); break;
+        case End::TerminateInDos: {
+            pane.key("Enter");
+            ASSERT_TRUE(pane.waitFor("[Ver. 2.1]")) << pane.plain();
+            pane.key("7");
+            ASSERT_TRUE(pane.waitFor("Exit to DOS")) << pane.plain();
+            pane.key("Enter");
+            // The shell of Dos runs and shows its prompt.
+            ASSERT_TRUE(pane.waitUntil([&](const std::string&) {
+                return !withoutNewline(test::commandOutput("pgrep -P " + program)).empty();
+            })) << pane.plain();
+            ASSERT_TRUE(pane.waitFor("sh$")) << pane.plain();
+            ASSERT_EQ(kill(std::stoi(program), SIGTERM), 0);
             break;
         }
     }
@@ -166,9 +178,14 @@ TEST_P(TerminalExit, GivesTheShellItsTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(
     Ends, TerminalExit,
     ::testing::Values(ExitCase{End::Quit, "Quit", 0}, ExitCase{End::StartUpError, "StartUpError", 1},
-                      ExitCase{End::Interrupt, "SIGINT", 128 + SIGINT},
-                      ExitCase{End::Terminate, "SIGTERM", 128 + SIGTERM},
-                      ExitCase{End::HangUp, "SIGHUP", 128 + SIGHUP}),
+                      ExitCase{End::Signal, "SIGINT", 128 + SIGINT, SIGINT},
+                      ExitCase{End::Signal, "SIGTERM", 128 + SIGTERM, SIGTERM},
+                      ExitCase{End::Signal, "SIGHUP", 128 + SIGHUP, SIGHUP},
+                      ExitCase{End::Signal, "SIGUSR1", 128 + SIGUSR1, SIGUSR1},
+                      ExitCase{End::Signal, "SIGUSR2", 128 + SIGUSR2, SIGUSR2},
+                      ExitCase{End::Signal, "SIGPIPE", 128 + SIGPIPE, SIGPIPE},
+                      ExitCase{End::Signal, "SIGALRM", 128 + SIGALRM, SIGALRM},
+                      ExitCase{End::TerminateInDos, "SIGTERMInDos", 128 + SIGTERM}),
     [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -178,6 +178,15 @@ public:
         ASSERT_TRUE(waitForText("[Ver. 2.1]")) << plain();
     }
 
+    // From the main menu: the bar entry of `key` (its description shows), then
+    // Enter opens its pull-down, which shows `item`.
+    void openPullDown(const std::string& key, const std::string& description, const std::string& item) const {
+        keys(key);
+        ASSERT_TRUE(waitForText(description)) << plain();
+        keys("Enter");
+        ASSERT_TRUE(waitForText(item)) << plain();
+    }
+
 private:
     test::TempDir work_;
     std::string socket_;
@@ -336,10 +345,7 @@ TEST(TerminalTmux, ListHandsTheFileToTheViewerAndComesBack) {
     fs::permissions(viewer, fs::perms::owner_all);
     TmuxSession tmux(80, 25, "PATH=" + test::shellQuote(bin.path().string()) + ":\"$PATH\"");
     tmux.reachMainMenu();
-    tmux.keys("6");
-    ASSERT_TRUE(tmux.waitForText("List related data files"));
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("CRS PRB file")) << tmux.plain();
+    tmux.openPullDown("6", "List related data files", "CRS PRB file");
     tmux.keys("c");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("viewer got 1 [")) << tmux.plain();
@@ -355,10 +361,7 @@ TEST(TerminalTmux, ListWithoutAnyViewerSaysSoAndComesBack) {
     test::TempDir empty;
     TmuxSession tmux(80, 25, "PAGER= PATH=" + test::shellQuote(empty.path().string()));
     tmux.reachMainMenu();
-    tmux.keys("6");
-    ASSERT_TRUE(tmux.waitForText("List related data files"));
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("CRS PRB file")) << tmux.plain();
+    tmux.openPullDown("6", "List related data files", "CRS PRB file");
     tmux.keys("c");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("no file viewer found")) << tmux.plain();
@@ -465,10 +468,7 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(120, 40);
     tmux.reachMainMenu();
-    tmux.keys("5");
-    ASSERT_TRUE(tmux.waitForText("Run the program"));
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("Cross  Probability")) << tmux.plain();
+    tmux.openPullDown("5", "Run the program", "Cross  Probability");
     tmux.keys("a");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
@@ -589,10 +589,7 @@ TEST(TerminalTmux, CrossHairKeepsOneGlyphAlongAWholeSweep) {
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(80, 30);
     tmux.reachMainMenu();
-    tmux.keys("5");
-    ASSERT_TRUE(tmux.waitForText("Run the program"));
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("Cross  Probability")) << tmux.plain();
+    tmux.openPullDown("5", "Run the program", "Cross  Probability");
     tmux.keys("d");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("step =  0.10")) << tmux.plain();

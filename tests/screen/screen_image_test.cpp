@@ -1,10 +1,12 @@
 #include "screen/screen_image.h"
 
 #include <gtest/gtest.h>
+
 #include <png.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -171,6 +173,19 @@ TEST(ScreenImageTest, WritePngWritesTheEncodedBytes) {
     const std::vector<std::uint8_t> expected = encodePng(image);
     EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), expected);
     EXPECT_THROW(writePng((dir.path() / "no-such-dir" / "shot.png").string(), image), std::runtime_error);
+}
+
+TEST(ScreenImageTest, AFailedWriteKeepsTheOldImageWhole) {
+    test::TempDir dir;
+    const auto path = dir.path() / "shot.png";
+    writeRgbPng(path.string(), 2, 1, {255, 0, 0, 0, 0, 255});
+    const std::string before = test::readFile(path);
+    ASSERT_EQ(before.substr(1, 3), "PNG");
+    // A directory where the temporary file would go makes the write fail.
+    std::filesystem::create_directory(dir.path() / "shot.png.part");
+    EXPECT_THROW(writePng(path.string(), IndexedImage{1, 1, {4}}), std::runtime_error);
+    EXPECT_THROW(writeRgbPng(path.string(), 2, 1, {0, 0, 0}), std::runtime_error) << "pixels short of the size";
+    EXPECT_EQ(test::readFile(path), before);
 }
 
 TEST(ScreenImageTest, TextDumpIsUtf8RowByRow) {

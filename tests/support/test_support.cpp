@@ -66,6 +66,21 @@ std::vector<std::string> crlfLines(const std::string& text) {
     return out;
 }
 
+std::string rewrittenCrs(const std::string& crs, const std::string& separator, const std::string& end,
+                         double factor) {
+    std::string out;
+    for (const std::string& line : crlfLines(crs)) {
+        if (line.empty()) continue;
+        std::istringstream fields(line);
+        double t = 0, rh = 0, p = 0;
+        fields >> t >> rh >> p;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%g%s%g%s%.9g", t, separator.c_str(), rh, separator.c_str(), p * factor);
+        out += buf + end;
+    }
+    return out;
+}
+
 std::string commandOutput(const std::string& command) {
     std::string out;
     if (std::FILE* pipe = popen(command.c_str(), "r")) {

@@ -39,6 +39,11 @@ std::string attrAt(const PcScreen& screen, int row, int col);
 // The lines of a text, each ended by CR LF (text after the last CR LF is dropped).
 std::vector<std::string> crlfLines(const std::string& text);
 
+// The records of a CRS text with their fields joined by `separator`, each
+// ended by `end`, the shares multiplied by `factor`; empty lines dropped.
+std::string rewrittenCrs(const std::string& crs, const std::string& separator, const std::string& end,
+                         double factor = 1);
+
 // What a shell command writes to its standard output.
 std::string commandOutput(const std::string& command);
 // The text as one single-quoted shell word.

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -391,6 +392,34 @@ TEST(FileErrorMessage, MapsErrnoValues) {
         {EIO, kPathFileAccessError},   {EBUSY, kPathFileAccessError},
     };
     for (const auto& c : cases) EXPECT_EQ(fileErrorMessage(c.err), c.message) << c.err;
+}
+
+
+// A process id that surely no longer runs: a child that has ended and been reaped.
+pid_t endedProcess() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(StaleTemporaries, OnlyThoseOfEndedProcessesAreRemoved) {
+    test::TempDir dir;
+    const std::string dead = std::to_string(endedProcess());
+    const std::string alive = std::to_string(getppid());
+    const std::string own = std::to_string(getpid());
+    for (const std::string& name : {".OLD.AWS.tmp-" + dead, ".tembrix.dft.tmp-" + alive, ".x.tmp-" + own,
+                                    "visible.tmp-" + dead, ".x.tmp-" + dead + "a", std::string("OLD.AWS")})
+        dir.write(name, "1\r\n");
+    fs::create_directory(dir.path() / (".dir.tmp-" + dead));
+    removeStaleTemporaries(dir.path());
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> want = {".dir.tmp-" + dead, ".tembrix.dft.tmp-" + alive, ".x.tmp-" + own,
+                                     ".x.tmp-" + dead + "a", "OLD.AWS", "visible.tmp-" + dead};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/test_support.h"
+#include "tools/report_run.h"
 
 namespace tembrix {
 namespace {
@@ -20,17 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 const fs::path kStations = TEMBRIX_STATIONS;
-
-struct ReportRun {
-    int status = 0;
-    std::string out, err;
-};
-
-ReportRun report(const std::vector<std::string>& args, const fs::path& workDir, const fs::path& dataDir = kStations) {
-    std::ostringstream out, err;
-    const int status = runReport(args, out, err, FileContext{workDir, dataDir});
-    return {status, out.str(), err.str()};
-}
+using test::report;
+using test::ReportRun;
 
 // ------------------------------------------------------------ csv reading
 

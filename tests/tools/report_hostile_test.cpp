@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "tools/report_command.h"
+#include "tools/report_run.h"
 
 namespace tembrix {
 namespace {
@@ -21,32 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 const fs::path kStations = TEMBRIX_STATIONS;
-
-struct ReportRun {
-    int status = 0;
-    std::string out, err;
-};
-
-ReportRun report(const std::vector<std::string>& args, const fs::path& workDir) {
-    std::ostringstream out, err;
-    const int status = runReport(args, out, err, FileContext{workDir, kStations});
-    return {status, out.str(), err.str()};
-}
+using test::report;
+using test::ReportRun;
 
 // The shipped Taipei file with its fields joined by `separator`, its lines
 // ended by `end` and its shares multiplied by `factor`.
 std::string taipei(const std::string& separator, const std::string& end, double factor = 1) {
-    std::string out;
-    for (const std::string& line : test::crlfLines(test::readFile(kStations / "r692a28.crs"))) {
-        if (line.empty()) continue;
-        std::istringstream fields(line);
-        double t = 0, rh = 0, p = 0;
-        fields >> t >> rh >> p;
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "%g%s%g%s%.9g", t, separator.c_str(), rh, separator.c_str(), p * factor);
-        out += buf + end;
-    }
-    return out;
+    return test::rewrittenCrs(test::readFile(kStations / "r692a28.crs"), separator, end, factor);
 }
 
 const Json& stationNamed(const Json& j, const std::string& file) {

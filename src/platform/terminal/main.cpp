@@ -1,5 +1,6 @@
 // tembrix on the user's terminal.
 #include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -46,6 +47,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    tembrix::letFileSizeLimitFailWrites();
     using namespace tembrix;
     CommandLine commandLine("tembrix", kUsage);
     if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;
@@ -71,16 +73,23 @@ int main(int argc, char** argv) {
 
     const DataDirSearch data = searchDataDir();
     ProgramResult result;
+    bool interrupted = false;
     try {
         TerminalHost host(*font, options);
         const FileContext files{std::filesystem::current_path(), data.found};
         result = runProgram(host, *font, files);
+        interrupted = host.interrupted();
     } catch (const HostClosed&) {
         std::cerr << "tembrix: ended before Quit; the defaults were not saved\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "tembrix: " << e.what() << '\n';
         return 1;
+    }
+    if (!result.quit && result.fatalError.empty()) {
+        // Ended by Ctrl-C (the way out of a terminal too small) or by a closed terminal.
+        std::cerr << "tembrix: ended before Quit; the defaults were not saved\n";
+        return interrupted ? 128 + SIGINT : 1;
     }
     if (!result.fatalError.empty()) {
         std::cerr << "tembrix: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/terminal/chart_image.h"
 #include "platform/terminal/command_runner.h"
 #include "platform/terminal/inline_image.h"
 #include "platform/terminal/sixel_encoder.h"
@@ -32,12 +33,19 @@ constexpr int kEscDelayMs = 25;
 
 std::atomic<TerminalHost*> activeHost{nullptr};
 
-// Leaves the terminal usable, then dies of the signal as if it had not been caught.
+// Leaves the terminal usable, then dies of the signal as if it had not been
+// caught, so the shell sees 128 + the signal's number. While a shell or the
+// viewer holds the terminal, that child is ended first: runCommand takes the
+// terminal back and comes here again once it has gone.
 void restoreAndDie(int sig) {
+    if (endRunningChild(sig)) return;
     if (TerminalHost* host = activeHost.exchange(nullptr)) host->restore();
     signal(sig, SIG_DFL);
     raise(sig);
 }
+
+// The signals that end the program: each restores the terminal first.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM};
 
 bool sameAsShown(const PcScreen& a, const PcScreen& b) {
     if (a.mode != b.mode) return false;
@@ -81,11 +89,12 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     if (!options_.noColor && has_colors()) start_color();
     level_ = colourLevelFor(options_.noColor || !has_colors() ? 0 : COLORS, COLOR_PAIRS, options_.noColor);
     if (options_.graphics == GraphicsMode::Symbols) symbols_ = std::make_unique<SymbolCanvas>(level_ == ColourLevel::Full);
+    else chart_ = std::make_unique<ChartImage>(options_.graphics);
     activeHost = this;
     struct sigaction action{};
     action.sa_handler = restoreAndDie;
     sigemptyset(&action.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &action, nullptr);
+    for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
 }
 
 TerminalHost::~TerminalHost() {
@@ -161,44 +170,22 @@ void TerminalHost::drawSymbols(const PcScreen& screen) {
 }
 
 void TerminalHost::drawImage(const PcScreen& screen) {
-    werase(stdscr);
-    curs_set(0);
-    wrefresh(stdscr);
     int rows = 0, cols = 0;
     getmaxyx(stdscr, rows, cols);
     const CellPixels cell = cellPixels(fileno(options_.out));
-    // The last row stays free, so the cursor after the image never scrolls the screen.
-    const int areaWidth = cols * cell.width;
-    const int areaHeight = (rows - 1) * cell.height;
-    int width = kGraphicsWidth, height = kGraphicsHeight;
-    if (const int k = std::min(areaWidth / kGraphicsWidth, areaHeight / kGraphicsHeight); k >= 1) {
-        width *= k;
-        height *= k;
-    } else {
-        const double s = std::min(double(areaWidth) / kGraphicsWidth, double(areaHeight) / kGraphicsHeight);
-        width = std::max(1, static_cast<int>(kGraphicsWidth * s));
-        height = std::max(1, static_cast<int>(kGraphicsHeight * s));
+    const std::string image = chart_->update(screen.pixels, TerminalGeometry{cols, rows, cell.width, cell.height});
+    werase(stdscr);
+    if (chart_->size().cramped()) {
+        static constexpr char kHint[] = "A larger window or a smaller font shows the chart better.";
+        mvwaddnstr(stdscr, std::min(rows - 1, chart_->rowsCovered()), 0, kHint, std::min<int>(cols, sizeof kHint - 1));
     }
-    const IndexedImage frame{kGraphicsWidth, kGraphicsHeight, screen.pixels};
-    std::string out = "\033[1;1H";
-    if (options_.graphics == GraphicsMode::Sixel) {
-        out += encodeSixel(scaleImage(frame, width, height));
-    } else {
-        const int spanCols = std::max(1, static_cast<int>(std::lround(double(width) / cell.width)));
-        const int spanRows = std::max(1, static_cast<int>(std::lround(double(height) / cell.height)));
-        const std::vector<std::uint8_t> png = encodePng(frame);
-        if (options_.graphics == GraphicsMode::Kitty) {
-            out += kKittyDeleteAll;
-            out += kittyImage(png, spanCols, spanRows);
-        } else {
-            out += itermImage(png, spanCols, spanRows);
-        }
-    }
+    curs_set(0);
+    wrefresh(stdscr);
+    if (image.empty()) return;
     // Put the cursor back where ncurses believes it is.
     int y = 0, x = 0;
     getyx(curscr, y, x);
-    out += "\033[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H';
-    writeRaw(out);
+    writeRaw(image + "\033[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H');
     imageShown_ = true;
 }
 
@@ -241,6 +228,7 @@ int TerminalHost::pairFor(int fg, int bg) {
 }
 
 void TerminalHost::removeImages() {
+    if (chart_) chart_->forget();
     if (!imageShown_) return;
     if (options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
     clearok(curscr, TRUE);
@@ -281,6 +269,7 @@ std::string TerminalHost::pollKey() {
     }
     emptyReads_ = 0;
     if (status == KEY_CODE_YES && code == KEY_RESIZE) {
+        if (chart_) chart_->forget();
         werase(stdscr);
         clearok(curscr, TRUE);
         if (haveLast_) draw();
@@ -289,7 +278,10 @@ std::string TerminalHost::pollKey() {
     std::string key = decodeCursesKey(status == KEY_CODE_YES, static_cast<std::uint32_t>(code));
     if (tooSmall_) {
         // Keys typed blind are dropped; Ctrl-C is the way out of a terminal that cannot grow.
-        if (key == "\x03") throw HostClosed{};
+        if (key == "\x03") {
+            interrupted_ = true;
+            throw HostClosed{};
+        }
         return {};
     }
     keyGap_ = !key.empty();
@@ -323,10 +315,12 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
         problem = "no file viewer found to show " + argv.back() + " (looked for list, $PAGER, less and more).";
     if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
     imageShown_ = false;
+    if (chart_) chart_->forget();
     def_prog_mode();
     endwin();
     if (problem.empty()) {
         const ChildOutcome outcome = runChild(command, dir);
+        if (outcome.endingSignal != 0) restoreAndDie(outcome.endingSignal);
         if (!outcome.started) problem = "cannot run " + command[0] + " in " + dir.string() + ": " + outcome.error;
     }
     if (!problem.empty()) showMessageAndWait(problem);

@@ -14,6 +14,7 @@ struct screen;
 
 namespace tembrix {
 
+class ChartImage;
 class SymbolCanvas;
 
 // What the terminal host needs from the process: its streams and the
@@ -47,6 +48,8 @@ public:
 
     // Gives the terminal back as it was found; safe to call more than once.
     void restore();
+    // Whether the program was ended by Ctrl-C typed as the way out.
+    bool interrupted() const { return interrupted_; }
     ColourLevel colourLevel() const { return level_; }
     GraphicsMode graphicsMode() const { return options_.graphics; }
 
@@ -68,6 +71,7 @@ private:
     ::screen* term_ = nullptr;
     ColourLevel level_ = ColourLevel::Mono;
     std::unique_ptr<SymbolCanvas> symbols_;
+    std::unique_ptr<ChartImage> chart_;
     PcScreen last_;
     bool haveLast_ = false;
     bool tooSmall_ = false;
@@ -76,6 +80,7 @@ private:
     bool keyGap_ = false;
     int emptyReads_ = 0;
     bool active_ = false;
+    bool interrupted_ = false;
 };
 
 }  // namespace tembrix

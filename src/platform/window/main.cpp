@@ -37,6 +37,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    tembrix::letFileSizeLimitFailWrites();
     using namespace tembrix;
     CommandLine commandLine("tembrix-window", kUsage);
     if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;

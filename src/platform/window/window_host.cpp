@@ -14,7 +14,6 @@
 #include "platform/window/command_screen.h"
 #include "platform/window/pty_process.h"
 #include "platform/window/window_keys.h"
-#include "platform/window/window_snapshot.h"
 #include "host/keys.h"
 #include "host/local_date.h"
 #include "screen/screen_image.h"

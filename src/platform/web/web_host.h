@@ -1,0 +1,63 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/key_script.h"
+#include "screen/font.h"
+#include "screen/pc_screen.h"
+
+namespace tembrix {
+
+// What the page passes to the program.
+struct WebOptions {
+    std::vector<ScriptKey> script;  // replayed before the keyboard's keys
+    std::string date;               // MM-DD-YYYY; empty: today
+    bool mono = false;
+    // Turns an uploaded hourly weather file into a station in the working
+    // directory; returns what the page tells the user.
+    std::function<std::string(const std::string& path)> convertWeather;
+};
+
+// The program in a browser page (built with emscripten): the PC screen on a
+// canvas, keys from keyboard events, waits for a key handed to the browser
+// through asyncify, so the program's blocking key waits stay plain calls.
+// The page's script (web_page.js) draws, blinks and queues events.
+class WebHost final : public Host {
+public:
+    WebHost(const Font& font, WebOptions options);
+
+    void present(const PcScreen& screen) override;
+    std::string pollKey() override;
+    void runCommand(const std::vector<std::string>& argv, const std::filesystem::path& dir) override;
+    std::string currentDate() override;
+    bool displayIsMonochrome() override;
+
+private:
+    struct QueuedKey {
+        std::string key;
+        bool repeat = false;  // from {repeat}: no empty poll before it
+    };
+
+    void show(const PcScreen& screen);
+    void showPending();
+    void takeEvent(bool wait);
+    std::string nextKey();
+    void showUntilKey(const PcScreen& screen);
+    void viewFile(const std::string& name, const std::filesystem::path& dir);
+
+    const Font& font_;
+    WebOptions options_;
+    PcScreen pending_;
+    bool havePending_ = false;
+    std::deque<QueuedKey> keys_;
+    bool keyGap_ = false;
+};
+
+// Tells the page that the program has ended: through Quit, or with a fatal
+// error (empty when none).
+void reportProgramEnd(bool quit, const std::string& error);
+
+}  // namespace tembrix
