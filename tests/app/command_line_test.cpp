@@ -127,5 +127,29 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionWithoutStartingAndRefusesUnkn
     }
 }
 
+// A --dir that is no directory and a --date that is no day are usage errors,
+// not a session run somewhere else or on another day.
+TEST(CommandLine, ScriptRefusesADirThatIsNoneAndADateThatIsNoDay) {
+    const struct {
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"--dir /nonexistent/dir --keys x", 2, "tembrix-script: --dir needs a directory, got /nonexistent/dir"},
+        {"--dir /dev/null --keys x", 2, "tembrix-script: --dir needs a directory"},
+        {"--date 13-01-2026 --keys x", 2, "tembrix-script: --date needs MM-DD-YYYY"},
+        {"--date 04-31-2026 --keys x", 2, "tembrix-script: --date needs MM-DD-YYYY"},
+        {"--date 02-29-2023 --keys x", 2, "tembrix-script: --date needs MM-DD-YYYY"},
+        {"--date 2026-12-23 --keys x", 2, "tembrix-script: --date needs MM-DD-YYYY"},
+        {"--date 02-29-2024 --keys x --dir .", 0, ""},
+        {"--date 12-31-1999 --keys x", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram("tembrix-script", c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+        EXPECT_TRUE(run.err.starts_with(c.message)) << c.args << "\n" << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace tembrix

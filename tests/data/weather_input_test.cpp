@@ -119,6 +119,24 @@ TEST(WeatherInput, NamedColumnsWithMissingMarks) {
     EXPECT_NEAR(r.hours[1].pressure, 89875.0, 5.0);  // standard atmosphere at 1000 m
 }
 
+// A spreadsheet's "CSV UTF-8" begins with a byte order mark: the header's
+// first column name is found all the same, and the rows read as without it.
+TEST(WeatherInput, ByteOrderMarkBeforeTheHeaderIsSkipped) {
+    test::TempDir dir;
+    WeatherOptions o;
+    o.columns = {"temp", "rh", ""};
+    const std::string rows = "temp,rh\r\n20,50\r\n21,55\r\n";
+    const Read plain = readText(dir, "plain.csv", rows, o);
+    const Read marked = readText(dir, "bom.csv", "\xEF\xBB\xBF" + rows, o);
+    EXPECT_EQ(marked.summary.format, WeatherFormat::NamedColumns);
+    EXPECT_EQ(marked.summary.rows, 2);
+    ASSERT_EQ(marked.hours.size(), plain.hours.size());
+    for (std::size_t i = 0; i < plain.hours.size(); ++i) {
+        EXPECT_EQ(marked.hours[i].temperature, plain.hours[i].temperature);
+        EXPECT_EQ(marked.hours[i].humidity, plain.hours[i].humidity);
+    }
+}
+
 TEST(WeatherInput, MalformedInputNamesFileAndLine) {
     test::TempDir dir;
     const std::string p = dir.path().string() + "/";
