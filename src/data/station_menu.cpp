@@ -23,7 +23,7 @@ void useCatalogueStation(AppState& state, Console&, int entry) {
 
 constexpr int kMessageRow = 21;
 constexpr int kMessageColumn = 4;
-constexpr std::size_t kMessageWidth = 80 - kMessageColumn + 1;
+constexpr std::size_t kMessageWidth = 79 - kMessageColumn + 1;  // inside the main screen frame
 constexpr std::size_t kLabelNameLength = 20;
 constexpr std::chrono::milliseconds kProgressInterval{50};
 
