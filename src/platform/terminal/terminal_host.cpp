@@ -21,7 +21,7 @@
 #include "platform/terminal/terminal_keys.h"
 #include "host/command_choice.h"
 #include "host/keys.h"
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 #include "host/local_date.h"
 #include "screen/screen_image.h"
 
