@@ -1,9 +1,9 @@
 #pragma once
 // The reading rules of text files written out plainly over a whole string,
 // to check the streamed reader against: a Ctrl-Z ends the data; a line ends
-// at CR LF, a lone CR or a lone LF; a field ends at a blank or tab, a comma or
-// a line end, NUL bytes are ignored, and one comma or one line end after it
-// is consumed.
+// at CR LF, a lone CR or a lone LF; a field ends at a blank, a tab, a comma
+// or a line end, NUL bytes are ignored, and one comma or one line end after
+// it is consumed.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +33,8 @@ public:
     }
 
     std::optional<float> readField() {
-        auto blank = [&] { return data_[pos_] == ' ' || data_[pos_] == '\t'; };
-        auto lineEnd = [&] { return data_[pos_] == '\r' || data_[pos_] == '\n'; };
+        const auto blank = [this] { return data_[pos_] == ' ' || data_[pos_] == '\t'; };
+        const auto lineEnd = [this] { return data_[pos_] == '\r' || data_[pos_] == '\n'; };
         while (!atEnd() && (blank() || data_[pos_] == '\0')) ++pos_;
         if (atEnd()) return std::nullopt;
         std::string field;
