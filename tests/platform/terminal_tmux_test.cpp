@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -543,10 +544,39 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
         }
     EXPECT_GT(psLines, 20);
     EXPECT_GT(awsLines, 80);
+    // Each edge of the shipped defaults' PS and AWS stages: most cells it
+    // crosses show it as a line character in its colour (where another line
+    // crosses the same cell, one of them shows).
+    auto edgeShown = [&](double t1, double rh1, double t2, double rh2, int fg) {
+        std::set<std::pair<int, int>> cells;
+        for (int i = 0; i <= 200; ++i) {
+            const double t = t1 + (t2 - t1) * i / 200, rh = rh1 + (rh2 - rh1) * i / 200;
+            // Pixels rounded as the PC rounds, halves to the even neighbour.
+            const double x = std::nearbyint(50 + (t + 15) * 550 / 60), y = std::nearbyint(400 - (rh + 5) * 360 / 110);
+            cells.insert({static_cast<int>(y) / 16 + 1, static_cast<int>(x) / 8 + 1});
+        }
+        int shown = 0;
+        for (const auto& [row, col] : cells) shown += lineIn(row, col, fg);
+        return static_cast<double>(shown) / static_cast<double>(cells.size());
+    };
+    const double stages[5][4][2] = {{{8, 95}, {13, 95}, {13, 45}, {8, 45}},
+                                    {{14, 95}, {18, 92}, {18, 45}, {14, 45}},
+                                    {{19, 90}, {23, 86}, {23, 45}, {19, 45}},
+                                    {{24, 84}, {28, 78}, {28, 45}, {24, 45}},
+                                    {{29, 75}, {33, 65}, {33, 40}, {29, 42}}};
+    for (int st = 0; st < 5; ++st)
+        for (int e = 0; e < 4; ++e) {
+            const double* a = stages[st][e];
+            const double* b = stages[st][(e + 1) % 4];
+            EXPECT_GE(edgeShown(a[0], a[1], b[0], b[1], kBrightWhite), 0.6) << "AWS stage " << st + 1 << " edge " << e + 1;
+        }
+    const double ps[4][2] = {{10, 85}, {30, 85}, {30, 55}, {10, 55}};
+    for (int e = 0; e < 4; ++e)
+        EXPECT_GE(edgeShown(ps[e][0], ps[e][1], ps[(e + 1) % 4][0], ps[(e + 1) % 4][1], kLightGreen), 0.6) << "PS edge " << e + 1;
 
     // 80 x 25 is too small for the 30 rows of a chart; the chart returns when it fits again.
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.waitForText("tembrix needs at least 80 x 30.")) << tmux.plain();
+    ASSERT_TRUE(tmux.waitForText("Charts drawn as symbols need 80 x 30; the menus need 80 x 25.")) << tmux.plain();
     tmux.resize(120, 40);
     ASSERT_TRUE(tmux.waitUntil([&] { return visibleDifferences(tmux.capture(), chart).empty(); }))
         << visibleDifferences(tmux.capture(), chart);
@@ -621,6 +651,38 @@ TEST(TerminalTmux, CrossHairKeepsOneGlyphAlongAWholeSweep) {
     EXPECT_GT(visited.size(), 40u);
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+}
+
+}  // namespace
+}  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+TEST(TerminalTmux, ChartOnAMenuSizedTerminalSaysWhatItNeedsAndEnterLeavesIt) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(80, 25);
+    tmux.reachMainMenu();
+    tmux.keys("5");
+    ASSERT_TRUE(tmux.waitForText("Run the program"));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("Cross  Probability")) << tmux.plain();
+    tmux.keys("a");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
+    tmux.keys("1");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("Charts drawn as symbols need 80 x 30; the menus need 80 x 25.")) << tmux.plain();
+    EXPECT_NE(tmux.plain().find("This terminal is 80 x 25."), std::string::npos) << tmux.plain();
+    EXPECT_NE(tmux.plain().find("press Enter to leave it"), std::string::npos) << tmux.plain();
+    // Other keys are not acted on blind; Enter ends the map, and again the analysis menu's wait.
+    tmux.keys("Right");
+    tmux.keys("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+    EXPECT_EQ(tmux.plain().find("Charts drawn as symbols"), std::string::npos) << tmux.plain();
 }
 
 }  // namespace
