@@ -44,7 +44,7 @@ int CommandLine::usageError(std::string_view message, std::ostream& err) const {
 
 // CLI11's own wording where ours says the same in the words of the usage texts.
 std::string CommandLine::parseErrorMessage(const CLI::ParseError& e) {
-    const std::string what = e.what();
+    std::string what = e.what();
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         const std::vector<std::string> extras = app_.remaining();
         if (!extras.empty()) {

@@ -9,6 +9,7 @@
 #include "charts/fit_quality.h"
 #include "models/cumulative_fit.h"
 #include "textio/number_format.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -74,7 +75,9 @@ CumulativeCurve curveOf(const CumulativeSeries& s, const std::string& name) {
 void drawYLabels(Console& con, int column) {
     for (int v = 90; v >= 0; v -= 10) {
         const float value = std::floor(static_cast<float>(100 - v) * 100 + 0.5f) / 100;
+        TEMBRIX_GCC12_RESTRICT_OFF
         const std::string s = " " + numberText(value).substr(1);
+        TEMBRIX_GCC12_RESTRICT_ON
         con.moveCursor(v / 5 + 4, column);
         con.writeText(s.substr(s.size() >= 3 ? s.size() - 3 : 0));
     }

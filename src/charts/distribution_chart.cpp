@@ -5,6 +5,7 @@
 
 #include "charts/charts.h"
 #include "textio/number_format.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -87,7 +88,9 @@ void drawLabelTable(Console& con, int col, std::initializer_list<YLabel> labels)
 
 void drawTemperatureYLabels(Console& con) {
     for (int v = 9; v >= 0; --v) {
+        TEMBRIX_GCC12_RESTRICT_OFF
         const std::string s = " " + std::to_string(10 - v);
+        TEMBRIX_GCC12_RESTRICT_ON
         writeAt(con, 2 * v + 4, 10, s.substr(s.size() - 2));
     }
 }

@@ -41,11 +41,19 @@ void IndexLines::result(float value) {
 
 void IndexLines::putProgress(const CrsRecord& r) {
     const float numbers[] = {r.temperature, r.humidity};
-    progressEnd_ = put(kProgressColumn, formatTemplate(kProgressTemplate, numbers));
+    progressEnd_ = putOver(kProgressColumn, formatTemplate(kProgressTemplate, numbers), progressEnd_);
 }
 
 void IndexLines::putResult(float value) {
-    resultEnd_ = put(kResultColumn, formatTemplate(templ_, std::span<const float>(&value, 1)));
+    resultEnd_ = putOver(kResultColumn, formatTemplate(templ_, std::span<const float>(&value, 1)), resultEnd_);
+}
+
+int IndexLines::putOver(int column, const std::string& text, int previousEnd) {
+    // A line shorter than the one before it (after an overflowing "%" form)
+    // blanks the rest of that one, so no stale digits stand behind it.
+    const int end = put(column, text);
+    if (previousEnd > end) put(end, std::string(static_cast<std::size_t>(previousEnd - end), ' '));
+    return end;
 }
 
 int IndexLines::put(int column, const std::string& text) {

@@ -52,6 +52,8 @@ public:
 private:
     // Writes text into the row buffer; returns the column just past it.
     int put(int column, const std::string& text);
+    // put, and blanks what a longer line of the same kind left beyond it.
+    int putOver(int column, const std::string& text, int previousEnd);
     void putProgress(const CrsRecord& r);
     void putResult(float value);
 

@@ -9,6 +9,7 @@
 #include "data/station_catalogue.h"
 #include "data/weather_conversion.h"
 #include "textio/blanks.h"
+#include "textio/gcc_false_positives.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"
@@ -22,7 +23,7 @@ void useCatalogueStation(AppState& state, Console&, int entry) {
 
 constexpr int kMessageRow = 21;
 constexpr int kMessageColumn = 4;
-constexpr std::size_t kMessageWidth = 80 - kMessageColumn + 1;
+constexpr std::size_t kMessageWidth = 79 - kMessageColumn + 1;  // inside the main screen frame
 constexpr std::size_t kLabelNameLength = 20;
 constexpr std::chrono::milliseconds kProgressInterval{50};
 
@@ -71,8 +72,10 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     const ConvertedStation station = convertWeatherFile(
         path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
     state.dataFile = station.dataFile;
+    TEMBRIX_GCC12_RESTRICT_OFF
     state.stationLabel =
         station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
+    TEMBRIX_GCC12_RESTRICT_ON
 }
 
 // A typed name that cannot be a data set: the reason is shown below the box
@@ -160,7 +163,9 @@ void selectStation(AppState& state, Console& con) {
     if (!action) return;
     const std::string previousLabel = state.stationLabel;
     // The label skips the blank, the letter, the point and the blank before the name.
+    TEMBRIX_GCC12_RESTRICT_OFF
     state.stationLabel = "[" + trimBlanks(std::string_view(state.menuLines[choice]).substr(4)) + "]";
+    TEMBRIX_GCC12_RESTRICT_ON
     try {
         action(state, con, choice);
     } catch (const ConversionError& e) {

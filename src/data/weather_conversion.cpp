@@ -13,6 +13,7 @@
 #include "data/station_files.h"
 #include "data/weather_input.h"
 #include "textio/run_error.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -133,11 +134,13 @@ ConversionError fromInputError(const std::string& message, const fs::path& path,
 
 }  // namespace
 
+TEMBRIX_GCC12_RESTRICT_OFF
 ConversionError::ConversionError(std::string file, std::int64_t line, std::string problem)
     : std::runtime_error(file + (line > 0 ? ":" + std::to_string(line) : "") + ": " + problem),
       file_(std::move(file)),
       line_(line),
       problem_(std::move(problem)) {}
+TEMBRIX_GCC12_RESTRICT_ON
 
 bool isWeatherFileName(std::string_view name) {
     const std::string n = lower(name);

@@ -539,6 +539,8 @@ WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherO
     std::string first, second, line;
     std::vector<std::string_view> fields;
     if (!source.next(first)) source.fail(1, "the file is empty");
+    // A UTF-8 byte order mark, as spreadsheet programs write it, is no part of the header.
+    if (first.starts_with("\xEF\xBB\xBF")) first.erase(0, 3);
     const std::int64_t afterFirst = source.offset();
     bool haveSecond = source.next(second);
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "host/keys.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -18,7 +19,9 @@ const std::map<std::string, std::string>& namedKeys() {
             {"Home", kKeyHome},     {"End", kKeyEnd},      {"PgUp", kKeyPgUp},     {"PgDn", kKeyPgDn},
             {"Ins", kKeyIns},       {"Del", kKeyDel},      {"LBrace", "{"},        {"RBrace", "}"},
         };
+        TEMBRIX_GCC12_RESTRICT_OFF
         for (int n = 1; n <= 10; ++n) k["F" + std::to_string(n)] = functionKey(n);
+        TEMBRIX_GCC12_RESTRICT_ON
         return k;
     }();
     return keys;

@@ -10,6 +10,7 @@
 #include "textio/blanks.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -325,7 +326,9 @@ void Console::listFiles(std::string_view pattern) {
     }
     if (used > 0) writeLine();
     const auto space = fs::space(files_.workDir, ec);
+    TEMBRIX_GCC12_RESTRICT_OFF
     writeLine(" " + std::to_string(ec ? 0 : space.available) + " Bytes free");
+    TEMBRIX_GCC12_RESTRICT_ON
 }
 
 std::string Console::currentDate() { return host_.currentDate(); }

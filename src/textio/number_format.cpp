@@ -9,6 +9,7 @@
 
 #include "textio/float_chars.h"
 #include "textio/run_error.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -74,14 +75,18 @@ std::string plainNotation(const std::string& digits, int lastPower) {
     const int n = static_cast<int>(digits.size());
     if (lastPower >= 0) return digits + std::string(static_cast<std::size_t>(lastPower), '0');
     const int before = n + lastPower;
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (before <= 0) return "." + std::string(static_cast<std::size_t>(-before), '0') + digits;
+    TEMBRIX_GCC12_RESTRICT_ON
     return digits.substr(0, static_cast<std::size_t>(before)) + "." + digits.substr(static_cast<std::size_t>(before));
 }
 
 std::string exponentNotation(const std::string& digits, int lastPower) {
     const int power = lastPower + static_cast<int>(digits.size()) - 1;
     std::string out(1, digits[0]);
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (digits.size() > 1) out += "." + digits.substr(1);
+    TEMBRIX_GCC12_RESTRICT_ON
     out += power < 0 ? "E-" : "E+";
     const int magnitude = std::abs(power);
     if (magnitude < 10) out += '0';
@@ -153,7 +158,9 @@ void roundedFixed(float value, int decimals, std::string* whole, std::string* fr
 }
 
 std::string formatField(const Field& field, float value) {
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (!std::isfinite(value)) return "%" + nonFiniteText(value).substr(value < 0 ? 0 : 1);
+    TEMBRIX_GCC12_RESTRICT_ON
     std::string whole;
     std::string fraction;
     roundedFixed(value, field.decimals, &whole, &fraction);
@@ -162,7 +169,9 @@ std::string formatField(const Field& field, float value) {
     const int signWidth = static_cast<int>(sign.size());
     // A field without a point needs a digit; with one, a "0" fills a free
     // position before the point.
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (whole.empty() && (!field.hasPoint || before > signWidth)) whole = "0";
+    TEMBRIX_GCC12_RESTRICT_ON
 
     std::string body = sign + whole;
     if (field.hasPoint) body += "." + fraction;
@@ -186,7 +195,9 @@ std::string numberText(float value) {
 
 std::string integerText(std::int16_t value) {
     const int v = value;
+    TEMBRIX_GCC12_RESTRICT_OFF
     return (v < 0 ? "-" : " ") + std::to_string(std::abs(v));
+    TEMBRIX_GCC12_RESTRICT_ON
 }
 
 void NumberScanner::feed(char c) {

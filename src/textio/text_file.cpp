@@ -10,6 +10,7 @@
 
 #include "textio/number_format.h"
 #include "textio/run_error.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -233,7 +234,9 @@ TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) 
     // A write-protected file stays protected even though its directory is writable.
     if (exists && ::access(target_.c_str(), W_OK) != 0) throw RunError(fileErrorMessage(errno), name_);
 
+    TEMBRIX_GCC12_RESTRICT_OFF
     temp_ = target_.parent_path() / ("." + target_.filename().string() + ".tmp-" + std::to_string(::getpid()));
+    TEMBRIX_GCC12_RESTRICT_ON
     int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) {
         // Left behind by an earlier run that had this process id.

@@ -1,4 +1,5 @@
 #include "tools/hour_filter.h"
+#include "textio/gcc_false_positives.h"
 
 #include <charconv>
 
@@ -26,8 +27,10 @@ int parseValue(const Cycle& c, std::string_view whole, std::string_view item) {
     item = trimmedView(item);
     int value = 0;
     auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+    TEMBRIX_GCC12_RESTRICT_OFF
     if (item.empty() || ec != std::errc() || end != item.data() + item.size())
         refuse(c, whole, "'" + std::string(item) + "' is not a number");
+    TEMBRIX_GCC12_RESTRICT_ON
     if (value < c.first || value > c.last) refuse(c, whole, std::to_string(value) + " is not " + c.unit);
     return value;
 }

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "data/station_files.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"
 #include "tools/sample_stations.h"
-#include "data/station_files.h"
 
 namespace {
 

@@ -139,6 +139,7 @@ public:
         : err_(err), delay_(delay), started_(std::chrono::steady_clock::now()) {}
     void start(const std::filesystem::path& file) { file_ = file.filename().string(); }
     void rows(std::int64_t count) {
+        if (delay_ == kNoProgress) return;
         auto now = std::chrono::steady_clock::now();
         if (now - started_ < delay_) return;
         if (shown_ && now - lastShown_ < std::chrono::milliseconds(200)) return;

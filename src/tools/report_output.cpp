@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <ostream>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <span>
 
 #include "charts/effectiveness_indices.h"
@@ -197,7 +197,9 @@ Json jsonNumber(const std::string& text) {
     return std::strtod(text.c_str(), nullptr);
 }
 
-Json jsonShare(double share) { return {{"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share))}}; }
+Json jsonShare(double share) {
+    return {{"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share))}};
+}
 
 Json jsonCorner(const AwsCorner& c) {
     return {{"temperature", jsonNumber(valueText(c.temperature))}, {"humidity", jsonNumber(valueText(c.humidity))}};
@@ -237,10 +239,14 @@ Json jsonShares(const EeiAccounting& a) {
                          {"percent", jsonNumber(percentText(share))},
                          {"hours", jsonNumber(hoursText(share))}});
     }
-    return {{"ps", jsonShare(a.inPs)},         {"stages", stages},
-            {"joins", joins},                  {"colder", jsonShare(a.colder)},
-            {"warmer", jsonShare(a.warmer)},   {"tooDry", jsonShare(a.tooDry)},
-            {"tooHumid", jsonShare(a.tooHumid)}, {"unread", jsonShare(a.unread)},
+    return {{"ps", jsonShare(a.inPs)},
+            {"stages", stages},
+            {"joins", joins},
+            {"colder", jsonShare(a.colder)},
+            {"warmer", jsonShare(a.warmer)},
+            {"tooDry", jsonShare(a.tooDry)},
+            {"tooHumid", jsonShare(a.tooHumid)},
+            {"unread", jsonShare(a.unread)},
             {"total", jsonShare(a.total)}};
 }
 

@@ -5,6 +5,7 @@
 
 #include "textio/blanks.h"
 #include "textio/number_format.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -89,14 +90,18 @@ private:
     void draw() {
         if (style_ == Style::PullDown) {
             width_ = longest_ + 2;
+            TEMBRIX_GCC12_RESTRICT_OFF
             left_ = right_ = "\xB3";
+            TEMBRIX_GCC12_RESTRICT_ON
             drawPullDownFrame();
         } else {
             int longestValue = 0;
             for (int i = 1; i <= n_; ++i) longestValue = std::max(longestValue, static_cast<int>(value(i).size()));
             width_ = std::max(longest_ + longestValue + 5, static_cast<int>(state_.menuLines[0].size()) + 2);
+            TEMBRIX_GCC12_RESTRICT_OFF
             left_ = "\xDD";
             right_ = "\xDE";
+            TEMBRIX_GCC12_RESTRICT_ON
             drawBoxedFrame();
         }
     }
@@ -111,7 +116,9 @@ private:
                 std::string(std::max(longest_ - t, 0), '\xC4') + "\xBF",
             frame(), p0());
         for (int i = 1; i <= n_; ++i) drawItem(i, Look::Normal);
+        TEMBRIX_GCC12_RESTRICT_OFF
         put(row_ + n_ + 2, column_, "\xC0" + std::string(longest_, '\xC4') + "\xD9", frame(), p0());
+        TEMBRIX_GCC12_RESTRICT_ON
     }
 
     void drawBoxedFrame() {
@@ -119,7 +126,9 @@ private:
         const int spare = std::max(width_ - static_cast<int>(title.size()), 0);
         const std::string centred = std::string(spare / 2, ' ') + title + std::string(spare - spare / 2, ' ');
         put(row_, column_, centred, p0(), p3());
+        TEMBRIX_GCC12_RESTRICT_OFF
         put(row_ + 1, column_, "\xDD" + std::string(width_ - 2, '-') + "\xDE", p0(), p3());
+        TEMBRIX_GCC12_RESTRICT_ON
         for (int i = 1; i <= n_; ++i) drawItem(i, Look::Normal);
         menuHint(state_, con_, row_ + n_ + 2, column_, width_, hintFor(width_));
     }

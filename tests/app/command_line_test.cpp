@@ -40,9 +40,8 @@ Parsed parse(const std::vector<std::string>& args) {
 const std::regex kVersion("tembrix 2\\.1\\.[0-9]+\n");
 
 TEST(CommandLine, TakesBothValueFormsAndTheLastOfARepeatedOption) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--name", "a b", "f1"},
-                                                 {"--name=a b", "f1"},
-                                                 {"--name", "x", "f1", "--name=a b"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--name", "a b", "f1"}, {"--name=a b", "f1"}, {"--name", "x", "f1", "--name=a b"}}) {
         const Parsed p = parse(args);
         EXPECT_FALSE(p.status) << args.front();
         EXPECT_EQ(p.name, "a b");
@@ -91,9 +90,9 @@ struct ProgramRun {
 // Runs a built program with no terminal and no display.
 ProgramRun runProgram(const std::string& program, const std::string& args) {
     test::TempDir dir;
-    const std::string command = "cd " + test::shellQuote(dir.path().string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
-                                test::shellQuote(std::string(TEMBRIX_BIN_DIR) + "/" + program) + " " + args +
-                                " </dev/null >out 2>err";
+    const std::string command =
+        "cd " + test::shellQuote(dir.path().string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
+        test::shellQuote(std::string(TEMBRIX_BIN_DIR) + "/" + program) + " " + args + " </dev/null >out 2>err";
     const int raw = std::system(command.c_str());
     ProgramRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -125,6 +124,30 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersionWithoutStartingAndRefusesUnkn
         EXPECT_EQ(bad.status, 2) << program;
         EXPECT_EQ(bad.out, "") << program;
         EXPECT_TRUE(bad.err.starts_with(program + ": unknown option --bogus")) << program << ": " << bad.err;
+    }
+}
+
+// A --dir that is no directory and a --date that is no day are usage errors,
+// not a session run somewhere else or on another day.
+TEST(CommandLine, ScriptRefusesADirThatIsNoneAndADateThatIsNoDay) {
+    const struct {
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"--dir /nonexistent/dir --keys x", 2, "tembrix-script: --dir needs a directory, got /nonexistent/dir"},
+        {"--dir /dev/null --keys x", 2, "tembrix-script: --dir needs a directory"},
+        {"--date 13-01-2026 --keys x", 2, "tembrix-script: --date needs MM-DD-YYYY"},
+        {"--date 04-31-2026 --keys x", 2, "tembrix-script: --date needs MM-DD-YYYY"},
+        {"--date 02-29-2023 --keys x", 2, "tembrix-script: --date needs MM-DD-YYYY"},
+        {"--date 2026-12-23 --keys x", 2, "tembrix-script: --date needs MM-DD-YYYY"},
+        {"--date 02-29-2024 --keys x --dir .", 0, ""},
+        {"--date 12-31-1999 --keys x", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram("tembrix-script", c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+        EXPECT_TRUE(run.err.starts_with(c.message)) << c.args << "\n" << run.err;
     }
 }
 

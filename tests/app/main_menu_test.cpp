@@ -8,6 +8,7 @@
 #include "host/keys.h"
 #include "support/key_queue_host.h"
 #include "support/test_support.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -26,8 +27,10 @@ int highlightedEntry(const PcScreen& s) {
     for (int col = 1; col <= 80; ++col)
         if (attrAt(s, 1, col) == "cf.") label += cellsAt(s, 1, col, col);
     const auto entries = mainMenuEntries();
+    TEMBRIX_GCC12_RESTRICT_OFF
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (label == " " + std::string(entries[i].label) + " ") return static_cast<int>(i) + 1;
+    TEMBRIX_GCC12_RESTRICT_ON
     return label.empty() ? 0 : -1;
 }
 

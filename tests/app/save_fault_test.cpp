@@ -6,15 +6,13 @@
 
 #include <algorithm>
 #include <csignal>
-#include <deque>
-#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <variant>
 
 #include "app/start_up.h"
 #include "screen/font.h"
-#include "host/host.h"
+#include "support/key_queue_host.h"
+#include "textio/blanks.h"
 #include "textio/run_error.h"
 #include "support/test_support.h"
 
@@ -22,46 +20,6 @@ namespace tembrix {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A keyboard for a session with faults put in between keys: each step is a
-// key script or an action, and an action runs when the program asks for
-// the key after it, that is once the keys before it have been handled.
-class FaultHost final : public Host {
-public:
-    FaultHost& keys(std::string_view script) {
-        for (const ScriptKey& k : parseKeyScript(script)) steps_.emplace_back(k.key);
-        return *this;
-    }
-    FaultHost& then(std::function<void()> action) {
-        steps_.emplace_back(std::move(action));
-        return *this;
-    }
-
-    void present(const PcScreen& screen) override { screen_ = screen; }
-    std::string pollKey() override {
-        while (!steps_.empty() && std::holds_alternative<std::function<void()>>(steps_.front())) {
-            auto action = std::get<std::function<void()>>(std::move(steps_.front()));
-            steps_.pop_front();
-            action();
-        }
-        if (steps_.empty()) throw HostClosed{};
-        if ((emptyPolled_ = !emptyPolled_)) return {};
-        std::string key = std::get<std::string>(steps_.front());
-        steps_.pop_front();
-        return key;
-    }
-    void runCommand(const std::vector<std::string>&, const fs::path&) override {}
-    std::string currentDate() override { return "12-22-2026"; }
-    bool displayIsMonochrome() override { return false; }
-
-    // The screen as the user saw it last.
-    const PcScreen& screen() const { return screen_; }
-
-private:
-    std::deque<std::variant<std::string, std::function<void()>>> steps_;
-    PcScreen screen_;
-    bool emptyPolled_ = false;
-};
 
 // Files may grow to a few bytes only while it is in force: writes beyond
 // fail as on a full disk, also for root. SIGXFSZ is ignored meanwhile.
@@ -90,12 +48,6 @@ private:
     bool active_ = false;
 };
 
-std::string trimmed(const std::string& s) {
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::string dump(const PcScreen& screen) {
     std::string d;
     for (int row = 1; row <= screen.rows(); ++row) d += test::rowText(screen, row) + "\n";
@@ -104,9 +56,9 @@ std::string dump(const PcScreen& screen) {
 
 // The message, the file it concerns on the next row, the hint.
 void expectMessage(const PcScreen& screen, const std::string& message, const std::string& file) {
-    EXPECT_EQ(trimmed(test::rowBytes(screen, 12)), message) << dump(screen);
-    EXPECT_EQ(trimmed(test::rowBytes(screen, 13)), file) << dump(screen);
-    EXPECT_EQ(trimmed(test::rowBytes(screen, 14)), "Hit any key to return to the menu") << dump(screen);
+    EXPECT_EQ(trimBlanks(test::rowBytes(screen, 12)), message) << dump(screen);
+    EXPECT_EQ(trimBlanks(test::rowBytes(screen, 13)), file) << dump(screen);
+    EXPECT_EQ(trimBlanks(test::rowBytes(screen, 14)), "Hit any key to return to the menu") << dump(screen);
 }
 
 // The names in a directory, to see that no temporary file is left.
@@ -117,7 +69,7 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     return names;
 }
 
-ProgramResult runSession(FaultHost& host, const test::TempDir& dir) {
+ProgramResult runSession(test::KeyQueueHost& host, const test::TempDir& dir) {
     return runProgram(host, defaultFont(), FileContext{dir.path(), TEMBRIX_STATIONS});
 }
 
@@ -128,7 +80,7 @@ TEST(SaveFaults, QuitOnAFullDiskKeepsTheOldDefaultsAndTheSession) {
     test::TempDir dir;
     dir.write("tembrix.dft", kDefaults);
     FileSizeLimit limit;
-    FaultHost host;
+    test::KeyQueueHost host;
     bool checked = false;
     // Hualian chosen, so a save that went through would show in the file.
     host.keys("{Enter}1{Enter}b{Enter}9")
@@ -155,7 +107,7 @@ TEST(SaveFaults, QuitOnAFullDiskKeepsTheOldDefaultsAndTheSession) {
 TEST(SaveFaults, QuitOverADirectoryLeavesItAlone) {
     test::TempDir dir;
     dir.write("tembrix.dft", kDefaults);
-    FaultHost host;
+    test::KeyQueueHost host;
     bool checked = false;
     host.keys("{Enter}9")
         .then([&] {
@@ -175,7 +127,7 @@ TEST(SaveFaults, QuitOverADirectoryLeavesItAlone) {
     EXPECT_FALSE(result.quit);
     EXPECT_TRUE(result.fatalError.empty()) << result.fatalError;
     // Back at the main menu, Quit highlighted.
-    const std::string description = trimmed(test::rowBytes(host.screen(), 2));
+    const std::string description = trimBlanks(test::rowBytes(host.screen(), 2));
     EXPECT_TRUE(description.starts_with("QUIT this program") && description.ends_with("[Test]")) << dump(host.screen());
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"tembrix.dft"});
 }
@@ -184,7 +136,7 @@ TEST(SaveFaults, QuitIntoAReadOnlyDirectoryKeepsTheOldDefaults) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
     test::TempDir dir;
     dir.write("tembrix.dft", kDefaults);
-    FaultHost host;
+    test::KeyQueueHost host;
     bool checked = false;
     host.keys("{Enter}1{Enter}b{Enter}9")
         .then([&] { fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec); })
@@ -207,7 +159,7 @@ TEST(SaveFaults, AwsSaveOnAFullDiskKeepsTheOldFile) {
     dir.write("tembrix.dft", kDefaults);
     dir.write("OLD.AWS", kOldAws);
     FileSizeLimit limit;
-    FaultHost host;
+    test::KeyQueueHost host;
     bool checked = false;
     host.keys("{Enter}4{Enter}c{Enter}OLD")
         .then([&] { limit.impose(16); })
@@ -234,7 +186,7 @@ TEST(SaveFaults, AwsSaveOverADirectoryLeavesItAlone) {
     dir.write("tembrix.dft", kDefaults);
     fs::create_directory(dir.path() / "DIR.AWS");
     dir.write("DIR.AWS/keep", "kept");
-    FaultHost host;
+    test::KeyQueueHost host;
     bool checked = false;
     host.keys("{Enter}4{Enter}c{Enter}DIR{Enter}")
         .then([&] {

@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 #include "data/prb_file.h"
 #include "host/drawing_host.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -170,7 +171,9 @@ TEST_F(ChartFrameTest, TemperatureAndHumidityLabels) {
     drawXLabelsEvery10(con, frame);
     expected.assign(80, ' ');
     for (int v = 0; v <= 100; v += 10) {
+        TEMBRIX_GCC12_RESTRICT_OFF
         const std::string text = v == 0 ? " 0" : v == 100 ? "100" : " " + std::to_string(v);
+        TEMBRIX_GCC12_RESTRICT_ON
         expected.replace(10 + v * 6 / 10 - 1, text.size(), text);
     }
     EXPECT_EQ(row(26), expected);

@@ -8,6 +8,7 @@
 #include "charts/chart_scenario.h"
 #include "models/curve_fit.h"
 #include "support/test_support.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -192,15 +193,19 @@ TEST(CumulativeChart, FrameTitlesAndLabels) {
         const std::string axis = "Cum. Probability, %";
         for (int i = 0; i < 19; ++i) EXPECT_EQ(s.cellAt(6 + i, c.axisColumn).ch, axis[i]) << "row " << 6 + i;
         for (int k = 1; k <= 10; ++k) {
+            TEMBRIX_GCC12_RESTRICT_OFF
             const std::string label = k == 10 ? "100" : " " + std::to_string(10 * k);
+            TEMBRIX_GCC12_RESTRICT_ON
             EXPECT_EQ(test::cellsAt(s, 24 - 2 * k, c.yLabelColumn, c.yLabelColumn + 2), label);
         }
         for (const auto& [col, text] : c.xLabels)
             EXPECT_EQ(test::cellsAt(s, c.xLabelRow, col, col + static_cast<int>(std::string(text).size()) - 1), text);
         // The read-out box borders.
         const int width = c.entry[0] == 'd' ? 22 : 23;
+        TEMBRIX_GCC12_RESTRICT_OFF
         EXPECT_EQ(test::cellsAt(s, 6, 15, 16 + width), "\xC9" + std::string(width, '\xCD') + "\xBB");
         EXPECT_EQ(test::cellsAt(s, 9, 15, 16 + width), "\xC8" + std::string(width, '\xCD') + "\xBC");
+        TEMBRIX_GCC12_RESTRICT_ON
     }
 }
 

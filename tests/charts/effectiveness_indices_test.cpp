@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -10,6 +12,7 @@
 #include "screen/font.h"
 #include "host/host.h"
 #include "support/test_support.h"
+#include "textio/number_format.h"
 #include "host/drawing_host.h"
 
 namespace tembrix {
@@ -198,7 +201,8 @@ TEST_F(Passes, WithoutStagesEeiEqualsWei) {
 }
 
 // The lines are composed off screen; the screen must end up as if each line
-// had been written in turn, leftovers of longer lines included.
+// had been written in turn, each blanking what a longer line of its kind
+// (an overflowing "%" form) left beyond it.
 TEST_F(Passes, ComposedLinesLeaveTheScreenAsWrittenOneByOne) {
     const struct {
         const char* what;
@@ -206,15 +210,15 @@ TEST_F(Passes, ComposedLinesLeaveTheScreenAsWrittenOneByOne) {
         const char* progress;  // columns 10..40 at the end
         const char* result;    // columns 50..67 at the end
     } cases[] = {
-        {"a short line after long ones keeps their tail",
+        {"a short line after long ones leaves no tail",
          {{-10, 0, .5f}, {-12.5f, 100, .25f}, {-9, 5, 0}, {22, 60, .125f}, {23, 65, .5f}, {24, 40, 1}},
-         "working on T= 24.00  RH=  40 0 ", "WEI =   0.62500   "},
+         "working on T= 24.00  RH=  40   ", "WEI =   0.62500   "},
         {"a long line last, and a result in its overflow form",
          {{22, 60, .125f}, {25, 70, 1500}, {-15, 55, 0}},
          "working on T= %-15.00  RH=  55 ", "WEI = %1500.12500 "},
         {"a short line last over a long one",
          {{25, 70, 1500}, {-15, 55, 0}, {26, 71, .5f}},
-         "working on T= 26.00  RH=  71 5 ", "WEI = %1500.50000 "},
+         "working on T= 26.00  RH=  71   ", "WEI = %1500.50000 "},
     };
     for (const auto& c : cases) {
         DrawingHost hostA, hostB;
@@ -226,13 +230,23 @@ TEST_F(Passes, ComposedLinesLeaveTheScreenAsWrittenOneByOne) {
         }
         IndexLines lines = IndexLines::wei(composed);
         float wei = 0, directWei = 0;
+        int progressEnd = 0, resultEnd = 0;
+        // Each line written, then blanks up to where the last one of its kind ended.
+        auto writeOver = [&direct](int column, const std::string& text, int& end) {
+            direct.moveCursor(kWeiRow, column);
+            direct.writeText(text);
+            const int now = column + static_cast<int>(text.size());
+            if (end > now) direct.writeText(std::string(static_cast<std::size_t>(end - now), ' '));
+            direct.moveCursor(kWeiRow, now);
+            end = now;
+        };
         for (const CrsRecord& r : c.records) {
-            direct.moveCursor(kWeiRow, kProgressColumn);
-            direct.writeFormatted("working on T= ##.##  RH= ### ", {r.temperature, r.humidity});
+            const float numbers[] = {r.temperature, r.humidity};
+            writeOver(kProgressColumn, formatTemplate("working on T= ##.##  RH= ### ", numbers), progressEnd);
             if (r.probability > 0 && insidePs(kPs, r.temperature, r.humidity)) {
                 directWei += r.probability;
-                direct.moveCursor(kWeiRow, kResultColumn);
-                direct.writeFormatted("WEI = ###.##### ", {directWei});
+                writeOver(kResultColumn, formatTemplate("WEI = ###.##### ", std::span<const float>(&directWei, 1)),
+                          resultEnd);
             }
             lines.progress(r);
             if (r.probability > 0) weiStep(kPs, r, wei, lines);

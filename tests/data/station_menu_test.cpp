@@ -7,6 +7,7 @@
 
 #include "data/station_catalogue.h"
 #include "support/test_support.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -28,8 +29,10 @@ std::vector<Station> catalogue() {
     std::vector<Station> stations;
     for (const CatalogueStation& c : kStationCatalogue) {
         const std::size_t i = stations.size();
+        TEMBRIX_GCC12_RESTRICT_OFF
         stations.push_back({std::string(1, c.keys[i % c.keys.size()]), "[" + std::string(catalogueName(c)) + "]",
                             std::string(c.dataFile)});
+        TEMBRIX_GCC12_RESTRICT_ON
     }
     return stations;
 }
@@ -134,7 +137,9 @@ TEST(StationMenu, ReturnChangesNothing) {
 TEST(StationMenu, UserDrawsABoxAndAsksForTheFileName) {
     Session s("{Enter}{Enter}l{Enter}");
     const PcScreen& screen = s.outcome.screen;
+    TEMBRIX_GCC12_RESTRICT_OFF
     const std::string side = "\xB3" + std::string(45, ' ') + "\xB3";
+    TEMBRIX_GCC12_RESTRICT_ON
     EXPECT_EQ(cellsAt(screen, 15, 4, 50), "\xDA" + std::string(45, '\xC4') + "\xBF");
     EXPECT_EQ(cellsAt(screen, 16, 4, 50), side);
     EXPECT_EQ(cellsAt(screen, 17, 4, 5), "\xB3 ");
@@ -216,7 +221,9 @@ TEST(StationMenu, ARedoneUserAnswerSaysSoUnderThePrompt) {
 TEST(StationMenu, HengchunShowsTheNoticeAndKeepsTheKeyPending) {
     Session s("{Enter}{Enter}i{Enter}");
     const PcScreen& box = s.outcome.screen;
+    TEMBRIX_GCC12_RESTRICT_OFF
     EXPECT_EQ(cellsAt(box, 12, 10, 32), "\xDA" + std::string(21, '\xC4') + "\xBF");
+    TEMBRIX_GCC12_RESTRICT_ON
     EXPECT_EQ(cellsAt(box, 13, 10, 32), "\xB3 DATA not set up yet \xB3");
     EXPECT_EQ(cellsAt(box, 14, 10, 32), "\xB3      skip this City \xB3");
     EXPECT_EQ(cellsAt(box, 15, 10, 32), "\xC0" + std::string(21, '\xC4') + "\xD9");

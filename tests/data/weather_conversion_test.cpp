@@ -15,8 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/start_up.h"
 #include "data/prb_file.h"
 #include "data/station_files.h"
+#include "host/host.h"
+#include "host/key_script.h"
+#include "screen/font.h"
 #include "support/test_support.h"
 
 namespace tembrix {
@@ -292,6 +296,48 @@ TEST(UserWeatherFile, CumulativeReadoutsFollowTheRunningSums) {
         EXPECT_TRUE(line.starts_with("R\xFD = ")) << line;
         EXPECT_GE(std::stod(line.substr(5)), 0.999) << line;
     }
+}
+
+// Types a key script and keeps row 21 of every screen presented: the
+// progress lines, shown while the file is read.
+class ProgressHost final : public Host {
+public:
+    explicit ProgressHost(std::string_view keys) {
+        for (const ScriptKey& k : parseKeyScript(keys)) keys_.push_back(k.key);
+    }
+    void present(const PcScreen& screen) override {
+        const std::string row = test::cellsAt(screen, 21, 4, 79);
+        if (row.find("Reading ") != std::string::npos && (lines.empty() || lines.back() != row)) lines.push_back(row);
+    }
+    std::string pollKey() override {
+        if (keys_.empty()) throw HostClosed{};
+        if ((between_ = !between_)) return {};
+        std::string key = keys_.front();
+        keys_.erase(keys_.begin());
+        return key;
+    }
+    void runCommand(const std::vector<std::string>&, const fs::path&) override {}
+    std::string currentDate() override { return "12-22-2026"; }
+    bool displayIsMonochrome() override { return false; }
+
+    std::vector<std::string> lines;
+
+private:
+    std::vector<std::string> keys_;
+    bool between_ = false;
+};
+
+TEST(UserWeatherFile, ProgressLinesWhileReading) {
+    Session s;
+    s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}9{Enter}");
+    const ProgramResult result = runProgram(host, defaultFont(), FileContext{s.dir.path(), {}});
+    EXPECT_TRUE(result.quit) << result.fatalError;
+    ASSERT_GE(host.lines.size(), 2u);
+    const auto line = [](const std::string& text) { return text + std::string(76 - text.size(), ' '); };
+    EXPECT_EQ(host.lines.front(), line("Reading USA_TX_Houston.epw: 4096 of 8760 hours"));
+    EXPECT_EQ(host.lines.back(), line("Reading USA_TX_Houston.epw: 8760 of 8760 hours"));
+    EXPECT_EQ(s.saved(0), "usata28.crs");
 }
 
 // What the user sees after a failure, and that nothing changed.

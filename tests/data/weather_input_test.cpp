@@ -119,29 +119,50 @@ TEST(WeatherInput, NamedColumnsWithMissingMarks) {
     EXPECT_NEAR(r.hours[1].pressure, 89875.0, 5.0);  // standard atmosphere at 1000 m
 }
 
+// A spreadsheet's "CSV UTF-8" begins with a byte order mark: the header's
+// first column name is found all the same, and the rows read as without it.
+TEST(WeatherInput, ByteOrderMarkBeforeTheHeaderIsSkipped) {
+    test::TempDir dir;
+    WeatherOptions o;
+    o.columns = {"temp", "rh", ""};
+    const std::string rows = "temp,rh\r\n20,50\r\n21,55\r\n";
+    const Read plain = readText(dir, "plain.csv", rows, o);
+    const Read marked = readText(dir, "bom.csv", "\xEF\xBB\xBF" + rows, o);
+    EXPECT_EQ(marked.summary.format, WeatherFormat::NamedColumns);
+    EXPECT_EQ(marked.summary.rows, 2);
+    ASSERT_EQ(marked.hours.size(), plain.hours.size());
+    for (std::size_t i = 0; i < plain.hours.size(); ++i) {
+        EXPECT_EQ(marked.hours[i].temperature, plain.hours[i].temperature);
+        EXPECT_EQ(marked.hours[i].humidity, plain.hours[i].humidity);
+    }
+}
+
 TEST(WeatherInput, MalformedInputNamesFileAndLine) {
     test::TempDir dir;
     const std::string p = dir.path().string() + "/";
+    // Named option sets, not {} in the table: GCC 12 at -O3 takes the
+    // table's value-initialised members for uninitialised (-Wmaybe-uninitialized).
+    const WeatherOptions fromFile;
     WeatherOptions columns;
     columns.columns = {"temp", "rh", ""};
     struct Case { const char* name; std::string text; WeatherOptions options; std::string error; };
     const Case cases[] = {
-        {"a.epw", std::string(kEpwHeader) + epwRow("20", "50", "101200") + epwRow("2O.5", "50", "101200"), {},
+        {"a.epw", std::string(kEpwHeader) + epwRow("20", "50", "101200") + epwRow("2O.5", "50", "101200"), fromFile,
          p + "a.epw:10: dry bulb temperature '2O.5' is not a number"},
-        {"b.epw", std::string(kEpwHeader) + "1982,1,1,1,60\n", {},
+        {"b.epw", std::string(kEpwHeader) + "1982,1,1,1,60\n", fromFile,
          p + "b.epw:9: expected at least 9 comma-separated fields, found 5"},
-        {"c.epw", "LOCATION,X,Y,Z,a,1,2,3,4,5\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n", {},
+        {"c.epw", "LOCATION,X,Y,Z,a,1,2,3,4,5\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n", fromFile,
          p + "c.epw:3: the file ends inside the EPW header"},
-        {"d.epw", "LOCATION,X,Y,Z,a,1,2,3,4,high\nx\n", {}, p + "d.epw:1: elevation 'high' is not a number"},
-        {"e.csv", "temp,rh\n20,50\n", {},
+        {"d.epw", "LOCATION,X,Y,Z,a,1,2,3,4,high\nx\n", fromFile, p + "d.epw:1: elevation 'high' is not a number"},
+        {"e.csv", "temp,rh\n20,50\n", fromFile,
          p + "e.csv:1: not an EPW or TMY3 file; for a CSV with named columns give --temp-col and --rh-col"},
         {"f.csv", "t,rh\n20,50\n", columns, p + "f.csv:1: no column named 'temp' (given by --temp-col)"},
         {"g.csv", "temp,rh\n20,5O\n", columns, p + "g.csv:2: rh '5O' is not a number"},
         {"j.csv", "temp,rh\n20,50\ninf,50\n", columns, p + "j.csv:3: temp 'inf' is not a number"},
-        {"k.epw", std::string(kEpwHeader) + epwRow("nan", "50", "101200"), {},
+        {"k.epw", std::string(kEpwHeader) + epwRow("nan", "50", "101200"), fromFile,
          p + "k.epw:9: dry bulb temperature 'nan' is not a number"},
         {"h.csv", "", columns, p + "h.csv:1: the file is empty"},
-        {"i.tmy3", "1,\"X\",FL,-5,1,2,11\nDate (MM/DD/YYYY),Time (HH:MM),Dry-bulb (C)\n", {},
+        {"i.tmy3", "1,\"X\",FL,-5,1,2,11\nDate (MM/DD/YYYY),Time (HH:MM),Dry-bulb (C)\n", fromFile,
          p + "i.tmy3:2: no column named 'RHum (%)'"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(dir, c.name, c.text, c.options), c.error) << c.name;

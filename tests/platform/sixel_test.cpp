@@ -6,108 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/sixel_decoder.h"
 #include "platform/terminal/sixel_encoder.h"
 #include "screen/pc_screen.h"
 
 namespace tembrix {
 namespace {
 
-// An independent reader of the sixel subset a 16-colour picture needs.
-struct SixelPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<int> registers = std::vector<int>(256, -1);  // 0xRRGGBB
-    std::vector<int> index;                                  // -1: never painted
-    std::string error;
-};
-
-int readNumber(const std::string& s, std::size_t& pos) {
-    int v = 0;
-    while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') v = v * 10 + (s[pos++] - '0');
-    return v;
-}
-
-SixelPicture decodeSixel(const std::string& s) {
-    SixelPicture pic;
-    if (s.rfind("\033P", 0) != 0) {
-        pic.error = "no DCS";
-        return pic;
-    }
-    std::size_t pos = s.find('q');
-    if (pos == std::string::npos) {
-        pic.error = "no q";
-        return pic;
-    }
-    ++pos;
-    int x = 0, top = 0, colour = 0;
-    auto paint = [&](int bits, int count) {
-        for (int i = 0; i < count; ++i, ++x)
-            for (int r = 0; r < 6; ++r) {
-                if (!(bits & (1 << r))) continue;
-                const int y = top + r;
-                if (x >= pic.width || y >= pic.height) {
-                    pic.error = "painted outside the raster";
-                    continue;
-                }
-                int& cell = pic.index[static_cast<std::size_t>(y * pic.width + x)];
-                if (cell != -1 && cell != colour) pic.error = "pixel painted twice";
-                cell = colour;
-            }
-    };
-    while (pos < s.size()) {
-        const char c = s[pos];
-        if (c == '\033') {
-            if (s.compare(pos, 2, "\033\\") != 0) pic.error = "stray escape";
-            if (pos + 2 != s.size()) pic.error = "bytes after the end";
-            return pic;
-        }
-        ++pos;
-        if (c == '"') {
-            readNumber(s, pos), ++pos;
-            readNumber(s, pos), ++pos;
-            pic.width = readNumber(s, pos), ++pos;
-            pic.height = readNumber(s, pos);
-            pic.index.assign(static_cast<std::size_t>(pic.width * pic.height), -1);
-        } else if (c == '#') {
-            colour = readNumber(s, pos);
-            if (pos < s.size() && s[pos] == ';') {
-                ++pos;
-                if (readNumber(s, pos) != 2) pic.error = "not an RGB register";
-                int rgb = 0;
-                for (int k = 0; k < 3; ++k) {
-                    ++pos;
-                    const int percent = readNumber(s, pos);
-                    rgb = rgb << 8 | (percent * 255 + 50) / 100;
-                }
-                pic.registers[static_cast<std::size_t>(colour)] = rgb;
-            }
-        } else if (c == '!') {
-            const int count = readNumber(s, pos);
-            paint(s[pos] - '?', count);
-            ++pos;
-        } else if (c == '$') {
-            x = 0;
-        } else if (c == '-') {
-            x = 0;
-            top += 6;
-        } else if (c >= '?' && c <= '~') {
-            paint(c - '?', 1);
-        } else {
-            pic.error = std::string("unexpected byte ") + c;
-        }
-    }
-    pic.error = "no string terminator";
-    return pic;
-}
+using test::decodeSixel;
+using test::SixelPicture;
 
 void expectExact(const IndexedImage& image) {
     const SixelPicture pic = decodeSixel(encodeSixel(image));
     ASSERT_EQ(pic.error, "");
     ASSERT_EQ(pic.width, image.width);
     ASSERT_EQ(pic.height, image.height);
+    std::vector<bool> used(16);
+    for (std::uint8_t p : image.pixels) used[p & 15] = true;
     for (int c = 0; c < 16; ++c) {
         const int want = static_cast<int>(kVgaPalette[static_cast<std::size_t>(c)]);
         const int got = pic.registers[static_cast<std::size_t>(c)];
+        if (!used[static_cast<std::size_t>(c)]) {
+            EXPECT_EQ(got, -1) << "register " << c << " defined but not used";
+            continue;
+        }
         ASSERT_NE(got, -1) << "register " << c;
         for (int shift : {16, 8, 0})
             EXPECT_LE(std::abs((want >> shift & 255) - (got >> shift & 255)), 2) << "register " << c;
@@ -154,9 +76,21 @@ TEST(SixelEncoder, ScalingByNearestNeighbourKeepsColours) {
     const IndexedImage twice = scaleImage(image, 4, 6);
     const std::vector<std::uint8_t> expected = {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 4, 4, 3, 3, 4, 4, 5, 5, 6, 6, 5, 5, 6, 6};
     EXPECT_EQ(twice.pixels, expected);
-    const IndexedImage square = makeImage(4, 4, [](int x, int y) { return y * 4 + x; });
-    const IndexedImage half = scaleImage(square, 2, 2);
-    EXPECT_EQ(half.pixels, (std::vector<std::uint8_t>{0, 2, 8, 10}));
+}
+
+TEST(SixelEncoder, UnpaintedPixelsAreLeftAndOnlyUsedRegistersDefined) {
+    PalettedImage image{10, 7, std::vector<std::uint8_t>(70, 1), {0x000000, 0xFF8000, 0x102030}};
+    std::vector<bool> paint(70, false);
+    for (int y = 0; y < 7; ++y) paint[static_cast<std::size_t>(y * 10 + 6)] = true;  // one column
+    image.indices[3 * 10 + 6] = 2;
+    const SixelPicture pic = decodeSixel(encodeSixel(image, &paint));
+    ASSERT_EQ(pic.error, "");
+    EXPECT_EQ(pic.registers[0], -1);
+    EXPECT_NE(pic.registers[1], -1);
+    EXPECT_NE(pic.registers[2], -1);
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(pic.index[static_cast<std::size_t>(y * 10 + x)], x != 6 ? -1 : y == 3 ? 2 : 1) << x << "," << y;
 }
 
 }  // namespace

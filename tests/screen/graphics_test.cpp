@@ -312,8 +312,9 @@ TEST_F(GraphicsTest, ColourOutsideTheSixteenIsAnIllegalFunctionCall) {
         {"fillBox", [&](int c) { con.fillBox(0, 0, 10, 10, c); }},
         {"drawCircle", [&](int c) { con.drawCircle(50, 50, 10, c); }},
     };
+    // The lambda captures op by an init-capture: clang 14 cannot capture a structured binding.
     for (const auto& [name, op] : ops)
-        for (int colour : {16, -2, 255}) expectIllegal([&] { op(colour); }, name);
+        for (int colour : {16, -2, 255}) expectIllegal([&draw = op, colour] { draw(colour); }, name);
     EXPECT_TRUE(pixelsOf(0).size() == static_cast<std::size_t>(kGraphicsWidth * kGraphicsHeight)) << "nothing drawn";
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -19,7 +20,9 @@ using test::TempDir;
 // temperature with its sign blank and trailing blank, blanks to column 15,
 // then the humidity.
 std::string cornerLine(int temperature, int humidity) {
+    TEMBRIX_GCC12_RESTRICT_OFF
     std::string t = " " + std::to_string(temperature) + " ";
+    TEMBRIX_GCC12_RESTRICT_ON
     t.resize(14, ' ');
     return t + " " + std::to_string(humidity) + " \r\n";
 }
@@ -27,7 +30,9 @@ std::string cornerLine(int temperature, int humidity) {
 // An AWS file of `count` stages; stage s has the corners (base + s, 50 + s),
 // (base + 10 + s, 60 + s), (base + 20 + s, 70 + s), (base + 30 + s, 80 + s).
 std::string awsFile(int count, int base = 10) {
+    TEMBRIX_GCC12_RESTRICT_OFF
     std::string text = " " + std::to_string(count) + " \r\n";
+    TEMBRIX_GCC12_RESTRICT_ON
     for (int s = 1; s <= count; ++s)
         for (int k = 0; k < 4; ++k) text += cornerLine(base + 10 * k + s, 50 + 10 * k + s);
     return text;

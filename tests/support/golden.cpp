@@ -9,6 +9,7 @@
 
 #include "screen/screen_image.h"
 #include "support/test_support.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix::test {
 
@@ -70,7 +71,9 @@ std::string caretLine(std::string_view was, std::string_view now) {
     if (a.size() != b.size()) return {};
     std::string marks;
     for (std::size_t k = 0; k < a.size(); ++k) marks += a[k] == b[k] ? ' ' : '^';
+    TEMBRIX_GCC12_RESTRICT_OFF
     return "?" + marks.substr(0, marks.find_last_not_of(' ') + 1) + "\n";
+    TEMBRIX_GCC12_RESTRICT_ON
 }
 
 std::string hunkRange(std::size_t first, std::size_t count) {
@@ -127,7 +130,9 @@ std::string unifiedDiff(std::string_view expected, std::string_view actual, std:
         out += "@@ -" + hunkRange(edits[from].a, aCount) + " +" + hunkRange(edits[from].b, bCount) + " @@\n";
         for (std::size_t e = from; e < to;) {
             if (edits[e].op == ' ') {
+                TEMBRIX_GCC12_RESTRICT_OFF
                 out += " " + std::string(a[edits[e].a]) + "\n";
+                TEMBRIX_GCC12_RESTRICT_ON
                 ++e;
                 continue;
             }
@@ -140,11 +145,15 @@ std::string unifiedDiff(std::string_view expected, std::string_view actual, std:
             if (removed - e == added - removed) {
                 for (std::size_t i = 0; i < removed - e; ++i) {
                     const std::string_view was = a[edits[e + i].a], now = b[edits[removed + i].b];
+                    TEMBRIX_GCC12_RESTRICT_OFF
                     out += "-" + std::string(was) + "\n+" + std::string(now) + "\n" + caretLine(was, now);
+                    TEMBRIX_GCC12_RESTRICT_ON
                 }
             } else {
+                TEMBRIX_GCC12_RESTRICT_OFF
                 for (std::size_t i = e; i < removed; ++i) out += "-" + std::string(a[edits[i].a]) + "\n";
                 for (std::size_t i = removed; i < added; ++i) out += "+" + std::string(b[edits[i].b]) + "\n";
+                TEMBRIX_GCC12_RESTRICT_ON
             }
             e = added;
         }

@@ -42,6 +42,9 @@ const AcceptableWeatherSpace kOverlapping =
 // A stage above the PS band at the same temperatures: a humidity hole between them.
 const ProductionSpace kLowPs{20, 30, 40, 60};
 const AcceptableWeatherSpace kHighStage = stagesOf({{{20, 95}, {30, 95}, {30, 80}, {20, 80}}});
+// Named, not a temporary in the table: clang 14 ends a temporary bound to a
+// reference member of an array element before the loop reads it.
+const AcceptableWeatherSpace kNoStages{};
 
 TEST(PlaceForEei, FollowsTheRulesOfTheEeiPassInTheirOrder) {
     struct Case {
@@ -69,8 +72,8 @@ TEST(PlaceForEei, FollowsTheRulesOfTheEeiPassInTheirOrder) {
         {"no region spans 28 degrees: above the middle humidity 65", kFarPs, kOverlapping, 28, 70, EeiPlace::TooHumid, 0},
         {"nearer the PS top (60) than the stage bottom (80)", kLowPs, kHighStage, 25, 65, EeiPlace::TooHumid, 0},
         {"nearer the stage bottom (80) than the PS top (60)", kLowPs, kHighStage, 25, 75, EeiPlace::TooDry, 0},
-        {"no stages: left of the PS", kPs, AcceptableWeatherSpace{}, 19, 60, EeiPlace::Colder, 0},
-        {"no stages: below the PS", kPs, AcceptableWeatherSpace{}, 25, 45, EeiPlace::TooDry, 0},
+        {"no stages: left of the PS", kPs, kNoStages, 19, 60, EeiPlace::Colder, 0},
+        {"no stages: below the PS", kPs, kNoStages, 25, 45, EeiPlace::TooDry, 0},
     };
     for (const Case& c : cases) {
         const EeiPlacement p = placeForEei(c.ps, c.aws, c.t, c.rh);

@@ -6,6 +6,7 @@
 
 #include "support/test_support.h"
 #include "tools/report_command.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -40,9 +41,11 @@ std::string overlappingDefaults(const std::string& dataFile, const std::string& 
         {5, 95, 20, 95, 20, 40, 5, 40}, {15, 90, 25, 85, 25, 45, 15, 45}, {28, 80, 34, 70, 34, 40, 28, 45},
         {0, 0, 0, 0, 0, 0, 0, 0},       {0, 0, 0, 0, 0, 0, 0, 0},         {0, 0, 0, 0, 0, 0, 0, 0},
     };
+    TEMBRIX_GCC12_RESTRICT_OFF
     for (const auto& stage : corners)
         for (int c = 0; c < 8; c += 2)
             text += " " + std::to_string(stage[c]) + "             " + std::to_string(stage[c + 1]) + " \r\n";
+    TEMBRIX_GCC12_RESTRICT_ON
     return text;
 }
 

@@ -12,6 +12,7 @@
 #include "host/keys.h"
 #include "support/key_queue_host.h"
 #include "support/test_support.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 namespace {
@@ -194,7 +195,9 @@ TEST(PullDownMenu, DrawsTheCatalogueUnderTheBar) {
     EXPECT_EQ(cellsAt(s, 2, 18, 80), std::string(63, '\xDC'));
     for (int i = 1; i <= 13; ++i)
         EXPECT_EQ(cellsAt(s, i + 2, 2, 17), boxLine(kCatalogue.items[i - 1], 14)) << "item " << i;
+    TEMBRIX_GCC12_RESTRICT_OFF
     EXPECT_EQ(cellsAt(s, 16, 2, 17), "\xC0" + std::string(14, '\xC4') + "\xD9");
+    TEMBRIX_GCC12_RESTRICT_ON
     EXPECT_EQ(cellsAt(s, 17, 2, 17), std::string(16, ' '));
 
     // Yellow frame and items on black, hot characters reversed; the last item
@@ -327,7 +330,9 @@ TEST(BoxedMenu, HintFollowsTheBoxWidth) {
         EXPECT_EQ(rig.run(menu, "", 5, 4), 3);
         // Title row 4, dashes row 5, items rows 6-8, hint row 9.
         EXPECT_EQ(cellsAt(rig.screen(), 9, 5, 4 + c.width), c.hintRow) << "width " << c.width;
+        TEMBRIX_GCC12_RESTRICT_OFF
         EXPECT_EQ(cellsAt(rig.screen(), 5, 5, 4 + c.width), "\xDD" + std::string(c.width - 2, '-') + "\xDE");
+        TEMBRIX_GCC12_RESTRICT_ON
         EXPECT_EQ(rig.screen().textCell(5, 5 + c.width).ch, ' ') << "width " << c.width;
     }
 }
@@ -365,7 +370,9 @@ TEST(ValueMenu, JointOptionsAreSixtyOneWideWithTheLongestHint) {
     EXPECT_EQ(rig.values, ">>>@0@1@0@1@1@>>>@");
     const PcScreen& s = rig.screen();
     EXPECT_EQ(cellsAt(s, 8, 10, 70), std::string(11, ' ') + kJointOptions.title + std::string(12, ' '));
+    TEMBRIX_GCC12_RESTRICT_OFF
     EXPECT_EQ(cellsAt(s, 9, 10, 70), "\xDD" + std::string(59, '-') + "\xDE");
+    TEMBRIX_GCC12_RESTRICT_ON
     // Values start at column 10 + 53 + 3.
     EXPECT_EQ(cellsAt(s, 10, 10, 70), "\xDD" + kJointOptions.items[0] + "  >>> \xDE");
     EXPECT_EQ(cellsAt(s, 11, 64, 70), "  0   \xDE");

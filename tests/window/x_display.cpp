@@ -19,6 +19,7 @@
 #include <X11/Xutil.h>
 
 #include "support/test_support.h"
+#include "textio/gcc_false_positives.h"
 
 extern char** environ;
 
@@ -128,7 +129,9 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     }
     close(ready[0]);
     if (number.find('\n') == std::string::npos) throw std::runtime_error("Xvfb did not start");
+    TEMBRIX_GCC12_RESTRICT_OFF
     name_ = ":" + number.substr(0, number.find('\n'));
+    TEMBRIX_GCC12_RESTRICT_ON
 }
 
 std::string VirtualDisplay::xdotool(const std::string& args) const {

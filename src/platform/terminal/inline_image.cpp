@@ -25,16 +25,19 @@ std::string base64Encode(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-std::string kittyImage(const std::vector<std::uint8_t>& png, int cols, int rows) {
-    constexpr std::size_t kChunk = 4096;  // a multiple of 4, so each chunk decodes alone
+namespace {
+
+// The kitty command `first` with the base64 of the PNG, in chunks of 4096
+// characters (a multiple of 4, so each chunk decodes alone).
+std::string kittyChunks(const std::string& first, const std::vector<std::uint8_t>& png) {
+    constexpr std::size_t kChunk = 4096;
     const std::string data = base64Encode(png);
     std::string out;
     out.reserve(data.size() + data.size() / kChunk * 16 + 64);
     for (std::size_t pos = 0; pos < data.size() || pos == 0; pos += kChunk) {
         const bool more = pos + kChunk < data.size();
         out += "\033_G";
-        if (pos == 0)
-            out += "a=T,f=100,i=1,q=2,C=1,c=" + std::to_string(cols) + ",r=" + std::to_string(rows) + ',';
+        if (pos == 0) out += first + ',';
         out += more ? "m=1;" : "m=0;";
         out.append(data, pos, kChunk);
         out += "\033\\";
@@ -43,9 +46,22 @@ std::string kittyImage(const std::vector<std::uint8_t>& png, int cols, int rows)
     return out;
 }
 
+}  // namespace
+
+std::string kittyImage(const std::vector<std::uint8_t>& png, int cols, int rows) {
+    std::string command = "a=T,f=100,i=1,q=2,C=1";
+    if (cols > 0) command += ",c=" + std::to_string(cols) + ",r=" + std::to_string(rows);
+    return kittyChunks(command, png);
+}
+
+std::string kittyEdit(const std::vector<std::uint8_t>& png, int x, int y) {
+    return kittyChunks("a=f,r=1,i=1,q=2,X=1,f=100,x=" + std::to_string(x) + ",y=" + std::to_string(y), png);
+}
+
 std::string itermImage(const std::vector<std::uint8_t>& png, int cols, int rows) {
-    return "\033]1337;File=inline=1;size=" + std::to_string(png.size()) + ";width=" + std::to_string(cols) +
-           ";height=" + std::to_string(rows) + ";preserveAspectRatio=0:" + base64Encode(png) + "\a";
+    std::string out = "\033]1337;File=inline=1;size=" + std::to_string(png.size());
+    if (cols > 0) out += ";width=" + std::to_string(cols) + ";height=" + std::to_string(rows) + ";preserveAspectRatio=0";
+    return out + ':' + base64Encode(png) + "\a";
 }
 
 }  // namespace tembrix

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/terminal/chart_image.h"
 #include "platform/terminal/command_runner.h"
 #include "platform/terminal/inline_image.h"
 #include "platform/terminal/sixel_encoder.h"
@@ -88,6 +89,7 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     if (!options_.noColor && has_colors()) start_color();
     level_ = colourLevelFor(options_.noColor || !has_colors() ? 0 : COLORS, COLOR_PAIRS, options_.noColor);
     if (options_.graphics == GraphicsMode::Symbols) symbols_ = std::make_unique<SymbolCanvas>(level_ == ColourLevel::Full);
+    else chart_ = std::make_unique<ChartImage>(options_.graphics);
     activeHost = this;
     struct sigaction action{};
     action.sa_handler = restoreAndDie;
@@ -168,44 +170,22 @@ void TerminalHost::drawSymbols(const PcScreen& screen) {
 }
 
 void TerminalHost::drawImage(const PcScreen& screen) {
-    werase(stdscr);
-    curs_set(0);
-    wrefresh(stdscr);
     int rows = 0, cols = 0;
     getmaxyx(stdscr, rows, cols);
     const CellPixels cell = cellPixels(fileno(options_.out));
-    // The last row stays free, so the cursor after the image never scrolls the screen.
-    const int areaWidth = cols * cell.width;
-    const int areaHeight = (rows - 1) * cell.height;
-    int width = kGraphicsWidth, height = kGraphicsHeight;
-    if (const int k = std::min(areaWidth / kGraphicsWidth, areaHeight / kGraphicsHeight); k >= 1) {
-        width *= k;
-        height *= k;
-    } else {
-        const double s = std::min(double(areaWidth) / kGraphicsWidth, double(areaHeight) / kGraphicsHeight);
-        width = std::max(1, static_cast<int>(kGraphicsWidth * s));
-        height = std::max(1, static_cast<int>(kGraphicsHeight * s));
+    const std::string image = chart_->update(screen.pixels, TerminalGeometry{cols, rows, cell.width, cell.height});
+    werase(stdscr);
+    if (chart_->size().cramped()) {
+        static constexpr char kHint[] = "A larger window or a smaller font shows the chart better.";
+        mvwaddnstr(stdscr, std::min(rows - 1, chart_->rowsCovered()), 0, kHint, std::min<int>(cols, sizeof kHint - 1));
     }
-    const IndexedImage frame{kGraphicsWidth, kGraphicsHeight, screen.pixels};
-    std::string out = "\033[1;1H";
-    if (options_.graphics == GraphicsMode::Sixel) {
-        out += encodeSixel(scaleImage(frame, width, height));
-    } else {
-        const int spanCols = std::max(1, static_cast<int>(std::lround(double(width) / cell.width)));
-        const int spanRows = std::max(1, static_cast<int>(std::lround(double(height) / cell.height)));
-        const std::vector<std::uint8_t> png = encodePng(frame);
-        if (options_.graphics == GraphicsMode::Kitty) {
-            out += kKittyDeleteAll;
-            out += kittyImage(png, spanCols, spanRows);
-        } else {
-            out += itermImage(png, spanCols, spanRows);
-        }
-    }
+    curs_set(0);
+    wrefresh(stdscr);
+    if (image.empty()) return;
     // Put the cursor back where ncurses believes it is.
     int y = 0, x = 0;
     getyx(curscr, y, x);
-    out += "\033[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H';
-    writeRaw(out);
+    writeRaw(image + "\033[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H');
     imageShown_ = true;
 }
 
@@ -248,6 +228,7 @@ int TerminalHost::pairFor(int fg, int bg) {
 }
 
 void TerminalHost::removeImages() {
+    if (chart_) chart_->forget();
     if (!imageShown_) return;
     if (options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
     clearok(curscr, TRUE);
@@ -288,6 +269,7 @@ std::string TerminalHost::pollKey() {
     }
     emptyReads_ = 0;
     if (status == KEY_CODE_YES && code == KEY_RESIZE) {
+        if (chart_) chart_->forget();
         werase(stdscr);
         clearok(curscr, TRUE);
         if (haveLast_) draw();
@@ -333,6 +315,7 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
         problem = "no file viewer found to show " + argv.back() + " (looked for list, $PAGER, less and more).";
     if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
     imageShown_ = false;
+    if (chart_) chart_->forget();
     def_prog_mode();
     endwin();
     if (problem.empty()) {

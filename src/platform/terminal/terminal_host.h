@@ -14,6 +14,7 @@ struct screen;
 
 namespace tembrix {
 
+class ChartImage;
 class SymbolCanvas;
 
 // What the terminal host needs from the process: its streams and the
@@ -70,6 +71,7 @@ private:
     ::screen* term_ = nullptr;
     ColourLevel level_ = ColourLevel::Mono;
     std::unique_ptr<SymbolCanvas> symbols_;
+    std::unique_ptr<ChartImage> chart_;
     PcScreen last_;
     bool haveLast_ = false;
     bool tooSmall_ = false;

@@ -5,6 +5,7 @@
 
 #include "host/keys.h"
 #include "screen/cp437.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -47,8 +48,10 @@ std::string keyForBrowserKey(std::string_view key) {
     }};
     for (const auto& [name, text] : named)
         if (key == name) return text;
+    TEMBRIX_GCC12_RESTRICT_OFF
     for (int n = 1; n <= 10; ++n)
         if (key == "F" + std::to_string(n)) return functionKey(n);
+    TEMBRIX_GCC12_RESTRICT_ON
     const long cp = singleCodePoint(key);
     if (cp < 0) return {};
     const int byte = unicodeToCp437(static_cast<char32_t>(cp));
