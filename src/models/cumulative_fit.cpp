@@ -267,6 +267,16 @@ Rational refine(Rational r, const Points& pts, const std::vector<double>& grid, 
     return r;
 }
 
+// The largest distance of the curve from a point, in percentage points.
+double largestDeviation(const Rational& r, const Points& pts) {
+    double largest = 0;
+    for (std::size_t i = 0; i < pts.t.size(); ++i) {
+        const Values v = valuesAt(r, pts.t[i]);
+        largest = std::max(largest, 100 * std::fabs(pts.u[i] - v.p / v.q));
+    }
+    return largest;
+}
+
 // The largest fall between neighbouring grid points, as a share.
 double largestDrop(const Rational& r, const std::vector<double>& grid) {
     double previous = -1e300, largest = 0;
@@ -366,9 +376,11 @@ FittedCurve fitCumulativeCurve(std::span<const float> values, std::span<const fl
                 *r = refine(*r, pts, grid, 0);
                 sse = squaredError(*r, pts);
             }
-            // Close enough but dipping a little somewhere: pulled back to rising.
+            // Close enough but dipping a little somewhere: pulled back to rising
+            // (which moves no class nearer its running sum, so a fit already too
+            // far from one is left).
             if (sse && 1 - *sse / sst >= kWantedRSquared && !risesWithoutPole(*r, grid) &&
-                largestDrop(*r, grid) < kLargestRepairedDrop) {
+                largestDrop(*r, grid) < kLargestRepairedDrop && largestDeviation(*r, pts) <= kLargestDeviation) {
                 *r = refine(*r, pts, grid, kDropWeight);
                 sse = squaredError(*r, pts);
             }

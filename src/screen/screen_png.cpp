@@ -21,13 +21,12 @@ void checkImage(const IndexedImage& image) {
         throw std::runtime_error("PNG encoding: a pixel is not one of the 16 colours");
 }
 
-// The bytes of a PNG through libpng's simplified writer.
+// The bytes of a PNG through libpng's simplified writer, encoded once into
+// a buffer of the largest size the image can take.
 std::vector<std::uint8_t> encodeWith(png_image& png, const std::uint8_t* pixels, const void* colormap) {
     png.version = PNG_IMAGE_VERSION;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, colormap))
-        throw std::runtime_error(std::string("PNG encoding failed: ") + png.message);
-    std::vector<std::uint8_t> bytes(size);
+    std::vector<std::uint8_t> bytes(PNG_IMAGE_PNG_SIZE_MAX(png));
+    png_alloc_size_t size = bytes.size();
     if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels, 0, colormap))
         throw std::runtime_error(std::string("PNG encoding failed: ") + png.message);
     bytes.resize(size);

@@ -1,6 +1,7 @@
 #include "platform/window/window_frame.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tembrix {
 
@@ -63,7 +64,10 @@ PixelRect cursorRect(const Placement& p, int row, int col) {
             kCellWidth * p.scale, (kCursorLastLine - kCursorFirstLine + 1) * p.scale};
 }
 
-RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width) {
+namespace {
+
+template <typename Pixel>
+RowSpan changedRowsOf(const std::vector<Pixel>& before, const std::vector<Pixel>& after, int width) {
     const int rows = width > 0 ? static_cast<int>(after.size()) / width : 0;
     if (before.size() != after.size()) return {0, rows};
     auto rowDiffers = [&](int y) {
@@ -77,8 +81,15 @@ RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<
     return span;
 }
 
-void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
-               const PixelTarget& target, const PixelLayout& layout) {
+std::uint32_t windowPixel(std::uint32_t rgb, const PixelLayout& layout) {
+    return layout.alpha | (((rgb >> 16) & 0xFF) << layout.redShift) | (((rgb >> 8) & 0xFF) << layout.greenShift) |
+           ((rgb & 0xFF) << layout.blueShift);
+}
+
+// Scales rows of a frame whose pixels colour() turns into window pixels.
+template <typename Pixel, typename Colour>
+void scaleRowsOf(const std::vector<Pixel>& frame, int frameWidth, RowSpan rows, const Placement& place,
+                 const PixelTarget& target, Colour colour) {
     const int s = place.scale;
     // The frame columns that land inside the target.
     const int firstCol = place.x < 0 ? -place.x / s : 0;
@@ -86,14 +97,9 @@ void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan 
     if (firstCol >= lastCol) return;
     std::vector<std::uint32_t> line(static_cast<std::size_t>(lastCol - firstCol) * s);
     for (int y = rows.first; y < rows.last; ++y) {
-        const std::uint32_t* in = frame.data() + static_cast<std::size_t>(y) * frameWidth;
+        const Pixel* in = frame.data() + static_cast<std::size_t>(y) * frameWidth;
         std::uint32_t* out = line.data();
-        for (int x = firstCol; x < lastCol; ++x) {
-            const std::uint32_t c = in[x];
-            const std::uint32_t pixel = layout.alpha | (((c >> 16) & 0xFF) << layout.redShift) |
-                                        (((c >> 8) & 0xFF) << layout.greenShift) | ((c & 0xFF) << layout.blueShift);
-            out = std::fill_n(out, s, pixel);
-        }
+        for (int x = firstCol; x < lastCol; ++x) out = std::fill_n(out, s, colour(in[x]));
         // The scaled line, cut to the target's width, goes onto scale rows.
         const int left = place.x + firstCol * s;
         const int skip = std::max(0, -left);
@@ -105,6 +111,28 @@ void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan 
                         target.pixels + static_cast<std::ptrdiff_t>(ty) * target.pitch + std::max(0, left));
         }
     }
+}
+
+}  // namespace
+
+RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width) {
+    return changedRowsOf(before, after, width);
+}
+
+RowSpan changedRows(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, int width) {
+    return changedRowsOf(before, after, width);
+}
+
+void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
+               const PixelTarget& target, const PixelLayout& layout) {
+    scaleRowsOf(frame, frameWidth, rows, place, target, [&](std::uint32_t c) { return windowPixel(c, layout); });
+}
+
+void scaleRows(const std::vector<std::uint8_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
+               const PixelTarget& target, const PixelLayout& layout) {
+    std::array<std::uint32_t, 16> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = windowPixel(kVgaPalette[i], layout);
+    scaleRowsOf(frame, frameWidth, rows, place, target, [&](std::uint8_t c) { return palette[c & 15]; });
 }
 
 }  // namespace tembrix

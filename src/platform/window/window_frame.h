@@ -57,6 +57,8 @@ struct RowSpan {
     bool empty() const { return first >= last; }
 };
 RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width);
+// The same for frames of VGA colour numbers.
+RowSpan changedRows(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, int width);
 
 // Where the red, green and blue bytes go in a 32-bit pixel of the window.
 struct PixelLayout {
@@ -77,6 +79,9 @@ struct PixelTarget {
 // Copies the frame's rows [first, last) (0xRRGGBB pixels) into the target at
 // the placement, each pixel a scale x scale block, cut at the target's edges.
 void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
+               const PixelTarget& target, const PixelLayout& layout);
+// The same for a frame of VGA colour numbers, in the VGA palette.
+void scaleRows(const std::vector<std::uint8_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
                const PixelTarget& target, const PixelLayout& layout);
 
 }  // namespace tembrix

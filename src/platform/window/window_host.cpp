@@ -77,7 +77,8 @@ WindowHost::WindowHost(const Font& font, WindowOptions options) : font_(font), o
         throw std::runtime_error("cannot draw in the window: " + error);
     }
     SDL_StartTextInput();
-    frame_.assign(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight, 0);
+    image_ = {kGraphicsWidth, kGraphicsHeight,
+              std::vector<std::uint8_t>(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight, 0)};
     refresh(true);
 }
 
@@ -96,7 +97,7 @@ void WindowHost::present(const PcScreen& screen) {
 void WindowHost::renderCurrent() {
     phase_ = blinkPhaseAt(now());
     if (command_) {
-        command_->render(frame_, font_, phase_.characters);
+        command_->render(commandFrame_, font_, phase_.characters);
         frameWidth_ = command_->cols() * kCellWidth;
         frameHeight_ = command_->rows() * kCellHeight;
         blinks_ = command_->blinks();
@@ -104,10 +105,9 @@ void WindowHost::renderCurrent() {
         cursor_ = {cursorVisible_, command_->cursorRow(), command_->cursorCol(),
                    command_->cell(command_->cursorRow(), command_->cursorCol()).fg};
     } else if (haveScreen_) {
-        const IndexedImage image = renderScreen(screen_, font_, phase_.characters);
-        expandToArgb(image, frame_);
-        frameWidth_ = image.width;
-        frameHeight_ = image.height;
+        image_ = renderScreen(screen_, font_, phase_.characters);
+        frameWidth_ = image_.width;
+        frameHeight_ = image_.height;
         blinks_ = screenBlinks(screen_);
         const int row = screen_.cursorRow, col = screen_.cursorCol;
         cursorVisible_ = screen_.cursorVisible && row >= 1 && row <= screen_.rows() && col >= 1 && col <= kTextCols;
@@ -144,14 +144,18 @@ void WindowHost::refresh(bool whole) {
     };
     const bool moved = place != placed_;
     placed_ = place;
-    if (whole || moved || shownWidth_ != frameWidth_ || shown_.size() != frame_.size()) {
+    const bool command = command_ != nullptr;
+    const bool resized = command ? commandShown_.size() != commandFrame_.size()
+                                 : shownImage_.size() != image_.pixels.size();
+    if (whole || moved || command != shownIsCommand_ || shownWidth_ != frameWidth_ || resized) {
         for (int y = 0; y < target.height; ++y)
             std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, target.width, layout.alpha);
         drawnCursor_ = wanted;
         paintRows({0, frameHeight_}, target, layout);
         rects = {bounds};
     } else {
-        const RowSpan band = changedRows(shown_, frame_, frameWidth_);
+        const RowSpan band = command ? changedRows(commandShown_, commandFrame_, frameWidth_)
+                                     : changedRows(shownImage_, image_.pixels, frameWidth_);
         const CursorMark old = std::exchange(drawnCursor_, wanted);
         if (!band.empty()) paint(band);
         if (old != wanted) {
@@ -159,7 +163,15 @@ void WindowHost::refresh(bool whole) {
             if (wanted.shown) paint(cursorLines(wanted));
         }
     }
-    shown_ = frame_;
+    if (command) {
+        commandShown_ = commandFrame_;
+    } else {
+        shownImage_ = image_.pixels;
+        // A command's frames are not needed once the program's screen is back.
+        std::vector<std::uint32_t>().swap(commandFrame_);
+        std::vector<std::uint32_t>().swap(commandShown_);
+    }
+    shownIsCommand_ = command;
     shownWidth_ = frameWidth_;
     if (!rects.empty() && !options_.snapshotPath.empty()) writeSnapshot(target, layout);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -168,7 +180,10 @@ void WindowHost::refresh(bool whole) {
 
 // The frame's rows into the window, and the cursor where it falls in them.
 void WindowHost::paintRows(RowSpan rows, const PixelTarget& target, const PixelLayout& layout) {
-    scaleRows(frame_, frameWidth_, rows, placed_, target, layout);
+    if (command_)
+        scaleRows(commandFrame_, frameWidth_, rows, placed_, target, layout);
+    else
+        scaleRows(image_.pixels, frameWidth_, rows, placed_, target, layout);
     if (!drawnCursor_.shown) return;
     const int top = (drawnCursor_.row - 1) * kCellHeight;
     if (top + kCellHeight <= rows.first || top >= rows.last) return;

@@ -74,10 +74,17 @@ private:
     PcScreen screen_;                   // the program's screen as last presented
     bool haveScreen_ = false;
     CommandScreen* command_ = nullptr;  // shown instead while a command runs
-    std::vector<std::uint32_t> frame_;  // what is to be shown, 0xRRGGBB
+    // What is to be shown and what the window holds (without the cursor):
+    // the program's screen in its 16 colour numbers, a command's screen
+    // (which has other colours) in 0xRRGGBB, kept only while it runs. The
+    // window's surface is the only full-colour copy of the program's screen.
+    IndexedImage image_;
+    std::vector<std::uint8_t> shownImage_;
+    std::vector<std::uint32_t> commandFrame_;
+    std::vector<std::uint32_t> commandShown_;
+    bool shownIsCommand_ = false;
     int frameWidth_ = kGraphicsWidth;
     int frameHeight_ = kGraphicsHeight;
-    std::vector<std::uint32_t> shown_;  // what the window holds, without the cursor
     int shownWidth_ = 0;
     Placement placed_;
     BlinkPhase phase_;                  // the phase the frame was drawn in
