@@ -62,7 +62,9 @@ void reportFatal(Console& con, const std::string& message, const std::string& fi
 
 ProgramResult runProgram(Host& host, const Font& font, const FileContext& files) {
     ProgramResult result;
-    Console con(host, font, files);
+    FileContext programFiles = files;
+    programFiles.cp437Names = true;
+    Console con(host, font, programFiles);
     AppState state;
     ChartFrame frame;
     try {

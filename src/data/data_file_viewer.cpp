@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 #include "textio/blanks.h"
 
 namespace tembrix {
@@ -25,14 +25,16 @@ std::optional<std::string> dataFileStem(const std::string& dataFile) {
 }
 
 // A station file the working directory lacks is shown from the data
-// directory, where the charts read it too.
+// directory, where the charts read it too. The name is the file system's,
+// as the viewer is given it.
 std::string stationFileToShow(const FileContext& files, const std::string& name) {
     std::error_code ec;
-    if (std::filesystem::exists(files.workDir / name, ec)) return name;
+    const std::string disk = files.onDisk(name);
+    if (std::filesystem::exists(files.workDir / disk, ec)) return disk;
     // Absolute, as the viewer runs in the working directory.
     const std::filesystem::path found = std::filesystem::absolute(files.resolveForRead(name), ec);
     if (!ec && std::filesystem::exists(found, ec)) return found.string();
-    return name;
+    return disk;
 }
 
 // A name that starts like an option is passed as a path, so the viewer
@@ -151,7 +153,7 @@ std::optional<std::string> askedFile(AppState&, Console& con) {
     con.moveCursor(20, 10);
     std::string answer = trimBlanks(con.inputText("Enter data filename: "));
     if (answer.empty()) return std::nullopt;
-    return answer;
+    return con.files().onDisk(answer);
 }
 
 constexpr std::array<MenuEntry<ViewerAction>, 5> kViewerMenu = {{

@@ -66,7 +66,7 @@ void showConversionFailure(Console& con, const ConversionError& e) {
 // station files, converted into the working directory. Throws
 // ConversionError with the data set unchanged.
 void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
-    std::filesystem::path path(typed);
+    std::filesystem::path path(con.files().onDisk(typed));
     if (path.is_relative()) path = con.files().workDir / path;
     ConversionProgressLine progress(con, path.filename().string());
     const ConvertedStation station = convertWeatherFile(

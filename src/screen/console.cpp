@@ -297,10 +297,11 @@ void Console::listFiles(std::string_view pattern) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path dir = fs::absolute(files_.workDir, ec).lexically_normal();
-    writeLine(dir.string());
+    writeLine(files_.inProgram(dir.string()));
     std::vector<std::pair<std::string, bool>> entries;
     for (const auto& entry : fs::directory_iterator(files_.workDir, ec)) {
-        const std::string name = entry.path().filename().string();
+        // Shown as typed: a name that is UTF-8 on disk is code page 437 here.
+        const std::string name = files_.inProgram(entry.path().filename().string());
         if (wildcardMatch(pattern, name)) entries.emplace_back(name, entry.is_directory(ec));
     }
     std::sort(entries.begin(), entries.end(),

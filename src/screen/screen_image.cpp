@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 
 namespace tembrix {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 #include "spaces/design_warnings.h"
 #include "textio/number_format.h"
@@ -14,6 +15,12 @@ namespace tembrix {
 namespace {
 
 const std::string kBlankRow(80, ' ');
+
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
 
 // The corners of a stage in file order.
 std::array<AwsCorner*, 4> cornersOf(AwsStage& s) {
@@ -81,10 +88,30 @@ std::string askAwsFileName(Console& con, std::string_view prompt) {
     return awsFileName(answer);
 }
 
+std::string backupName(std::string_view name) {
+    return std::filesystem::path(name).replace_extension(".bak").string();
+}
+
+std::string nameIgnoringCase(const FileContext& files, const std::string& name) {
+    std::error_code ec;
+    if (std::filesystem::exists(files.resolveForRead(name), ec)) return name;
+    const std::filesystem::path typed(name);
+    const std::filesystem::path dir = files.resolveForRead(typed.has_parent_path() ? typed.parent_path().string() : ".");
+    const std::string wanted = upperAscii(files.onDisk(typed.filename().string()));
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string disk = entry.path().filename().string();
+        if (upperAscii(disk) != wanted || !entry.is_regular_file(ec)) continue;
+        const std::string found = files.inProgram(disk);
+        return typed.has_parent_path() ? (typed.parent_path() / found).string() : found;
+    }
+    return name;
+}
+
 void writeAwsFile(const FileContext& files, std::string_view name, const AcceptableWeatherSpace& aws) {
     // Only the six stages of the table exist, whatever the count says.
     const auto count = static_cast<std::int16_t>(std::clamp<int>(aws.stageCount, 0, kMaxStages));
     TextFileWriter out(files, name);
+    out.keepOldAs(backupName(name));
     out.integer(count).endRecord();
     for (int s = 1; s <= count; ++s)
         for (const AwsCorner* c : cornersOf(aws.stage(s)))
@@ -120,9 +147,10 @@ void importAws(AppState& state, Console& con) {
     const std::string name = askAwsFileName(con, kImportPrompt);
     if (name.empty()) return;
     // AWS files are the user's own: never looked up in the data directory.
-    const FileContext userFiles{con.files().workDir, {}};
+    FileContext userFiles = con.files();
+    userFiles.dataDir.clear();
     // Read all of it first, so a failure half-way leaves the stages in force.
-    const auto aws = readAwsFile(userFiles, name, state.aws);
+    const auto aws = readAwsFile(userFiles, nameIgnoringCase(userFiles, name), state.aws);
     if (!aws) {
         refuseOnStatusRow(con, kImportCountRefused);
         return;

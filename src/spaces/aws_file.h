@@ -30,7 +30,17 @@ std::string awsFileName(std::string_view answer);
 // user answered with Enter alone.
 std::string askAwsFileName(Console& con, std::string_view prompt);
 
-// Writes the count and the corner lines of the stages in use.
+// The name under which saving keeps the old file: its extension becomes
+// ".bak" (STAGE5.AWS keeps STAGE5.bak).
+std::string backupName(std::string_view name);
+
+// The name itself when its file exists, else the name of a file in the same
+// directory that differs only in letter case (the "*.AWS" listing ignores
+// case, so a name typed from it may), else the name itself.
+std::string nameIgnoringCase(const FileContext& files, const std::string& name);
+
+// Writes the count and the corner lines of the stages in use; an existing
+// file of that name is kept under its backup name.
 void writeAwsFile(const FileContext& files, std::string_view name, const AcceptableWeatherSpace& aws);
 
 // Reads an AWS file over a copy of `current` (stages above the file's count

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "textio/cp437.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
@@ -48,8 +49,16 @@ std::filesystem::path writeTarget(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string FileContext::onDisk(std::string_view name) const {
+    return cp437Names ? fileNameOnDisk(name) : std::string(name);
+}
+
+std::string FileContext::inProgram(std::string_view name) const {
+    return cp437Names ? fileNameInProgram(name) : std::string(name);
+}
+
 std::filesystem::path FileContext::resolveForRead(std::string_view name) const {
-    const std::filesystem::path relative(name);
+    const std::filesystem::path relative(onDisk(name));
     if (relative.is_absolute()) return relative;
     auto inWork = workDir / relative;
     std::error_code ec;
@@ -59,7 +68,7 @@ std::filesystem::path FileContext::resolveForRead(std::string_view name) const {
 }
 
 std::filesystem::path FileContext::resolveForWrite(std::string_view name) const {
-    const std::filesystem::path relative(name);
+    const std::filesystem::path relative(onDisk(name));
     return relative.is_absolute() ? relative : workDir / relative;
 }
 
@@ -223,7 +232,7 @@ bool TextFileReader::atEndOfFile() { return peek() == kEnd; }
 
 // ---------------------------------------------------------------- writing
 
-TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) {
+TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) : files_(files) {
     checkName(name);
     name_ = name;
     target_ = writeTarget(files.resolveForWrite(name));
@@ -310,6 +319,11 @@ TextFileWriter& TextFileWriter::zone() {
 
 TextFileWriter& TextFileWriter::endRecord() { return text("\r\n"); }
 
+void TextFileWriter::keepOldAs(std::string_view backupName) {
+    backupName_ = backupName;
+    backup_ = files_.resolveForWrite(backupName);
+}
+
 void TextFileWriter::close() {
     if (closed_) return;
     if (!file_) throw RunError(kPathFileAccessError, name_);
@@ -318,6 +332,15 @@ void TextFileWriter::close() {
     const int closeResult = std::fclose(file_);
     file_ = nullptr;
     if (closeResult != 0) failWrite(file_, temp_, errno, name_);
+    std::error_code ec;
+    if (!backup_.empty() && backup_ != target_ && std::filesystem::is_regular_file(target_, ec)) {
+        // The old file under its backup name: a second link, else a copy.
+        std::filesystem::remove(backup_, ec);
+        if (::link(target_.c_str(), backup_.c_str()) != 0) {
+            std::filesystem::copy_file(target_, backup_, ec);
+            if (ec) failWrite(file_, temp_, ec.value(), backupName_);
+        }
+    }
     if (std::rename(temp_.c_str(), target_.c_str()) != 0) failWrite(file_, temp_, errno, name_);
     closed_ = true;
     // Make the rename itself durable.

@@ -14,6 +14,14 @@ namespace tembrix {
 struct FileContext {
     std::filesystem::path workDir = ".";
     std::filesystem::path dataDir;  // empty: no fallback
+    // The program's names are code page 437 as the user typed them and are
+    // UTF-8 on disk; the tools' names come from the file system as they are.
+    bool cp437Names = false;
+
+    // A name of the program in the form the file system has it.
+    std::string onDisk(std::string_view name) const;
+    // A name from the file system in the form the program shows it.
+    std::string inProgram(std::string_view name) const;
 
     // The path a file is read from: relative names in workDir, else dataDir.
     std::filesystem::path resolveForRead(std::string_view name) const;
@@ -79,12 +87,19 @@ public:
     TextFileWriter& integer(std::int16_t value);      // integer format + one blank
     TextFileWriter& zone();                           // blanks to the next print zone
     TextFileWriter& endRecord();                      // CR LF
+    // At close(), an existing file of the target's name is kept under this
+    // name (a name the program holds, resolved as the target is) before the
+    // new one takes its place. A backup that cannot be made fails the close.
+    void keepOldAs(std::string_view backupName);
     void close();
 
 private:
+    FileContext files_;
     std::string name_;
     std::filesystem::path target_;
     std::filesystem::path temp_;
+    std::filesystem::path backup_;
+    std::string backupName_;
     std::string pending_;
     int column_ = 0;
     std::FILE* file_ = nullptr;

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "charts/effectiveness_indices.h"
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 #include "textio/number_format.h"
 #include "textio/printable_text.h"
 

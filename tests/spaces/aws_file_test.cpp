@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,39 @@ TEST(AwsFileWrite, ReplacesAnExistingFileWhole) {
     writeAwsFile({dir.path(), {}}, "OLD.AWS", aws);
     EXPECT_EQ(dir.read("OLD.AWS"), std::string(" 1 \r\n") + cornerLine(" 1 ", 11, " 2 ") + cornerLine(" 3 ", 11, " 4 ") +
                                        cornerLine(" 5 ", 11, " 6 ") + cornerLine(" 7 ", 11, " 8 "));
+}
+
+TEST(AwsFileWrite, SavingOverAFileKeepsItsOldContentAsBak) {
+    TempDir dir;
+    dir.write("OLD.AWS", "old content\r\n");
+    AcceptableWeatherSpace aws;
+    aws.stageCount = 0;
+    writeAwsFile({dir.path(), {}}, "OLD.AWS", aws);
+    EXPECT_EQ(dir.read("OLD.AWS"), " 0 \r\n");
+    EXPECT_EQ(dir.read("OLD.bak"), "old content\r\n");
+    // A second save keeps the file it replaces, not the first one.
+    aws.stageCount = 1;
+    writeAwsFile({dir.path(), {}}, "OLD.AWS", aws);
+    EXPECT_EQ(dir.read("OLD.bak"), " 0 \r\n");
+    // A new file has nothing to keep.
+    writeAwsFile({dir.path(), {}}, "NEW.AWS", aws);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "NEW.bak"));
+    EXPECT_EQ(backupName("dir/STAGE5.AWS"), "dir/STAGE5.bak");
+    EXPECT_EQ(backupName("STAGE5"), "STAGE5.bak");
+}
+
+TEST(AwsFileName, ANameThatDiffersOnlyInCaseIsFoundWhenTheExactOneIsMissing) {
+    TempDir dir;
+    dir.write("stage5.aws", "1\r\n");
+    dir.write("Both.AWS", "1\r\n");
+    dir.write("BOTH.AWS", "1\r\n");
+    const FileContext files{dir.path(), {}};
+    EXPECT_EQ(nameIgnoringCase(files, "STAGE5.AWS"), "stage5.aws");
+    EXPECT_EQ(nameIgnoringCase(files, "BOTH.AWS"), "BOTH.AWS");  // the exact one first
+    EXPECT_EQ(nameIgnoringCase(files, "none.AWS"), "none.AWS");
+    std::filesystem::create_directory(dir.path() / "sub");
+    dir.write("sub/x.aws", "1\r\n");
+    EXPECT_EQ(nameIgnoringCase(files, "sub/X.AWS"), "sub/x.aws");
 }
 
 TEST(AwsFileRoundTrip, AllSixStagesComeBackExactly) {

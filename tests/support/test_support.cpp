@@ -6,7 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 
 namespace tembrix::test {
 

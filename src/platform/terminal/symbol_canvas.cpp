@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 
 namespace tembrix {
 

@@ -20,7 +20,7 @@
 #include "platform/terminal/symbol_canvas.h"
 #include "platform/terminal/terminal_keys.h"
 #include "host/command_choice.h"
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 #include "host/local_date.h"
 #include "screen/screen_image.h"
 

@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 #include "host/keys.h"
 
 namespace tembrix {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 #include "screen/font.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "host/keys.h"
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 #include "textio/gcc_false_positives.h"
 
 namespace tembrix {

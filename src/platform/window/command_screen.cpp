@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 
 namespace tembrix {
 

@@ -3,7 +3,7 @@
 #include <SDL_scancode.h>
 #include <vterm_keycodes.h>
 
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 #include "host/keys.h"
 
 namespace tembrix {

@@ -1,4 +1,4 @@
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 
 #include <algorithm>
 #include <utility>
@@ -91,6 +91,42 @@ int unicodeToCp437(char32_t cp) {
     static const std::array<ReverseEntry, 255> reverse = makeReverse();
     const auto it = std::lower_bound(reverse.begin(), reverse.end(), ReverseEntry{cp, 0});
     return it != reverse.end() && it->first == cp ? it->second : -1;
+}
+
+std::string fileNameOnDisk(std::string_view programName) {
+    std::string out;
+    for (char c : programName) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out += c;
+        else
+            appendUtf8(out, kTable[b]);
+    }
+    return out;
+}
+
+std::string fileNameInProgram(std::string_view diskName) {
+    std::string out;
+    for (std::size_t i = 0; i < diskName.size();) {
+        const auto b = static_cast<unsigned char>(diskName[i]);
+        if (b < 0x80) {
+            out += diskName[i++];
+            continue;
+        }
+        // One UTF-8 sequence of two to four bytes.
+        const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+        char32_t cp = length == 0 ? 0 : b & (0x7F >> length);
+        bool whole = length > 0 && i + static_cast<std::size_t>(length) <= diskName.size();
+        for (int k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(diskName[i + static_cast<std::size_t>(k)]);
+            whole = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        const int byte = whole ? unicodeToCp437(cp) : -1;
+        out += byte >= 0x80 ? static_cast<char>(byte) : '?';
+        i += whole ? static_cast<std::size_t>(length) : 1;
+    }
+    return out;
 }
 
 }  // namespace tembrix

@@ -1,4 +1,4 @@
-#include "screen/cp437.h"
+#include "textio/cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,28 @@ TEST(Cp437Test, TextConvertsByteByByte) {
     EXPECT_EQ(cp437ToUtf8("25\xF8" "C \xC4\x01"), "25\xC2\xB0" "C \xE2\x94\x80\xE2\x98\xBA");
     EXPECT_EQ(cp437ToUtf8(std::string("\0\xFF", 2)), " \xC2\xA0");
     EXPECT_EQ(cp437ToUtf8(""), "");
+}
+
+// File names: typed in code page 437, UTF-8 on disk, and back.
+TEST(Cp437FileNames, TypedNamesAreUtf8OnDiskAndComeBackAsTyped) {
+    const struct {
+        std::string program;
+        std::string disk;
+    } cases[] = {
+        {"STAGE5.AWS", "STAGE5.AWS"},
+        {"caf\x82.AWS", "caf\xC3\xA9.AWS"},           // e acute
+        {"\x9A" "ber.AWS", "\xC3\x9C" "ber.AWS"},      // U umlaut
+        {"25\xF8" "C.crs", "25\xC2\xB0" "C.crs"},      // degree sign
+        {"\xDB", "\xE2\x96\x88"},                     // full block
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileNameOnDisk(c.program), c.disk) << c.program;
+        EXPECT_EQ(fileNameInProgram(c.disk), c.program) << c.program;
+    }
+    // Names the program cannot show: other code points and bytes that are no UTF-8.
+    EXPECT_EQ(fileNameInProgram("\xE2\x82\xAC.AWS"), "?.AWS");  // the euro sign
+    EXPECT_EQ(fileNameInProgram("caf\xE9.AWS"), "caf?.AWS");      // Latin-1
+    EXPECT_EQ(fileNameInProgram("\xC3"), "?");                    // cut short
 }
 
 }  // namespace
