@@ -1,6 +1,7 @@
 // Presenting one chart frame on a terminal in each graphics mode: the whole
 // frame after a text screen, and a cross-hair step (a line pair moved by one
-// pixel), through the real terminal host onto a pseudo-terminal.
+// pixel, or the cumulative chart's single line over an emptied data area),
+// through the real terminal host onto a pseudo-terminal.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -70,6 +71,25 @@ void presentWholeFrame(benchmark::State& st, GraphicsMode mode) {
     st.counters["bytes"] = static_cast<double>(chartBytes) / static_cast<double>(st.iterations());
 }
 
+// The cumulative chart's own cross hair: one vertical line in colour 5 moved by a pixel.
+PcScreen withVerticalCrossHair(PcScreen screen, int x) {
+    for (int j = 63; j <= 377; ++j) screen.pixels[static_cast<std::size_t>(j * kGraphicsWidth + x)] = 5;
+    ++screen.version;
+    return screen;
+}
+
+void presentVerticalCrossHairStep(benchmark::State& st, GraphicsMode mode) {
+    PcScreen chart = chartFrame();
+    std::fill(chart.pixels.begin() + 41 * kGraphicsWidth, chart.pixels.begin() + 400 * kGraphicsWidth, 0);
+    const PcScreen frames[2] = {withVerticalCrossHair(chart, 303), withVerticalCrossHair(chart, 304)};  // across a cell boundary
+    test::PtyTerminal terminal(120, 40, mode);
+    terminal.host().present(frames[1]);
+    const std::size_t before = terminal.bytes();
+    std::size_t i = 0;
+    for (auto _ : st) terminal.host().present(frames[i++ & 1]);
+    st.counters["bytes"] = static_cast<double>(terminal.bytes() - before) / static_cast<double>(st.iterations());
+}
+
 void presentCrossHairStep(benchmark::State& st, GraphicsMode mode) {
     const PcScreen chart = chartFrame();
     const PcScreen frames[2] = {withCrossHair(chart, 300, 200), withCrossHair(chart, 301, 201)};
@@ -89,6 +109,9 @@ BENCHMARK_CAPTURE(presentCrossHairStep, symbols, GraphicsMode::Symbols)->Unit(be
 BENCHMARK_CAPTURE(presentCrossHairStep, sixel, GraphicsMode::Sixel)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(presentCrossHairStep, kitty, GraphicsMode::Kitty)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(presentCrossHairStep, iterm, GraphicsMode::Iterm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(presentVerticalCrossHairStep, symbols, GraphicsMode::Symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(presentVerticalCrossHairStep, sixel, GraphicsMode::Sixel)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(presentVerticalCrossHairStep, kitty, GraphicsMode::Kitty)->Unit(benchmark::kMillisecond);
 
 // The encoders alone, without a terminal.
 void BM_SixelEncodeChart(benchmark::State& st) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -155,13 +157,25 @@ void writeStationFiles(const StationBins& bins, const StationHeader& header, con
     for (const std::string& name : names)
         if (std::filesystem::is_directory(dir / name)) throw RunError(kPathFileAccessError, name);
 
-    try {
-        writeCrs(files, staged(names[0]), bins);
-        for (std::size_t i = 0; i < 4; ++i) writePrb(files, staged(names[i + 1]), bins, header, kVariables[i]);
-    } catch (...) {
+    // The five files are written at once: each one's wait for the disk
+    // (every file is synced before it is complete) overlaps the others'.
+    std::vector<std::future<void>> writes;
+    writes.push_back(std::async(std::launch::async, [&] { writeCrs(files, staged(names[0]), bins); }));
+    for (std::size_t i = 0; i < 4; ++i)
+        writes.push_back(std::async(std::launch::async,
+                                    [&, i] { writePrb(files, staged(names[i + 1]), bins, header, kVariables[i]); }));
+    std::exception_ptr failure;
+    for (auto& w : writes) {
+        try {
+            w.get();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();  // the first file's fault, in file order
+        }
+    }
+    if (failure) {
         std::error_code ec;
         for (const std::string& name : names) std::filesystem::remove(dir / staged(name), ec);
-        throw;
+        std::rethrow_exception(failure);
     }
     for (const std::string& name : names) {
         std::error_code ec;

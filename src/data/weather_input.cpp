@@ -113,11 +113,9 @@ void splitFields(std::string_view line, std::vector<std::string_view>& fields,
     while (fields.size() < most) {
         std::size_t start = i;
         // A field without quotes ends at the next comma.
-        const std::size_t comma = line.find(',', i);
-        const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
-        if (line.substr(i, stop - i).find('"') == std::string_view::npos) {
-            i = stop;
-        } else {
+        while (i < line.size() && line[i] != ',' && line[i] != '"') ++i;
+        if (i < line.size() && line[i] == '"') {
+            i = start;
             bool quoted = false;
             while (i < line.size() && (line[i] != ',' || quoted)) {
                 if (line[i] == '"') quoted = !quoted;

@@ -546,7 +546,7 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
 
     // 80 x 25 is too small for the 30 rows of a chart; the chart returns when it fits again.
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.waitForText("tembrix needs at least 80 x 30.")) << tmux.plain();
+    ASSERT_TRUE(tmux.waitForText("Charts drawn as symbols need 80 x 30; the menus need 80 x 25.")) << tmux.plain();
     tmux.resize(120, 40);
     ASSERT_TRUE(tmux.waitUntil([&] { return visibleDifferences(tmux.capture(), chart).empty(); }))
         << visibleDifferences(tmux.capture(), chart);
@@ -621,6 +621,38 @@ TEST(TerminalTmux, CrossHairKeepsOneGlyphAlongAWholeSweep) {
     EXPECT_GT(visited.size(), 40u);
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+}
+
+}  // namespace
+}  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+TEST(TerminalTmux, ChartOnAMenuSizedTerminalSaysWhatItNeedsAndEnterLeavesIt) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(80, 25);
+    tmux.reachMainMenu();
+    tmux.keys("5");
+    ASSERT_TRUE(tmux.waitForText("Run the program"));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("Cross  Probability")) << tmux.plain();
+    tmux.keys("a");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
+    tmux.keys("1");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("Charts drawn as symbols need 80 x 30; the menus need 80 x 25.")) << tmux.plain();
+    EXPECT_NE(tmux.plain().find("This terminal is 80 x 25."), std::string::npos) << tmux.plain();
+    EXPECT_NE(tmux.plain().find("press Enter to leave it"), std::string::npos) << tmux.plain();
+    // Other keys are not acted on blind; Enter ends the map, and again the analysis menu's wait.
+    tmux.keys("Right");
+    tmux.keys("Enter");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+    EXPECT_EQ(tmux.plain().find("Charts drawn as symbols"), std::string::npos) << tmux.plain();
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/terminal/symbol_canvas.h"
 #include "platform/terminal/terminal_keys.h"
 #include "host/command_choice.h"
+#include "host/keys.h"
 #include "textio/cp437.h"
 #include "host/local_date.h"
 #include "screen/screen_image.h"
@@ -125,6 +126,8 @@ void TerminalHost::draw() {
     const bool graphics = last_.mode == 12;
     const int needRows = graphics && options_.graphics == GraphicsMode::Symbols ? kGraphicsRows : kTextRows;
     if (cols < kTextCols || rows < needRows) {
+        // A chart in symbols needs more rows than the menus; they would still fit.
+        chartOnlyTooSmall_ = graphics && cols >= kTextCols && rows >= kTextRows;
         drawTooSmall(kTextCols, needRows, rows, cols);
         return;
     }
@@ -193,10 +196,14 @@ void TerminalHost::drawTooSmall(int needCols, int needRows, int rows, int cols) 
     removeImages();
     tooSmall_ = true;
     werase(stdscr);
+    const std::string size = std::to_string(needCols) + " x " + std::to_string(needRows);
     const std::string lines[] = {
         "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
-        "tembrix needs at least " + std::to_string(needCols) + " x " + std::to_string(needRows) + ".",
-        "Enlarge it to go on, or press Ctrl-C to end.",
+        chartOnlyTooSmall_ ? "Charts drawn as symbols need " + size + "; the menus need " + std::to_string(kTextCols) +
+                                 " x " + std::to_string(kTextRows) + "."
+                           : "tembrix needs at least " + size + ".",
+        chartOnlyTooSmall_ ? "Enlarge it to see the chart, or press Enter to leave it."
+                           : "Enlarge it to go on, or press Ctrl-C to end.",
     };
     const int top = std::max(0, (rows - 3) / 2);
     for (int i = 0; i < 3; ++i) {
@@ -277,12 +284,13 @@ std::string TerminalHost::pollKey() {
     }
     std::string key = decodeCursesKey(status == KEY_CODE_YES, static_cast<std::uint32_t>(code));
     if (tooSmall_) {
-        // Keys typed blind are dropped; Ctrl-C is the way out of a terminal that cannot grow.
+        // Keys typed blind are dropped; Ctrl-C is the way out of a terminal that
+        // cannot grow, and Enter leaves a chart the menus' 25 rows have no room for.
         if (key == "\x03") {
             interrupted_ = true;
             throw HostClosed{};
         }
-        return {};
+        if (!(chartOnlyTooSmall_ && key == std::string(1, kEnter))) return {};
     }
     keyGap_ = !key.empty();
     return key;

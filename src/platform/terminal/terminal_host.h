@@ -75,6 +75,7 @@ private:
     PcScreen last_;
     bool haveLast_ = false;
     bool tooSmall_ = false;
+    bool chartOnlyTooSmall_ = false;
     int drawnMode_ = -1;
     bool imageShown_ = false;
     bool keyGap_ = false;
