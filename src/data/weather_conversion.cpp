@@ -129,6 +129,9 @@ ConversionError fromInputError(const std::string& message, const fs::path& path,
         rest = rest.substr(digits + 1);
     }
     if (rest.starts_with(" ")) rest = rest.substr(1);
+    // The reader's hint names tembrix-prep's options, which the program has not.
+    if (rest.starts_with("not an EPW or TMY3 file;"))
+        rest = "not EPW or TMY3, nor a CSV with columns named temperature and humidity";
     return ConversionError(name, line, rest);
 }
 

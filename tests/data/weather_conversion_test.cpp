@@ -381,7 +381,9 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
          std::string(kEpwHeader) + epwRow("99.9", "50") + epwRow("20", "999")},
         {{"bad.epw", "Weather file bad.epw, line 10:", "dry bulb temperature '2O' is not a number"},
          std::string(kEpwHeader) + epwRow("20", "50") + epwRow("2O", "50")},
-        {{"cols.csv", "Weather file cols.csv, line 1:", "not an EPW or TMY3 file"}, "t,rh\n20,50\n"},
+        {{"cols.csv", "Weather file cols.csv, line 1:",
+          "not EPW or TMY3, nor a CSV with columns named temperature and humidity"},
+         "t,rh\n20,50\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure.typed);

@@ -106,6 +106,22 @@ TEST(SymbolCanvas, LinesTakeTheCharacterOfTheirShapeAndPlace) {
         }
 }
 
+TEST(SymbolCanvas, AStripLeftBetweenTwoAreasIsNoLineButALineOverAnAreaIs) {
+    Drawing d;
+    // Map rows that overlap: a one-pixel strip of 4 left between 2 above and 6 below.
+    d.con.fillBox(160, 160, 200, 167, 2);
+    d.con.fillBox(160, 168, 200, 168, 4);
+    d.con.fillBox(160, 169, 200, 175, 6);
+    // A line drawn through one area of colour 1.
+    d.con.fillBox(240, 160, 280, 175, 1);
+    d.con.drawLine(240, 168, 280, 168, 15);
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont());
+    EXPECT_FALSE(at(cells, 11, 23).ch >= U'\u2500' && at(cells, 11, 23).ch <= U'\u257F') << "strip";
+    EXPECT_TRUE(at(cells, 11, 23).fg != 4 && at(cells, 11, 23).bg != 4) << "the strip is outweighed by its neighbours";
+    EXPECT_EQ(at(cells, 11, 33), (SymbolCell{U'\u2500', 15, 1}));
+}
+
 TEST(SymbolCanvas, AFrameLineUnderATextRowIsShownAboveIt) {
     Drawing d;
     d.con.setColor(11, 0);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -543,6 +544,35 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
         }
     EXPECT_GT(psLines, 20);
     EXPECT_GT(awsLines, 80);
+    // Each edge of the shipped defaults' PS and AWS stages: most cells it
+    // crosses show it as a line character in its colour (where another line
+    // crosses the same cell, one of them shows).
+    auto edgeShown = [&](double t1, double rh1, double t2, double rh2, int fg) {
+        std::set<std::pair<int, int>> cells;
+        for (int i = 0; i <= 200; ++i) {
+            const double t = t1 + (t2 - t1) * i / 200, rh = rh1 + (rh2 - rh1) * i / 200;
+            // Pixels rounded as the PC rounds, halves to the even neighbour.
+            const double x = std::nearbyint(50 + (t + 15) * 550 / 60), y = std::nearbyint(400 - (rh + 5) * 360 / 110);
+            cells.insert({static_cast<int>(y) / 16 + 1, static_cast<int>(x) / 8 + 1});
+        }
+        int shown = 0;
+        for (const auto& [row, col] : cells) shown += lineIn(row, col, fg);
+        return static_cast<double>(shown) / static_cast<double>(cells.size());
+    };
+    const double stages[5][4][2] = {{{8, 95}, {13, 95}, {13, 45}, {8, 45}},
+                                    {{14, 95}, {18, 92}, {18, 45}, {14, 45}},
+                                    {{19, 90}, {23, 86}, {23, 45}, {19, 45}},
+                                    {{24, 84}, {28, 78}, {28, 45}, {24, 45}},
+                                    {{29, 75}, {33, 65}, {33, 40}, {29, 42}}};
+    for (int st = 0; st < 5; ++st)
+        for (int e = 0; e < 4; ++e) {
+            const double* a = stages[st][e];
+            const double* b = stages[st][(e + 1) % 4];
+            EXPECT_GE(edgeShown(a[0], a[1], b[0], b[1], kBrightWhite), 0.6) << "AWS stage " << st + 1 << " edge " << e + 1;
+        }
+    const double ps[4][2] = {{10, 85}, {30, 85}, {30, 55}, {10, 55}};
+    for (int e = 0; e < 4; ++e)
+        EXPECT_GE(edgeShown(ps[e][0], ps[e][1], ps[(e + 1) % 4][0], ps[(e + 1) % 4][1], kLightGreen), 0.6) << "PS edge " << e + 1;
 
     // 80 x 25 is too small for the 30 rows of a chart; the chart returns when it fits again.
     tmux.resize(80, 25);

@@ -21,10 +21,22 @@ std::uint8_t pixelAt(const PcScreen& screen, int x, int y) {
     return screen.pixels[static_cast<std::size_t>(y) * kGraphicsWidth + static_cast<std::size_t>(x)];
 }
 
-// A pixel of a one-pixel line: its colour stops on both sides across it.
+// A pixel of a one-pixel line: its colour stops on both sides across it, and
+// either the same colour lies on both sides, as where a line is drawn through
+// an area, or it is a step of a slanting line, going on at a corner. A
+// one-pixel strip left of an area between two others (the map's rows
+// overlap) has neither.
 bool thinPixel(const PcScreen& screen, int x, int y, std::uint8_t c) {
-    return (pixelAt(screen, x - 1, y) != c && pixelAt(screen, x + 1, y) != c) ||
-           (pixelAt(screen, x, y - 1) != c && pixelAt(screen, x, y + 1) != c);
+    const std::uint8_t left = pixelAt(screen, x - 1, y), right = pixelAt(screen, x + 1, y);
+    const std::uint8_t up = pixelAt(screen, x, y - 1), down = pixelAt(screen, x, y + 1);
+    const bool across = left != c && right != c, along = up != c && down != c;
+    if ((across && left == right) || (along && up == down)) return true;
+    if (!across && !along) return false;
+    for (const int dx : {-1, 1})
+        for (const int dy : {-1, 1})
+            if (pixelAt(screen, x + dx, y + dy) == c && pixelAt(screen, x + dx, y) != c && pixelAt(screen, x, y + dy) != c)
+                return true;
+    return false;
 }
 
 // Where lines meet (a corner, a tick on an axis) the pixel is not thin itself
