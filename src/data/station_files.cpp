@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <exception>
 #include <future>
-#include <system_error>
 #include <optional>
 #include <vector>
 
+#include "textio/launch_policy.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"
@@ -15,12 +15,6 @@
 namespace tembrix {
 
 namespace {
-
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
 
 constexpr const char* kRuleLine = "------ --------";
 
@@ -166,20 +160,11 @@ void writeStationFiles(const StationBins& bins, const StationHeader& header, con
 
     // The five files are written at once: each one's wait for the disk
     // (every file is synced before it is complete) overlaps the others'.
-    // Where no thread can be started, a file is written when its result is
-    // asked for: in a build without threads (the browser's, where starting
-    // one aborts the program) always, else when the system refuses one.
     std::vector<std::future<void>> writes;
-    const auto start = [&writes](auto write) {
-        try {
-            writes.push_back(std::async(kThreads ? std::launch::async : std::launch::deferred, write));
-        } catch (const std::system_error&) {
-            writes.push_back(std::async(std::launch::deferred, write));
-        }
-    };
-    start([&] { writeCrs(files, staged(names[0]), bins); });
+    writes.push_back(std::async(kBesideLaunch, [&] { writeCrs(files, staged(names[0]), bins); }));
     for (std::size_t i = 0; i < 4; ++i)
-        start([&, i] { writePrb(files, staged(names[i + 1]), bins, header, kVariables[i]); });
+        writes.push_back(std::async(kBesideLaunch,
+                                    [&, i] { writePrb(files, staged(names[i + 1]), bins, header, kVariables[i]); }));
     std::exception_ptr failure;
     for (auto& w : writes) {
         try {
