@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "textio/launch_policy.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"
@@ -160,9 +161,9 @@ void writeStationFiles(const StationBins& bins, const StationHeader& header, con
     // The five files are written at once: each one's wait for the disk
     // (every file is synced before it is complete) overlaps the others'.
     std::vector<std::future<void>> writes;
-    writes.push_back(std::async(std::launch::async, [&] { writeCrs(files, staged(names[0]), bins); }));
+    writes.push_back(std::async(kBesideLaunch, [&] { writeCrs(files, staged(names[0]), bins); }));
     for (std::size_t i = 0; i < 4; ++i)
-        writes.push_back(std::async(std::launch::async,
+        writes.push_back(std::async(kBesideLaunch,
                                     [&, i] { writePrb(files, staged(names[i + 1]), bins, header, kVariables[i]); }));
     std::exception_ptr failure;
     for (auto& w : writes) {

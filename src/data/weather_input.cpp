@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <atomic>
@@ -104,6 +106,27 @@ private:
 // Fields and lines lose blanks and tabs at either end.
 std::string_view trim(std::string_view s) { return trimmedView(s, " \t"); }
 
+// The first comma or double quote at or after i, or the end: eight bytes a
+// step, since the fields before the last one used are skipped this way.
+std::size_t commaOrQuote(std::string_view line, std::size_t i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasByte = [](std::uint64_t word, std::uint64_t pattern) {
+        const std::uint64_t x = word ^ pattern;
+        return (x - kOnes) & ~x & kHighs;
+    };
+    while (std::endian::native == std::endian::little && i + 8 <= line.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + i, 8);
+        // The lowest flagged byte is the first match (only bytes after a match can be flagged falsely).
+        if (const std::uint64_t found = hasByte(word, kOnes * ',') | hasByte(word, kOnes * '"'))
+            return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        i += 8;
+    }
+    while (i < line.size() && line[i] != ',' && line[i] != '"') ++i;
+    return i;
+}
+
 // Comma-separated fields, at most `most` of them (the rest of the line is
 // not looked at); a field in double quotes may hold commas.
 void splitFields(std::string_view line, std::vector<std::string_view>& fields,
@@ -113,7 +136,7 @@ void splitFields(std::string_view line, std::vector<std::string_view>& fields,
     while (fields.size() < most) {
         std::size_t start = i;
         // A field without quotes ends at the next comma.
-        while (i < line.size() && line[i] != ',' && line[i] != '"') ++i;
+        i = commaOrQuote(line, i);
         if (i < line.size() && line[i] == '"') {
             i = start;
             bool quoted = false;
@@ -130,9 +153,40 @@ void splitFields(std::string_view line, std::vector<std::string_view>& fields,
     }
 }
 
+// Weather values are short decimals: digits with at most one point. When
+// they fit a double's mantissa (15 digits) and the point is at most 22
+// places in, one rounded division gives the nearest double, as the exact
+// conversion does. Nothing for any other form.
+std::optional<double> plainDecimal(std::string_view text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    std::uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15) return std::nullopt;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            fraction += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || fraction > 22) return std::nullopt;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
+    return negative ? -magnitude : magnitude;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
     text = trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (const auto plain = plainDecimal(text)) return plain;
     double value = 0;
     auto [end, ec] = charsToFloat(text.data(), text.data() + text.size(), value);
     // from_chars also takes "nan" and "inf", which no weather value is.

@@ -360,16 +360,5 @@ std::string formatTemplate(std::string_view templ, std::span<const float> number
     return out;
 }
 
-int roundToInt(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    // floor() by conversion, which truncates: the value is within the int range here.
-    double whole = static_cast<double>(static_cast<long long>(value));
-    if (whole > value) whole -= 1;
-    const double rest = value - whole;
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-    return static_cast<int>(whole);
-}
 
 }  // namespace tembrix

@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +67,17 @@ inline constexpr int kPrintZone = 14;
 inline int zonePadding(int column) { return kPrintZone - column % kPrintZone; }
 
 // Real-to-integer conversion of the program: nearest, halves to even.
-int roundToInt(double value);
+// Inline: station binning rounds four values an hour.
+inline int roundToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    // floor() by conversion, which truncates: the value is within the int range here.
+    double whole = static_cast<double>(static_cast<long long>(value));
+    if (whole > value) whole -= 1;
+    const double rest = value - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
+    return static_cast<int>(whole);
+}
 
 }  // namespace tembrix

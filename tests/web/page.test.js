@@ -277,3 +277,31 @@ test('an uploaded weather file becomes a station with the joint map of tembrix-p
   await assertSameScreen(page, scriptRun(keys, prepped).png, 'joint map of the uploaded station');
   await context.close();
 });
+
+test('the buttons add a station file, download it again and save the screen as a PNG', async () => {
+  const page = await openPage('?date=' + date + '&keys=' + encodeURIComponent(kJointKeys));
+  const downloads = tempDir();
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const downloaded = async (pattern) => {
+    for (let i = 0; i < 100; ++i) {
+      const name = fs.readdirSync(downloads).find((n) => pattern.test(n));
+      if (name) return fs.readFileSync(path.join(downloads, name));
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    throw new Error('nothing downloaded like ' + pattern);
+  };
+
+  await page.click('#png');
+  const png = await downloaded(/^tembrix-\d{8}-\d{6}\.png$/);
+  assert.equal((await comparePngs(png, scriptRun(kJointKeys).png)).differ, 0, 'the saved PNG is tembrix-script\'s');
+
+  const station = path.join(tempDir(), 'mine.crs');
+  fs.copyFileSync(path.join(fixtures, 'charts', 'joint.crs'), station);
+  await (await page.$('#upload')).uploadFile(station);
+  await page.waitForFunction(() => [...document.querySelectorAll('#files option')].some((o) => o.value === 'mine.crs'));
+  await page.select('#files', 'mine.crs');
+  await page.click('#download');
+  assert.deepEqual(await downloaded(/^mine\.crs$/), fs.readFileSync(station));
+  await page.close();
+});

@@ -1,7 +1,7 @@
 // Build-time helper of the browser page: writes the glyphs of the 254 code
 // page 437 bytes that the program draws, read from a unifont .hex file, as a
 // small .hex file of their own for the page to bundle. Usage:
-// font-subset UNIFONT.hex > cp437.hex
+// tembrix-font-subset UNIFONT.hex > cp437.hex
 #include <cstdio>
 #include <exception>
 
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: font-subset UNIFONT.hex > cp437.hex\n");
+        std::fprintf(stderr, "usage: tembrix-font-subset UNIFONT.hex > cp437.hex\n");
         return 2;
     }
     try {
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "font-subset: %s\n", e.what());
+        std::fprintf(stderr, "tembrix-font-subset: %s\n", e.what());
         return 1;
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
