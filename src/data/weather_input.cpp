@@ -687,6 +687,9 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
                                   unsigned threads) {
     // More threads than this add memory but hardly speed: reading is bound by the memory's bandwidth.
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreads);
+#ifdef TEMBRIX_NO_THREADS
+    threads = 1;  // a build without threads (the browser page) reads on its one thread
+#endif
     const BinTarget target{bins, keep, threads};
     return readWeather(
         path, options,
