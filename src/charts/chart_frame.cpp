@@ -3,6 +3,7 @@
 #include "data/prb_file.h"
 #include "data/station_files.h"
 #include "textio/number_format.h"
+#include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "ui/frames.h"
 
@@ -42,6 +43,16 @@ std::string dataSourceTitle(const FileContext& files, const std::string& dataFil
 void writeTitleLine(Console& con, int row, std::string_view text, int colour) {
     con.moveCursor(row, 1);
     writeCentred(con, text, colour);
+}
+
+void writeChartWarning(Console& con, std::string_view warning) {
+    if (warning.empty()) return;
+    const int fg = con.foreground();
+    const int bg = con.background();
+    con.setColor(kHintColour);
+    con.moveCursor(kWarningRow, 1);
+    con.writeText(printableText(warning).substr(0, kTextCols));
+    con.setColor(fg, bg);
 }
 
 void drawVerticalTitle(Console& con, const ChartFrame& frame) {

@@ -34,6 +34,11 @@ enum class ChartUse { Screen, Picture };
 // original station files. Centred lines are cut to 78 columns.
 std::string dataSourceTitle(const FileContext& files, const std::string& dataFile);
 
+// Row 30 of a chart, below everything else it writes: a warning on the
+// station file or the design (colour 12, cut to the row); nothing when empty.
+inline constexpr int kWarningRow = 30;
+void writeChartWarning(Console& con, std::string_view warning);
+
 // The graphics screen, cleared, with the plotting viewport (50,40)-(600,400);
 // the caller sets its world window next.
 void openChartScreen(Console& con);

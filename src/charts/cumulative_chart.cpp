@@ -43,6 +43,7 @@ struct CumulativeSeries {
     std::vector<float> values;
     std::vector<float> probabilities;
     std::size_t count = 0;  // classes used; entry 1 is drawn in any case
+    std::string warning;    // on the file, or empty
 };
 
 // The last class is not used when the data run to the end of the file
@@ -58,6 +59,7 @@ CumulativeSeries readSeries(const FileContext& files, const std::string& name) {
         s.probabilities.push_back(p->probability);
     }
     s.count = reader.endedAtFileEnd() ? s.values.size() - 1 : s.values.size();
+    s.warning = reader.check().warning();
     reader.close();
     return s;
 }
@@ -224,6 +226,7 @@ void showCumulativeChart(AppState& state, Console& con, ChartFrame& frame, PrbVa
     const CumulativeCurve curve = curveOf(series, name);
     float y = 0;
     drawSeries(con, series, curve, layout, y);
+    writeChartWarning(con, series.warning);
     crossHairLoop(state, con, frame, series, curve, layout, y);
 }
 

@@ -153,8 +153,9 @@ void fillGap(Console& con, float previous, float next, double radius, const Wind
     con.drawCircle(last, 0, radius);
 }
 
-void plotPolygon(Console& con, const FileContext& files, const std::string& name, const DistributionLayout& layout,
-                 const Window& w) {
+// Returns the warning on the file, or nothing.
+std::string plotPolygon(Console& con, const FileContext& files, const std::string& name,
+                        const DistributionLayout& layout, const Window& w) {
     PrbPairReader reader(files, name);
     PrbPair p = reader.first();
     con.plotPoint(p.classValue, heightOf(layout, p.probability));
@@ -167,7 +168,9 @@ void plotPolygon(Console& con, const FileContext& files, const std::string& name
         con.drawCircle(n->classValue, y, layout.markerRadius);
         previous = n->classValue;
     }
+    const std::string warning = reader.check().warning();
     reader.close();
+    return warning;
 }
 
 }  // namespace
@@ -204,7 +207,7 @@ void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, Prb
     else
         drawTicks(con, frame);
 
-    plotPolygon(con, con.files(), name, layout, w);
+    writeChartWarning(con, plotPolygon(con, con.files(), name, layout, w));
 }
 
 }  // namespace tembrix

@@ -8,7 +8,6 @@
 #include "data/crs_reader.h"
 #include "spaces/design_warnings.h"
 #include "textio/number_format.h"
-#include "textio/printable_text.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
 
@@ -165,10 +164,7 @@ void writeWarningRow(Console& con, const std::string& fileWarning, const std::ve
         if (joined.size() > static_cast<std::size_t>(kTextCols)) break;
         row = joined;
     }
-    if (row.empty()) return;
-    con.setColor(kHintColour);
-    con.moveCursor(kWarningRow, 1);
-    con.writeText(printableText(row).substr(0, kTextCols));
+    writeChartWarning(con, row);
 }
 
 }  // namespace

@@ -35,10 +35,6 @@ void showJointMap(AppState& state, Console& con, ChartFrame& frame);
 // colour; with computeWei on, sums and shows WEI on the way. Returns WEI.
 float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records);
 
-// The row of the map screen that warns of an implausible station file or a
-// design the passes answer wrongly for.
-inline constexpr int kWarningRow = 30;
-
 // The map screen for the options given, without the key wait. Its passes
 // share one read of the CRS file.
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options);

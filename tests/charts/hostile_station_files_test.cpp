@@ -128,5 +128,36 @@ TEST(HostileStationFiles, SameIndicesOrANamedWarning) {
     }
 }
 
+// The distribution and cumulative charts name a PRB file that holds text
+// where a number belongs; the rule line that ends the data is none.
+TEST(HostileStationFiles, PrbTextIsNamedOnRow30) {
+    const std::string header = "Station t\r\nSource\r\nper cent of hours\r\n";
+    const struct {
+        const char* what;
+        std::string prb;
+        std::string keys;
+        std::string warning;
+    } cases[] = {
+        {"chart, text", header + "    10 20\r\n    15 abc\r\n------ ------\r\n", "b{Enter}{snap}{Esc}",
+         "Check t.PRB: line 5 holds text where a number belongs"},
+        {"chart, plain", header + "    10 20\r\n    15 80\r\n------ ------\r\n", "b{Enter}{snap}{Esc}", ""},
+        {"cumulative chart, text", header + "    10 20\r\n    15;80 5\r\n------ ------\r\n", "d{Enter}{snap}{Enter}",
+         "Check t.PRB: line 5 holds text where a number belongs"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        dir.write("tembrix.dft", defaults());
+        dir.write("t.crs", kTaipei);
+        dir.write("t.PRB", c.prb);
+        const ScriptOutcome out = test::run(dir.path(), "{Enter}5{Enter}" + c.keys + "{Esc}9{Enter}");
+        ASSERT_EQ(out.snaps.size(), 1u) << c.what << " " << out.error;
+        const std::string row30 = rowBytesOf(out.snaps[0], 30);
+        if (c.warning.empty())
+            EXPECT_EQ(row30, std::string(80, ' ')) << c.what;
+        else
+            EXPECT_EQ(row30.substr(0, c.warning.size()), c.warning) << c.what << "\n" << row30;
+    }
+}
+
 }  // namespace
 }  // namespace tembrix

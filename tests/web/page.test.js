@@ -211,6 +211,37 @@ test('real key events reach the program, which sleeps while it waits for one', a
   await page.close();
 });
 
+// How often, sampled every 10 ms for 1.1 s, the canvas rectangle went from
+// holding bright pixels to not holding them or back.
+async function blinkChanges(page, rect) {
+  return page.evaluate(async ([x, y, width, height]) => {
+    const context = document.getElementById('screen').getContext('2d');
+    const lit = () => context.getImageData(x, y, width, height).data.some((v, i) => i % 4 !== 3 && v > 0x80);
+    let changes = 0;
+    let last = lit();
+    for (const end = performance.now() + 1100; performance.now() < end;) {
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      const now = lit();
+      if (now !== last) ++changes;
+      last = now;
+    }
+    return changes;
+  }, rect);
+}
+
+test('blinking characters and the cursor blink at the PC\'s rate', async () => {
+  // A refused value is shown blinking on row 24 (about 1.9 Hz: a change every 267 ms).
+  const page = await openPage('?date=' + date + '&keys=' + encodeURIComponent('{Enter}2{Enter}1{Enter}60{Enter}'));
+  const characters = await blinkChanges(page, [16 * 8, 23 * 16, 40 * 8, 16]);
+  assert.ok(characters >= 3 && characters <= 5, characters + ' changes of the blinking message in 1.1 s');
+  // The cursor of a prompt (3.75 Hz: a change every 133 ms), on row 17 after the User question.
+  await page.goto(origin + '/index.html?date=' + date + '&keys=' + encodeURIComponent('{Enter}{Enter}l{Enter}'));
+  await settled(page);
+  const cursor = await blinkChanges(page, [36 * 8, 16 * 16 + 13, 8, 2]);
+  assert.ok(cursor >= 6 && cursor <= 10 && cursor > characters, cursor + ' changes of the cursor in 1.1 s');
+  await page.close();
+});
+
 test('beside the buttons the screen is scaled by the largest whole factor, its pixels sharp', async () => {
   const page = await (await browser.newPage());
   await page.setViewport({ width: 1600, height: 1010, deviceScaleFactor: 1 });
