@@ -19,7 +19,7 @@ constexpr int kLowestHumidity = 0, kHighestHumidity = 100;
 constexpr int kHumidityClasses = kHighestHumidity - kLowestHumidity + 1;
 constexpr std::size_t kCells =
     static_cast<std::size_t>(kHighestTemperature - kLowestTemperature + 1) * kHumidityClasses;
-constexpr int kMemoBits = 15;
+constexpr int kMemoBits = 14;
 
 // The bits of a double: std::bit_cast, which the browser build's library lacks.
 std::uint64_t bitsOf(double value) {
@@ -77,28 +77,28 @@ StationBins::StationBins()
     : cells_(kCells),
       classes_{ClassCounts(kLowestTemperature, kHighestTemperature), ClassCounts(kLowestHumidity, kHighestHumidity),
                ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)},
-      memo_(std::size_t{1} << kMemoBits) {}
+      memo_(std::size_t{1} << kMemoBits, WetBulbMemo{kEmptySlot, 0, 0, 0}) {}
 
 double StationBins::wetBulb(const HourlyObservation& hour) {
     // Open addressing; compared by bits, so the memo gives what the
-    // computation gives. Emptied when half full, so memory stays as it is.
-    const auto same = [](double a, double b) { return bitsOf(a) == bitsOf(b); };
+    // computation gives. Emptied when three quarters full, so memory stays as it is.
+    const std::uint64_t t = std::bit_cast<std::uint64_t>(hour.temperature);
+    const std::uint64_t rh = std::bit_cast<std::uint64_t>(hour.humidity);
+    const std::uint64_t p = std::bit_cast<std::uint64_t>(hour.pressure);
     const std::size_t mask = memo_.size() - 1;
     std::size_t i = memoSlot(hour);
     for (;; i = (i + 1) & mask) {
-        WetBulbMemo& m = memo_[i];
-        if (!m.used) break;
-        if (same(m.temperature, hour.temperature) && same(m.humidity, hour.humidity) &&
-            same(m.pressure, hour.pressure))
-            return m.wetBulb;
+        const WetBulbMemo& m = memo_[i];
+        if (m.temperature == kEmptySlot) break;
+        if (m.temperature == t && m.humidity == rh && m.pressure == p) return m.wetBulb;
     }
     const double wb = wetBulbTemperature(hour.temperature, hour.humidity, hour.pressure);
-    if (2 * ++memoUsed_ > memo_.size()) {
-        std::fill(memo_.begin(), memo_.end(), WetBulbMemo{});
+    if (4 * ++memoUsed_ > 3 * memo_.size()) {
+        std::fill(memo_.begin(), memo_.end(), WetBulbMemo{kEmptySlot, 0, 0, 0});
         memoUsed_ = 1;
         i = memoSlot(hour);
     }
-    memo_[i] = {hour.temperature, hour.humidity, hour.pressure, wb, true};
+    memo_[i] = {t, rh, p, wb};
     return wb;
 }
 

@@ -72,10 +72,14 @@ private:
     // records repeat few combinations of temperature, humidity and pressure.
     double wetBulb(const HourlyObservation& hour);
 
+    // The inputs' bits and the result; a slot is empty while its
+    // temperature has the bits of kEmptySlot (a NaN no reader gives; an hour
+    // with it is only ever computed afresh).
     struct WetBulbMemo {
-        double temperature, humidity, pressure, wetBulb;
-        bool used = false;
+        std::uint64_t temperature, humidity, pressure;
+        double wetBulb;
     };
+    static constexpr std::uint64_t kEmptySlot = 0x7FF8'DEAD'BEEF'0000ull;
 
     std::int64_t hours_ = 0;
     std::vector<std::int64_t> cells_;                        // flat, temperature by humidity
