@@ -82,9 +82,9 @@ StationBins::StationBins()
 double StationBins::wetBulb(const HourlyObservation& hour) {
     // Open addressing; compared by bits, so the memo gives what the
     // computation gives. Emptied when three quarters full, so memory stays as it is.
-    const std::uint64_t t = std::bit_cast<std::uint64_t>(hour.temperature);
-    const std::uint64_t rh = std::bit_cast<std::uint64_t>(hour.humidity);
-    const std::uint64_t p = std::bit_cast<std::uint64_t>(hour.pressure);
+    const std::uint64_t t = bitsOf(hour.temperature);
+    const std::uint64_t rh = bitsOf(hour.humidity);
+    const std::uint64_t p = bitsOf(hour.pressure);
     const std::size_t mask = memo_.size() - 1;
     std::size_t i = memoSlot(hour);
     for (;; i = (i + 1) & mask) {
