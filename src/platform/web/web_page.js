@@ -234,13 +234,14 @@ var tembrixPageSetup = (function () {
   function listFiles() {
     const select = document.getElementById('files');
     const chosen = select.value;
+    const names = workFiles();
     select.textContent = '';
-    for (const name of workFiles()) {
+    for (const name of names) {
       const option = document.createElement('option');
       option.value = option.textContent = name;
       select.appendChild(option);
     }
-    if (workFiles().includes(chosen)) select.value = chosen;
+    if (names.includes(chosen)) select.value = chosen;
     document.getElementById('download').disabled = select.options.length === 0;
   }
 
