@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <exception>
+#include <string>
+#include <utility>
 
 #include "app/defaults_file.h"
 #include "app/main_menu.h"
@@ -61,7 +63,10 @@ void reportFatal(Console& con, const std::string& message, const std::string& fi
 }  // namespace
 
 ProgramResult runProgram(Host& host, const Font& font, const FileContext& files) {
-    ProgramResult result;
+    // The result's screen is made only at the end: a screen held from the
+    // start would keep one more 640 x 480 plane resident all through the run.
+    bool quit = false;
+    std::string fatalError, fatalFile;
     FileContext programFiles = files;
     programFiles.cp437Names = true;
     Console con(host, font, programFiles);
@@ -70,15 +75,14 @@ ProgramResult runProgram(Host& host, const Font& font, const FileContext& files)
     try {
         startUp(state, con, frame);
     } catch (const ProgramEnd&) {
-        result.quit = true;
+        quit = true;
     } catch (const HostClosed&) {
     } catch (const RunError& e) {
-        result.fatalError = e.what();
-        result.fatalFile = e.file();
-        reportFatal(con, result.fatalError, e.file());
+        fatalError = e.what();
+        fatalFile = e.file();
+        reportFatal(con, fatalError, e.file());
     }
-    result.screen = con.screen();
-    return result;
+    return {quit, std::move(fatalError), std::move(fatalFile), con.screen()};
 }
 
 }  // namespace tembrix

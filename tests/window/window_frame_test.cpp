@@ -168,5 +168,62 @@ TEST_F(ScaleRows, PutsTheColourBytesWhereTheWindowWantsThem) {
     EXPECT_EQ(scaled(2, 1, {1, 0, 0, 2, 2}, {0, 1}, bgrNoAlpha), (std::vector<std::uint32_t>{0x030201, 0x060504}));
 }
 
+// A 3 x 3 frame of colour numbers, odd in width so a row ends in half a byte.
+const std::vector<std::uint8_t> kColours = {1, 2, 3, 4, 5, 6, 7, 8, 15};
+
+TEST(NibbleFrame, KeepsEveryColourNumberAndScalesAsTheFullColourFrame) {
+    const NibbleFrame frame = packFrame(kColours, 3);
+    ASSERT_EQ(frame.height, 3);
+    EXPECT_EQ(frame.bytes.size(), 6u);
+    std::vector<std::uint32_t> rgb;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(frame.pixel(x, y), kColours[y * 3 + x]) << x << ',' << y;
+            rgb.push_back(kVgaPalette[kColours[y * 3 + x]]);
+        }
+    const Placement place{2, -1, 1, 6, 6};
+    std::vector<std::uint32_t> fromNibbles(5 * 6, 0), fromRgb(5 * 6, 0);
+    scaleRows(frame, {0, 3}, place, PixelTarget{fromNibbles.data(), 5, 5, 6}, {});
+    scaleRows(rgb, 3, {0, 3}, place, PixelTarget{fromRgb.data(), 5, 5, 6}, {});
+    EXPECT_EQ(fromNibbles, fromRgb);
+}
+
+// What the target shows is the comparison: a frame painted there has no
+// changed rows until one of its pixels changes where it can be seen.
+TEST(NibbleFrame, ChangedRowsAreThoseTheTargetShowsOtherwise) {
+    const Placement place{2, 1, 0, 6, 6};
+    const PixelLayout layout{0, 8, 16, 0};
+    std::vector<std::uint32_t> pixels(7 * 5, 0x12345678);
+    const PixelTarget target{pixels.data(), 7, 7, 5};  // the last frame row is half cut off
+    scaleRows(packFrame(kColours, 3), {0, 3}, place, target, layout);
+    const PixelRect none{};
+    EXPECT_TRUE(changedRowsOnTarget(packFrame(kColours, 3), place, target, layout, none).empty());
+
+    struct Case {
+        int index;          // the pixel changed
+        PixelRect cover;    // drawn over
+        RowSpan expected;
+    };
+    const Case cases[] = {
+        {4, none, {1, 2}},
+        {0, none, {0, 1}},
+        {8, none, {2, 3}},                   // seen in its top half
+        {4, {3, 2, 2, 2}, {0, 0}},           // under the cursor
+        {4, {1, 2, 2, 2}, {1, 2}},           // the cursor is elsewhere in the row
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> changed = kColours;
+        changed[c.index] = 0;
+        const RowSpan span = changedRowsOnTarget(packFrame(changed, 3), place, target, layout, c.cover);
+        EXPECT_EQ(span.first, c.expected.first) << c.index;
+        EXPECT_EQ(span.last, c.expected.last) << c.index;
+    }
+    std::vector<std::uint8_t> twoRows = kColours;
+    twoRows[0] = twoRows[8] = 0;
+    const RowSpan both = changedRowsOnTarget(packFrame(twoRows, 3), place, target, layout, none);
+    EXPECT_EQ(both.first, 0);
+    EXPECT_EQ(both.last, 3);
+}
+
 }  // namespace
 }  // namespace tembrix

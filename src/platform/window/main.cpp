@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/start_up.h"
@@ -56,17 +57,18 @@ int main(int argc, char** argv) {
     options.snapshotPath = environmentValue("TEMBRIX_WINDOW_SNAPSHOT");
 
     const DataDirSearch data = searchDataDir();
-    ProgramResult result;
+    std::optional<ProgramResult> ended;  // made only when the run ends: its screen is a whole plane
     try {
         WindowHost host(*font, options);
         const FileContext files{std::filesystem::current_path(), data.found};
         // Closing the window ends the program as switching off the PC did:
         // runProgram returns without Quit, and the defaults stay as they were.
-        result = runProgram(host, *font, files);
+        ended.emplace(runProgram(host, *font, files));
     } catch (const std::exception& e) {
         std::cerr << "tembrix-window: " << e.what() << '\n';
         return 1;
     }
+    const ProgramResult& result = *ended;
     if (!result.fatalError.empty()) {
         std::cerr << "tembrix-window: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
                   << result.fatalError << '\n';

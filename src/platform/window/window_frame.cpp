@@ -86,10 +86,15 @@ std::uint32_t windowPixel(std::uint32_t rgb, const PixelLayout& layout) {
            ((rgb & 0xFF) << layout.blueShift);
 }
 
-// Scales rows of a frame whose pixels colour() turns into window pixels.
-template <typename Pixel, typename Colour>
-void scaleRowsOf(const std::vector<Pixel>& frame, int frameWidth, RowSpan rows, const Placement& place,
-                 const PixelTarget& target, Colour colour) {
+std::array<std::uint32_t, 16> windowPalette(const PixelLayout& layout) {
+    std::array<std::uint32_t, 16> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = windowPixel(kVgaPalette[i], layout);
+    return palette;
+}
+
+// Scales rows of a frame whose pixel colour(x, y) gives as a window pixel.
+template <typename Colour>
+void scaleRowsOf(int frameWidth, RowSpan rows, const Placement& place, const PixelTarget& target, Colour colour) {
     const int s = place.scale;
     // The frame columns that land inside the target.
     const int firstCol = place.x < 0 ? -place.x / s : 0;
@@ -97,9 +102,8 @@ void scaleRowsOf(const std::vector<Pixel>& frame, int frameWidth, RowSpan rows, 
     if (firstCol >= lastCol) return;
     std::vector<std::uint32_t> line(static_cast<std::size_t>(lastCol - firstCol) * s);
     for (int y = rows.first; y < rows.last; ++y) {
-        const Pixel* in = frame.data() + static_cast<std::size_t>(y) * frameWidth;
         std::uint32_t* out = line.data();
-        for (int x = firstCol; x < lastCol; ++x) out = std::fill_n(out, s, colour(in[x]));
+        for (int x = firstCol; x < lastCol; ++x) out = std::fill_n(out, s, colour(x, y));
         // The scaled line, cut to the target's width, goes onto scale rows.
         const int left = place.x + firstCol * s;
         const int skip = std::max(0, -left);
@@ -119,20 +123,56 @@ RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<
     return changedRowsOf(before, after, width);
 }
 
-RowSpan changedRows(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, int width) {
-    return changedRowsOf(before, after, width);
-}
 
 void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
                const PixelTarget& target, const PixelLayout& layout) {
-    scaleRowsOf(frame, frameWidth, rows, place, target, [&](std::uint32_t c) { return windowPixel(c, layout); });
+    scaleRowsOf(frameWidth, rows, place, target, [&](int x, int y) {
+        return windowPixel(frame[static_cast<std::size_t>(y) * frameWidth + x], layout);
+    });
 }
 
-void scaleRows(const std::vector<std::uint8_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
-               const PixelTarget& target, const PixelLayout& layout) {
-    std::array<std::uint32_t, 16> palette{};
-    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = windowPixel(kVgaPalette[i], layout);
-    scaleRowsOf(frame, frameWidth, rows, place, target, [&](std::uint8_t c) { return palette[c & 15]; });
+NibbleFrame packFrame(const std::vector<std::uint8_t>& pixels, int width) {
+    NibbleFrame frame;
+    frame.width = width;
+    frame.height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
+    frame.bytes.assign(static_cast<std::size_t>(frame.rowBytes()) * frame.height, 0);
+    for (int y = 0; y < frame.height; ++y) {
+        const std::uint8_t* in = pixels.data() + static_cast<std::size_t>(y) * width;
+        std::uint8_t* out = frame.bytes.data() + static_cast<std::size_t>(y) * frame.rowBytes();
+        for (int x = 0; x < width; ++x) out[x / 2] |= static_cast<std::uint8_t>((in[x] & 15) << (x % 2 * 4));
+    }
+    return frame;
+}
+
+void scaleRows(const NibbleFrame& frame, RowSpan rows, const Placement& place, const PixelTarget& target,
+               const PixelLayout& layout) {
+    const auto palette = windowPalette(layout);
+    scaleRowsOf(frame.width, rows, place, target, [&](int x, int y) { return palette[frame.pixel(x, y)]; });
+}
+
+RowSpan changedRowsOnTarget(const NibbleFrame& frame, const Placement& place, const PixelTarget& target,
+                            const PixelLayout& layout, const PixelRect& cover) {
+    const auto palette = windowPalette(layout);
+    const int s = place.scale;
+    // Each frame pixel is painted as a whole block, so its top left pixel tells its colour.
+    auto rowDiffers = [&](int y) {
+        const int ty = place.y + y * s;
+        if (ty < 0 || ty >= target.height) return false;
+        const std::uint32_t* shown = target.pixels + static_cast<std::ptrdiff_t>(ty) * target.pitch;
+        const bool coverRow = ty >= cover.y && ty < cover.y + cover.height;
+        for (int x = 0; x < frame.width; ++x) {
+            const int tx = place.x + x * s;
+            if (tx < 0 || tx >= target.width) continue;
+            if (coverRow && tx >= cover.x && tx < cover.x + cover.width) continue;
+            if (shown[tx] != palette[frame.pixel(x, y)]) return true;
+        }
+        return false;
+    };
+    RowSpan span{0, frame.height};
+    while (span.first < frame.height && !rowDiffers(span.first)) ++span.first;
+    if (span.first == frame.height) return {0, 0};
+    while (!rowDiffers(span.last - 1)) --span.last;
+    return span;
 }
 
 }  // namespace tembrix

@@ -57,8 +57,6 @@ struct RowSpan {
     bool empty() const { return first >= last; }
 };
 RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width);
-// The same for frames of VGA colour numbers.
-RowSpan changedRows(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, int width);
 
 // Where the red, green and blue bytes go in a 32-bit pixel of the window.
 struct PixelLayout {
@@ -80,8 +78,29 @@ struct PixelTarget {
 // the placement, each pixel a scale x scale block, cut at the target's edges.
 void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
                const PixelTarget& target, const PixelLayout& layout);
-// The same for a frame of VGA colour numbers, in the VGA palette.
-void scaleRows(const std::vector<std::uint8_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
-               const PixelTarget& target, const PixelLayout& layout);
+// A frame of VGA colour numbers, two pixels a byte (the left one in the low
+// half), half the size of an image of one byte a pixel.
+struct NibbleFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+    int rowBytes() const { return (width + 1) / 2; }
+    std::uint8_t pixel(int x, int y) const {
+        const std::uint8_t b = bytes[static_cast<std::size_t>(y) * rowBytes() + x / 2];
+        return x % 2 ? b >> 4 : b & 15;
+    }
+};
+NibbleFrame packFrame(const std::vector<std::uint8_t>& pixels, int width);
+
+// The same as scaleRows for such a frame, in the VGA palette.
+void scaleRows(const NibbleFrame& frame, RowSpan rows, const Placement& place, const PixelTarget& target,
+               const PixelLayout& layout);
+
+// The rows [first, last) of the frame whose colours differ from what the
+// target shows at the placement, so the target is the only copy of what is
+// shown. Blocks inside cover (the cursor drawn over the frame) and blocks
+// outside the target are not compared.
+RowSpan changedRowsOnTarget(const NibbleFrame& frame, const Placement& place, const PixelTarget& target,
+                            const PixelLayout& layout, const PixelRect& cover);
 
 }  // namespace tembrix

@@ -77,8 +77,7 @@ WindowHost::WindowHost(const Font& font, WindowOptions options) : font_(font), o
         throw std::runtime_error("cannot draw in the window: " + error);
     }
     SDL_StartTextInput();
-    image_ = {kGraphicsWidth, kGraphicsHeight,
-              std::vector<std::uint8_t>(static_cast<std::size_t>(kGraphicsWidth) * kGraphicsHeight, 0)};
+    std::vector<std::uint8_t>().swap(screen_.pixels);
     refresh(true);
 }
 
@@ -88,7 +87,18 @@ WindowHost::~WindowHost() {
 }
 
 void WindowHost::present(const PcScreen& screen) {
-    screen_ = screen;
+    // The graphics plane is the frame itself; only the text screen is drawn from the copy.
+    screen_.mode = screen.mode;
+    screen_.text = screen.text;
+    screen_.shadow = screen.shadow;
+    screen_.cursorRow = screen.cursorRow;
+    screen_.cursorCol = screen.cursorCol;
+    screen_.cursorVisible = screen.cursorVisible;
+    screen_.version = screen.version;
+    if (screen.mode == 12) {
+        frame_ = {};
+        frame_ = packFrame(screen.pixels, kGraphicsWidth);
+    }
     haveScreen_ = true;
     if (!command_) renderCurrent();
 }
@@ -105,9 +115,13 @@ void WindowHost::renderCurrent() {
         cursor_ = {cursorVisible_, command_->cursorRow(), command_->cursorCol(),
                    command_->cell(command_->cursorRow(), command_->cursorCol()).fg};
     } else if (haveScreen_) {
-        image_ = renderScreen(screen_, font_, phase_.characters);
-        frameWidth_ = image_.width;
-        frameHeight_ = image_.height;
+        if (screen_.mode != 12) {
+            // The old frame goes first, so two are never held at once.
+            frame_ = {};
+            frame_ = packFrame(renderScreen(screen_, font_, phase_.characters).pixels, kGraphicsWidth);
+        }
+        frameWidth_ = frame_.width;
+        frameHeight_ = frame_.height;
         blinks_ = screenBlinks(screen_);
         const int row = screen_.cursorRow, col = screen_.cursorCol;
         cursorVisible_ = screen_.cursorVisible && row >= 1 && row <= screen_.rows() && col >= 1 && col <= kTextCols;
@@ -145,17 +159,17 @@ void WindowHost::refresh(bool whole) {
     const bool moved = place != placed_;
     placed_ = place;
     const bool command = command_ != nullptr;
-    const bool resized = command ? commandShown_.size() != commandFrame_.size()
-                                 : shownImage_.size() != image_.pixels.size();
+    const bool resized = command ? commandShown_.size() != commandFrame_.size() : shownHeight_ != frameHeight_;
     if (whole || moved || command != shownIsCommand_ || shownWidth_ != frameWidth_ || resized) {
         for (int y = 0; y < target.height; ++y)
             std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, target.width, layout.alpha);
         drawnCursor_ = wanted;
-        paintRows({0, frameHeight_}, target, layout);
+        if (command || haveScreen_) paintRows({0, frameHeight_}, target, layout);
         rects = {bounds};
     } else {
+        const PixelRect cover = drawnCursor_.shown ? cursorRect(place, drawnCursor_.row, drawnCursor_.col) : PixelRect{};
         const RowSpan band = command ? changedRows(commandShown_, commandFrame_, frameWidth_)
-                                     : changedRows(shownImage_, image_.pixels, frameWidth_);
+                                     : changedRowsOnTarget(frame_, place, target, layout, cover);
         const CursorMark old = std::exchange(drawnCursor_, wanted);
         if (!band.empty()) paint(band);
         if (old != wanted) {
@@ -166,13 +180,13 @@ void WindowHost::refresh(bool whole) {
     if (command) {
         commandShown_ = commandFrame_;
     } else {
-        shownImage_ = image_.pixels;
         // A command's frames are not needed once the program's screen is back.
         std::vector<std::uint32_t>().swap(commandFrame_);
         std::vector<std::uint32_t>().swap(commandShown_);
     }
     shownIsCommand_ = command;
     shownWidth_ = frameWidth_;
+    shownHeight_ = frameHeight_;
     if (!rects.empty() && !options_.snapshotPath.empty()) writeSnapshot(target, layout);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
@@ -183,7 +197,7 @@ void WindowHost::paintRows(RowSpan rows, const PixelTarget& target, const PixelL
     if (command_)
         scaleRows(commandFrame_, frameWidth_, rows, placed_, target, layout);
     else
-        scaleRows(image_.pixels, frameWidth_, rows, placed_, target, layout);
+        scaleRows(frame_, rows, placed_, target, layout);
     if (!drawnCursor_.shown) return;
     const int top = (drawnCursor_.row - 1) * kCellHeight;
     if (top + kCellHeight <= rows.first || top >= rows.last) return;

@@ -71,21 +71,22 @@ private:
     XErrorFilter xErrors_;  // from before SDL starts until after it quits
     SDL_Window* window_ = nullptr;
 
-    PcScreen screen_;                   // the program's screen as last presented
+    PcScreen screen_;                   // the program's screen as last presented, without its graphics plane
     bool haveScreen_ = false;
     CommandScreen* command_ = nullptr;  // shown instead while a command runs
-    // What is to be shown and what the window holds (without the cursor):
-    // the program's screen in its 16 colour numbers, a command's screen
-    // (which has other colours) in 0xRRGGBB, kept only while it runs. The
-    // window's surface is the only full-colour copy of the program's screen.
-    IndexedImage image_;
-    std::vector<std::uint8_t> shownImage_;
+    // What is to be shown (without the cursor): the program's screen in its
+    // 16 colour numbers, two a byte; what the window shows of it is compared
+    // with the window's surface, the only full-colour copy. A command's screen
+    // (which has other colours) is kept in 0xRRGGBB, with what is shown of it,
+    // only while it runs.
+    NibbleFrame frame_;
     std::vector<std::uint32_t> commandFrame_;
     std::vector<std::uint32_t> commandShown_;
     bool shownIsCommand_ = false;
     int frameWidth_ = kGraphicsWidth;
     int frameHeight_ = kGraphicsHeight;
     int shownWidth_ = 0;
+    int shownHeight_ = 0;
     Placement placed_;
     BlinkPhase phase_;                  // the phase the frame was drawn in
     bool blinks_ = false;               // the frame has blinking characters
