@@ -1,4 +1,6 @@
 // tembrix in an SDL2 window.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -38,6 +40,10 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocks of a screen plane's size are mapped and handed back when freed.
+    // glibc would raise this limit at the first such free, and then keep up
+    // to twice as much freed memory in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     tembrix::letFileSizeLimitFailWrites();
     using namespace tembrix;
     CommandLine commandLine("tembrix-window", kUsage);
