@@ -9,12 +9,12 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/program_exit.h"
 #include "app/start_up.h"
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/terminal_host.h"
 #include "screen/font.h"
 #include "textio/data_dir.h"
-#include "textio/printable_text.h"
 #include "textio/text_file.h"
 
 extern char** environ;
@@ -56,13 +56,8 @@ int main(int argc, char** argv) {
         std::cerr << "tembrix: needs a terminal (tembrix-script runs the program without one)\n";
         return 1;
     }
-    const Font* font = nullptr;
-    try {
-        font = &defaultFont();
-    } catch (const std::exception& e) {
-        std::cerr << "tembrix: " << e.what() << '\n';
-        return 1;
-    }
+    const Font* font = loadFontOrReport("tembrix", std::cerr);
+    if (!font) return 1;
 
     TerminalOptions options;
     options.graphics = chooseGraphicsMode(detectGraphicsClues(environ, STDIN_FILENO));
@@ -91,12 +86,6 @@ int main(int argc, char** argv) {
         std::cerr << "tembrix: ended before Quit; the defaults were not saved\n";
         return interrupted ? 128 + SIGINT : 1;
     }
-    if (!result.fatalError.empty()) {
-        std::cerr << "tembrix: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
-                  << result.fatalError << '\n';
-        if (const std::string note = dataDirNote(data); !note.empty())
-            std::cerr << "tembrix: " << printableText(note) << '\n';
-        return 1;
-    }
+    if (!result.fatalError.empty()) return reportFatalError("tembrix", result, data, std::cerr);
     return 0;
 }

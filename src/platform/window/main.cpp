@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/program_exit.h"
 #include "app/start_up.h"
 #include "platform/window/window_host.h"
 #include "screen/font.h"
 #include "textio/data_dir.h"
-#include "textio/printable_text.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -48,13 +48,8 @@ int main(int argc, char** argv) {
     using namespace tembrix;
     CommandLine commandLine("tembrix-window", kUsage);
     if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;
-    const Font* font = nullptr;
-    try {
-        font = &defaultFont();
-    } catch (const std::exception& e) {
-        std::cerr << "tembrix-window: " << e.what() << '\n';
-        return 1;
-    }
+    const Font* font = loadFontOrReport("tembrix-window", std::cerr);
+    if (!font) return 1;
 
     WindowOptions options;
     options.noColor = !environmentValue("NO_COLOR").empty();
@@ -75,12 +70,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const ProgramResult& result = *ended;
-    if (!result.fatalError.empty()) {
-        std::cerr << "tembrix-window: " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
-                  << result.fatalError << '\n';
-        if (const std::string note = dataDirNote(data); !note.empty())
-            std::cerr << "tembrix-window: " << printableText(note) << '\n';
-        return 1;
-    }
+    if (!result.fatalError.empty()) return reportFatalError("tembrix-window", result, data, std::cerr);
     return 0;
 }

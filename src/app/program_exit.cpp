@@ -1,0 +1,28 @@
+#include "app/program_exit.h"
+
+#include <exception>
+#include <ostream>
+#include <string>
+
+#include "textio/printable_text.h"
+
+namespace tembrix {
+
+const Font* loadFontOrReport(std::string_view program, std::ostream& err) {
+    try {
+        return &defaultFont();
+    } catch (const std::exception& e) {
+        err << program << ": " << printableText(e.what()) << '\n';
+        return nullptr;
+    }
+}
+
+int reportFatalError(std::string_view program, const ProgramResult& result, const DataDirSearch& data,
+                     std::ostream& err) {
+    err << program << ": " << (result.fatalFile.empty() ? "" : printableText(result.fatalFile) + ": ")
+        << result.fatalError << '\n';
+    if (const std::string note = dataDirNote(data); !note.empty()) err << program << ": " << printableText(note) << '\n';
+    return 1;
+}
+
+}  // namespace tembrix
