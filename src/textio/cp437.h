@@ -21,7 +21,7 @@ int unicodeToCp437(char32_t cp);
 
 // A file name as the program holds it (code page 437, as typed) in the form
 // it has on disk: bytes 0x80-0xFF become the UTF-8 of their glyphs, so "caf\x82"
-// is the file café; bytes below 0x80 stay as they are.
+// (e acute) is the file "caf\xC3\xA9"; bytes below 0x80 stay as they are.
 std::string fileNameOnDisk(std::string_view programName);
 // A name from disk back in code page 437: UTF-8 of a glyph of bytes
 // 0x80-0xFF becomes that byte; any other byte above 0x7F (another code

@@ -198,7 +198,7 @@ namespace {
 TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
     test::TempDir dir;
     const FileContext files{dir.path(), TEMBRIX_STATIONS};
-    const std::string spec = "Probability distribution based on CWB's 1981-1991 hourly data";
+    const std::string original = "Probability distribution based on CWB's 1981-1991 hourly data";
     const std::string longName(90, 'x');
     const struct {
         const char* dataFile;
@@ -215,10 +215,10 @@ TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
         // The shipped samples, from the data directory.
         {"r692a28.crs", "", "Probability distribution based on a synthetic sample, not measured data"},
         // Headers of no known making, a header cut short, no file, no PRB name.
-        {"handa28.crs", "Station t\r\nSource s\r\nMethod m\r\n", spec},
-        {"cuta28.crs", "Station cut\r\nSource: x.epw; many hours\r\nM\r\n", spec},
-        {"nonea28.crs", "", spec},
-        {"x", "", spec},
+        {"handa28.crs", "Station t\r\nSource s\r\nMethod m\r\n", original},
+        {"cuta28.crs", "Station cut\r\nSource: x.epw; many hours\r\nM\r\n", original},
+        {"nonea28.crs", "", original},
+        {"x", "", original},
     };
     for (const auto& c : cases) {
         if (!c.header.empty()) dir.write(prbFileName(PrbVariable::Temperature, c.dataFile), c.header + "    20 100\r\n");

@@ -21,7 +21,7 @@ bool shows(const PcScreen& screen, const std::string& bytes) {
 TEST(FileNames, SavedAsTypedListedAsTypedAndImportedWhateverTheCase) {
     test::TempDir dir;
     dir.write("tembrix.dft", test::readFile(fs::path(TEMBRIX_STATIONS) / "tembrix.dft"));
-    // Save as "café" (0x82 is e acute in code page 437), then open the
+    // Save as "caf\x82" (0x82 is e acute in code page 437), then open the
     // import dialogue to see the listing.
     const ScriptOutcome saved = test::run(dir.path(), "{Enter}4{Enter}c{Enter}caf\x82{Enter}4{Enter}b{Enter}{snap}{Enter}9{Enter}");
     ASSERT_TRUE(saved.quit) << saved.error;

@@ -21,7 +21,7 @@ TEST(WebKeys, BrowserKeyNamesGiveThePcKeys) {
         {"Home", kKeyHome},      {"End", kKeyEnd},       {"PageUp", kKeyPgUp},   {"PageDown", kKeyPgDn},
         {"Insert", kKeyIns},     {"Delete", kKeyDel},    {"F1", functionKey(1)}, {"F10", functionKey(10)},
         {"a", "a"},              {"Z", "Z"},             {"5", "5"},             {" ", " "},
-        {"{", "{"},              {"\xC3\xA9", "\x82"},   {"\xC2\xB0", "\xF8"},   // é and the degree sign
+        {"{", "{"},              {"\xC3\xA9", "\x82"},   {"\xC2\xB0", "\xF8"},   // e acute and the degree sign
     };
     for (const auto& c : cases) EXPECT_EQ(keyForBrowserKey(c.key), c.text) << c.key;
 }
