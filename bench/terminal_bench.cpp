@@ -4,6 +4,7 @@
 // through the real terminal host onto a pseudo-terminal.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -78,10 +79,8 @@ PcScreen withVerticalCrossHair(PcScreen screen, int x) {
     return screen;
 }
 
-void presentVerticalCrossHairStep(benchmark::State& st, GraphicsMode mode) {
-    PcScreen chart = chartFrame();
-    std::fill(chart.pixels.begin() + 41 * kGraphicsWidth, chart.pixels.begin() + 400 * kGraphicsWidth, 0);
-    const PcScreen frames[2] = {withVerticalCrossHair(chart, 303), withVerticalCrossHair(chart, 304)};  // across a cell boundary
+// Presents two frames in turn, one step a time, and counts the bytes a step sends.
+void presentAlternately(benchmark::State& st, GraphicsMode mode, const std::array<PcScreen, 2>& frames) {
     test::PtyTerminal terminal(120, 40, mode);
     terminal.host().present(frames[1]);
     const std::size_t before = terminal.bytes();
@@ -90,15 +89,16 @@ void presentVerticalCrossHairStep(benchmark::State& st, GraphicsMode mode) {
     st.counters["bytes"] = static_cast<double>(terminal.bytes() - before) / static_cast<double>(st.iterations());
 }
 
+void presentVerticalCrossHairStep(benchmark::State& st, GraphicsMode mode) {
+    PcScreen chart = chartFrame();
+    std::fill(chart.pixels.begin() + 41 * kGraphicsWidth, chart.pixels.begin() + 400 * kGraphicsWidth, 0);
+    // 303 -> 304 crosses a cell boundary.
+    presentAlternately(st, mode, {withVerticalCrossHair(chart, 303), withVerticalCrossHair(chart, 304)});
+}
+
 void presentCrossHairStep(benchmark::State& st, GraphicsMode mode) {
     const PcScreen chart = chartFrame();
-    const PcScreen frames[2] = {withCrossHair(chart, 300, 200), withCrossHair(chart, 301, 201)};
-    test::PtyTerminal terminal(120, 40, mode);
-    terminal.host().present(frames[1]);
-    const std::size_t before = terminal.bytes();
-    std::size_t i = 0;
-    for (auto _ : st) terminal.host().present(frames[i++ & 1]);
-    st.counters["bytes"] = static_cast<double>(terminal.bytes() - before) / static_cast<double>(st.iterations());
+    presentAlternately(st, mode, {withCrossHair(chart, 300, 200), withCrossHair(chart, 301, 201)});
 }
 
 BENCHMARK_CAPTURE(presentWholeFrame, symbols, GraphicsMode::Symbols)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -12,6 +12,7 @@
 #include "data/station_catalogue.h"
 #include "data/station_files.h"
 #include "data/weather_input.h"
+#include "textio/ascii_case.h"
 #include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
 
@@ -24,12 +25,6 @@ namespace {
 constexpr std::array<PrbVariable, 4> kVariables = {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
                                                    PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression};
 
-std::string lower(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 std::vector<std::string> stationFileNames(const std::string& code) {
     const std::string crs = crsFileName(code);
     std::vector<std::string> names{crs};
@@ -39,7 +34,7 @@ std::vector<std::string> stationFileNames(const std::string& code) {
 
 bool isCatalogueCode(const std::string& code) {
     for (const CatalogueStation& s : kStationCatalogue)
-        if (lower(s.dataFile.substr(0, 4)) == code) return true;
+        if (lowerAscii(s.dataFile.substr(0, 4)) == code) return true;
     return false;
 }
 
@@ -146,7 +141,7 @@ ConversionError::ConversionError(std::string file, std::int64_t line, std::strin
 TEMBRIX_GCC12_RESTRICT_ON
 
 bool isWeatherFileName(std::string_view name) {
-    const std::string n = lower(name);
+    const std::string n = lowerAscii(name);
     return n.ends_with(".epw") || n.ends_with(".tmy3") || n.ends_with(".csv");
 }
 
@@ -154,7 +149,7 @@ std::string weatherFileCode(std::string_view fileName) {
     std::string code;
     for (char c : fileName) {
         if (c == '.' || code.size() == 4) break;
-        if (std::isalnum(static_cast<unsigned char>(c))) code += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (std::isalnum(static_cast<unsigned char>(c))) code += lowerAsciiChar(c);
     }
     code.resize(4, '0');
     return code;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "models/psychrometrics.h"
+#include "textio/ascii_case.h"
 #include "textio/blanks.h"
 #include "textio/float_chars.h"
 
@@ -195,14 +196,6 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string printable(std::string_view text) {
     std::string out;
     for (char c : text)
@@ -266,7 +259,7 @@ bool epwHumidityMissing(std::string_view field, double value) { return field.emp
 bool epwPressureMissing(std::string_view field, double value) { return field.empty() || value >= 999999.0; }
 bool tmy3Missing(std::string_view field, double value) { return field.empty() || value <= -9900.0; }
 bool csvMissing(std::string_view field, double) {
-    return field.empty() || equalsNoCase(field, "NA") || equalsNoCase(field, "N/A") || equalsNoCase(field, "NaN");
+    return field.empty() || equalsIgnoringCase(field, "NA") || equalsIgnoringCase(field, "N/A") || equalsIgnoringCase(field, "NaN");
 }
 
 enum class Value { Ok, Missing };

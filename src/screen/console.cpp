@@ -1,12 +1,12 @@
 #include "screen/console.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "host/keys.h"
+#include "textio/ascii_case.h"
 #include "textio/blanks.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
@@ -42,11 +42,6 @@ std::string answerOf(const std::string& line) {
     return t;
 }
 
-std::string upperAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Wildcard match of "*" and "?" without regard to case.
 bool wildcardMatch(std::string_view pattern, std::string_view name) {
     if (pattern.empty()) return name.empty();
@@ -56,7 +51,7 @@ bool wildcardMatch(std::string_view pattern, std::string_view name) {
         return false;
     }
     if (name.empty()) return false;
-    const auto up = [](char c) { return std::toupper(static_cast<unsigned char>(c)); };
+    const auto up = upperAsciiChar;
     if (pattern.front() != '?' && up(pattern.front()) != up(name.front())) return false;
     return wildcardMatch(pattern.substr(1), name.substr(1));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "spaces/design_warnings.h"
+#include "textio/ascii_case.h"
 #include "textio/number_format.h"
 #include "ui/popup_menu.h"
 #include "textio/run_error.h"
@@ -15,12 +16,6 @@ namespace tembrix {
 namespace {
 
 const std::string kBlankRow(80, ' ');
-
-std::string upperAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // The corners of a stage in file order.
 std::array<AwsCorner*, 4> cornersOf(AwsStage& s) {

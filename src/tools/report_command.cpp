@@ -15,6 +15,7 @@
 #include "charts/effectiveness_indices.h"
 #include "data/station_catalogue.h"
 #include "screen/font.h"
+#include "textio/ascii_case.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "spaces/aws_file.h"
@@ -212,19 +213,13 @@ LoadedDesign loadDesign(const ReportOptions& o, const FileContext& files) {
     return d;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 // Names the station: the catalogue name of its CRS file, else the file name
 // without the extension.
 void nameStation(StationReport& r) {
     const std::filesystem::path p(r.dataFile);
     const std::string file = p.filename().string();
     for (const CatalogueStation& s : kStationCatalogue)
-        if (sameName(file, s.dataFile)) {
+        if (equalsIgnoringCase(file, s.dataFile)) {
             r.name = std::string(catalogueName(s));
             r.nameIsProgramText = true;
             return;
