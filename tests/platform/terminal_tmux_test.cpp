@@ -160,9 +160,25 @@ public:
     }
     std::string paneInfo(const std::string& format) const { return tmux("display-message -p -t t " + test::shellQuote(format)); }
 
-    // Polls the pane until the plain text holds `text` (or stops holding it).
+    // Polls the pane until the plain text holds `text` (or stops holding it),
+    // then lets the rest of that frame arrive: the awaited text may be drawn
+    // before other cells of the same update.
     bool waitForText(const std::string& text, bool present = true, int timeoutMs = 15000) const {
-        return waitUntil([&] { return (plain().find(text) != std::string::npos) == present; }, timeoutMs);
+        if (!waitUntil([&] { return (plain().find(text) != std::string::npos) == present; }, timeoutMs)) return false;
+        waitForQuiet();
+        return true;
+    }
+    // Until two captures 30 ms apart agree, for at most a second; a pane that
+    // keeps changing (a progress line) is left as it is.
+    void waitForQuiet() const {
+        std::string last = raw();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::string now = raw();
+            if (now == last) return;
+            last = std::move(now);
+        }
     }
     bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -637,7 +653,9 @@ TEST(TerminalTmux, CrossHairKeepsOneGlyphAlongAWholeSweep) {
         std::snprintf(readOut, sizeof readOut, "%6.2f \xC2\xB0" "C", static_cast<double>(expected));
         ASSERT_TRUE(tmux.waitForText(readOut)) << "step " << step << "\n" << tmux.plain();
         bool sameLook = false;
-        const std::vector<int> columns = crossHairColumns(tmux.capture(), sameLook);
+        std::vector<int> columns;
+        // The read-out box may reach the pane before the cross hair's columns do.
+        tmux.waitUntil([&] { return (columns = crossHairColumns(tmux.capture(), sameLook)).size() == 1; }, 3000);
         ASSERT_EQ(columns.size(), 1u) << "at " << expected << " degrees\n" << tmux.plain();
         EXPECT_TRUE(sameLook) << "at " << expected << " degrees";
         visited.insert(columns[0]);
