@@ -99,6 +99,18 @@ TEST(WeatherConversion, ReusesItsOwnNewerFilesAndStepsAroundOthers) {
     // A catalogue code is never taken, so the built-in stations stay as shipped.
     const fs::path taipei = dir.write("r692.csv", "temperature,humidity\n20,50\n21,60\n");
     EXPECT_EQ(convertWeatherFile(taipei, dir.path()).code, "r691");
+
+    // Another file of the same name, older than the station files (another
+    // year of the same site, say): its own code, and the first files stay.
+    std::string half = test::readFile(epw);
+    half.resize(half.find('\n', half.size() / 2) + 1);
+    const fs::path namesake = dir.write("sub/USA_TX_Houston.epw", half);
+    fs::last_write_time(namesake, fs::last_write_time(dir.path() / "usata28.crs") - std::chrono::seconds(60));
+    const ConvertedStation third = convertWeatherFile(namesake, dir.path());
+    EXPECT_FALSE(third.reused);
+    EXPECT_EQ(third.code, "usa2");
+    EXPECT_LT(third.hours, 8760);
+    EXPECT_EQ(dir.read("usata28.crs"), crs);
 }
 
 TEST(WeatherConversion, CsvWithTheDefaultColumns) {
