@@ -114,12 +114,12 @@ std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t r
 }
 
 StationSource readStationSource(const FileContext& files, std::string_view prbName) {
-    std::string station, source;
+    std::string station, source, method;
     try {
         TextFileReader in(files, prbName);
         station = in.readLine();
         source = in.readLine();
-        in.readLine();
+        method = in.readLine();
     } catch (const RunError&) {
         return {};
     }
@@ -130,6 +130,7 @@ StationSource readStationSource(const FileContext& files, std::string_view prbNa
         s = parseWeatherSource(source);
     }
     if (s.kind != StationSource::Kind::Unknown) {
+        s.method = method;
         const auto colon = station.find(": ");
         if (colon != std::string::npos && s.kind == StationSource::Kind::WeatherFiles)
             s.stationName = station.substr(colon + 2);

@@ -34,6 +34,7 @@ struct StationSource {
     std::string files;        // "USA_TX_Houston.epw", or "a.epw, b.epw and 3 more"
     std::string filter;       // "months 6-9", when only some hours were kept
     std::int64_t hours = 0;   // the hours the shares are of
+    std::string method;       // the third header line, as it stands
 };
 
 // Reads the three header lines of a PRB file; Unknown when the file cannot

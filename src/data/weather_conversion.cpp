@@ -13,6 +13,7 @@
 #include "data/station_files.h"
 #include "data/weather_input.h"
 #include "textio/ascii_case.h"
+#include "textio/cp437.h"
 #include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
 
@@ -57,8 +58,25 @@ struct CodeState {
     StationSource source;
 };
 
+// The third header line of the station files made from a weather file:
+// its digest tells it from another file of the same name.
+std::string methodLine(const fs::path& weatherFile) {
+    std::uint64_t digest = 0xCBF29CE484222325ull;  // FNV-1a of the file's bytes
+    if (std::FILE* f = std::fopen(weatherFile.c_str(), "rb")) {
+        std::vector<unsigned char> buffer(1 << 16);
+        std::size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+            for (std::size_t i = 0; i < n; ++i) digest = (digest ^ buffer[i]) * 0x100000001B3ull;
+        std::fclose(f);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Made by tembrix from the hourly values of file %016llx",
+                  static_cast<unsigned long long>(digest));
+    return text;
+}
+
 CodeState stateOf(const fs::path& dir, const std::string& code, const std::string& weatherName,
-                  fs::file_time_type weatherTime) {
+                  const std::string& method, fs::file_time_type weatherTime) {
     CodeState state;
     if (isCatalogueCode(code)) {
         state.use = CodeUse::Other;
@@ -81,7 +99,7 @@ CodeState stateOf(const fs::path& dir, const std::string& code, const std::strin
     if (!any) return state;
     state.source = readStationSource(FileContext{dir, {}}, names[1]);
     const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
-                      state.source.filter.empty();
+                      state.source.filter.empty() && state.source.method.starts_with(method + ": ");
     state.use = same ? CodeUse::ThisFile : CodeUse::Other;
     state.allNewer = allNewer;
     return state;
@@ -158,15 +176,18 @@ std::string weatherFileCode(std::string_view fileName) {
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
                                     const ConversionProgress& progress) {
     const std::string name = weatherFile.filename().string();
+    // The headers are program text, as the name was typed.
+    const std::string typedName = fileNameInProgram(name);
     std::error_code ec;
     const fs::file_status status = fs::status(weatherFile, ec);
     if (!fs::exists(status)) throw ConversionError(name, 0, "no such file");
     if (fs::is_directory(status)) throw ConversionError(name, 0, "a directory, not a weather file");
     const fs::file_time_type weatherTime = fs::last_write_time(weatherFile, ec);
 
+    const std::string method = methodLine(weatherFile);
     std::optional<std::string> code;
     for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
-        const CodeState state = stateOf(dir, candidate, name, weatherTime);
+        const CodeState state = stateOf(dir, candidate, typedName, method, weatherTime);
         if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
             return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours};
         if (state.use != CodeUse::Other) {
@@ -193,8 +214,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
 
     const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({name}, summary.rows, summary.valid),
-                               "Made by tembrix from the hourly values"};
+                               sourceLine({typedName}, summary.rows, summary.valid), method};
     try {
         writeStationFiles(bins, header, dir, *code);
     } catch (const RunError& e) {

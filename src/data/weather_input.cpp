@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
+#include <initializer_list>
 #include <atomic>
 #include <limits>
 #include <condition_variable>
@@ -201,6 +202,16 @@ std::string printable(std::string_view text) {
     for (char c : text)
         if (c >= ' ' && c <= '~') out += c;
     return std::string(trim(out));
+}
+
+// The parts of a header's place name that it fills, joined by ", ".
+std::string placeName(std::initializer_list<std::string_view> parts) {
+    std::string name;
+    for (std::string_view part : parts) {
+        const std::string text = printable(part);
+        if (!text.empty()) name += (name.empty() ? "" : ", ") + text;
+    }
+    return name;
 }
 
 // How a row tells its month and hour.
@@ -595,8 +606,7 @@ WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherO
         summary.format = WeatherFormat::Epw;
         splitFields(first, fields);
         if (fields.size() < 10) source.fail(1, "the LOCATION line has fewer than 10 fields");
-        summary.location = printable(std::string(fields[1]) + ", " + std::string(fields[2]) + ", " +
-                                     std::string(fields[3]));
+        summary.location = placeName({fields[1], fields[2], fields[3]});
         summary.elevation = headerNumber(source, 1, fields[9], "elevation");
         // Lines 2-8 are the rest of the EPW header, the last one DATA PERIODS.
         bool more = haveSecond;
@@ -609,7 +619,7 @@ WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherO
         summary.format = WeatherFormat::Tmy3;
         splitFields(first, fields);
         if (fields.size() < 7) source.fail(1, "the station line has fewer than 7 fields");
-        summary.location = printable(std::string(fields[1]) + ", " + std::string(fields[2]));
+        summary.location = placeName({fields[1], fields[2]});
         summary.elevation = headerNumber(source, 1, fields[6], "elevation");
         splitFields(second, fields);
         layout = {columnIndex(source, fields, 2, "Dry-bulb (C)", nullptr),

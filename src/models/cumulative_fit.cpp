@@ -16,6 +16,11 @@ constexpr float kHundredTolerance = 0.01f;
 // Linearised fits below this are not worth refining.
 constexpr double kRefineFrom = 0.99;
 constexpr int kRefineSteps = 12;
+// The drops weigh so much that undamped first steps overshoot far, and the
+// few steps would go to finding the damping: a pull back to rising starts
+// well damped.
+constexpr double kFirstDamping = 1e-3;
+constexpr double kFirstRepairDamping = 10;
 constexpr int kGridPerUnit = 4;
 constexpr double kDropWeight = 1e8;
 // Dips deeper than 0.1 percentage point are not worth pulling back.
@@ -209,7 +214,7 @@ Rational refine(Rational r, const Points& pts, const std::vector<double>& grid, 
     for (int j = 0; j <= r.n; ++j) z[static_cast<std::size_t>(j)] = r.p[static_cast<std::size_t>(j)];
     for (int j = 1; j <= r.m; ++j) z[static_cast<std::size_t>(r.n + j)] = r.q[static_cast<std::size_t>(j)];
     const double rootWeight = std::sqrt(dropWeight);
-    double lambda = 1e-3;
+    double lambda = dropWeight > 0 ? kFirstRepairDamping : kFirstDamping;
     bool rebuild = true;
     std::array<double, kMaxParameters * kMaxParameters> a{};
     std::array<double, kMaxParameters> g{};

@@ -178,6 +178,13 @@ std::string csvField(std::string_view text) {
     return s + "\"";
 }
 
+// An index for the machine formats: the digits without the template's
+// overflow mark, so that an index of 1000 or more reads as its number.
+std::string indexNumber(float value) {
+    const std::string digits = indexDigits(value);
+    return digits.starts_with('%') ? digits.substr(1) : digits;
+}
+
 std::string joined(const std::vector<std::string>& items) {
     std::string s;
     for (const std::string& i : items) s += (s.empty() ? "" : "; ") + i;
@@ -261,8 +268,8 @@ Json jsonStation(const StationReport& s) {
     j["status"] = statusName(s.status);
     if (s.status != StationStatus::Ok) j["message"] = s.message;
     if (!hasIndices(s.status)) return j;
-    j["wei"] = jsonNumber(indexDigits(s.wei));
-    j["eei"] = jsonNumber(indexDigits(s.eei));
+    j["wei"] = jsonNumber(indexNumber(s.wei));
+    j["eei"] = jsonNumber(indexNumber(s.eei));
     j["ascending"] = s.accounting.ascending;
     j["shares"] = jsonShares(s.accounting);
     j["charts"] = s.pngFiles;
@@ -319,7 +326,7 @@ void writeCsvReport(const Report& report, std::ostream& out) {
         out << (ok ? std::to_string(s->rank) : "") << "," << csvField(s->name) << "," << csvField(s->dataFile) << ","
             << statusName(s->status) << "," << csvField(message);
         if (ok) {
-            out << "," << indexDigits(s->wei) << "," << indexDigits(s->eei);
+            out << "," << indexNumber(s->wei) << "," << indexNumber(s->eei);
             for (const ShareLine& l : shareLines(s->accounting, true))
                 out << "," << percentText(l.share) << "," << hoursText(l.share);
             out << "," << percentText(s->accounting.total) << "," << hoursText(s->accounting.total) << ","

@@ -99,6 +99,18 @@ TEST(WeatherConversion, ReusesItsOwnNewerFilesAndStepsAroundOthers) {
     // A catalogue code is never taken, so the built-in stations stay as shipped.
     const fs::path taipei = dir.write("r692.csv", "temperature,humidity\n20,50\n21,60\n");
     EXPECT_EQ(convertWeatherFile(taipei, dir.path()).code, "r691");
+
+    // Another file of the same name, older than the station files (another
+    // year of the same site, say): its own code, and the first files stay.
+    std::string half = test::readFile(epw);
+    half.resize(half.find('\n', half.size() / 2) + 1);
+    const fs::path namesake = dir.write("sub/USA_TX_Houston.epw", half);
+    fs::last_write_time(namesake, fs::last_write_time(dir.path() / "usata28.crs") - std::chrono::seconds(60));
+    const ConvertedStation third = convertWeatherFile(namesake, dir.path());
+    EXPECT_FALSE(third.reused);
+    EXPECT_EQ(third.code, "usa2");
+    EXPECT_LT(third.hours, 8760);
+    EXPECT_EQ(dir.read("usata28.crs"), crs);
 }
 
 TEST(WeatherConversion, CsvWithTheDefaultColumns) {
@@ -395,6 +407,20 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
         names.erase(std::remove(names.begin(), names.end(), "tembrix.dft"), names.end());
         expectFailure(s, out, c.failure, names);
     }
+}
+
+// A name typed in code page 437 ("Z\x81rich", u umlaut) is UTF-8 on disk and
+// comes back as typed in the title and in a failure.
+TEST(UserWeatherFile, NamesShowAsTyped) {
+    Session s;
+    s.dir.write("Z\xC3\xBCrich.epw", std::string(kEpwHeader) + epwRow("20", "50") + epwRow("21", "60"));
+    const ScriptOutcome map = s.run("Z\x81rich.epw", "5{Enter}a{Enter}1{Enter}");
+    ASSERT_EQ(map.screen.mode, 12) << map.error;
+    EXPECT_NE(test::rowBytes(map.screen, 2).find("based on Z\x81rich.epw, 2 hours"), std::string::npos)
+        << test::rowBytes(map.screen, 2);
+    const ScriptOutcome missing = s.run("Z\x81rich.tmy3", "{snap}x9{Enter}");
+    ASSERT_EQ(missing.snaps.size(), 1u) << missing.error;
+    EXPECT_EQ(test::cellsAt(missing.snaps[0], 21, 4, 28), "Weather file Z\x81rich.tmy3:");
 }
 
 TEST(UserWeatherFile, UnreadableFileChangesNothing) {

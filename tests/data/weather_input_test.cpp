@@ -74,6 +74,28 @@ TEST(WeatherInput, EpwSkipsAndCountsMissingAndImpossibleValues) {
     EXPECT_NEAR(r.hours[1].pressure, 101325.0 - 33 * 11.95, 5.0);
 }
 
+TEST(WeatherInput, PlaceNameLeavesOutEmptyParts) {
+    test::TempDir dir;
+    const std::string rest = std::string(kEpwHeader).substr(std::string(kEpwHeader).find("\nDESIGN"));
+    const struct {
+        const char* location;
+        const char* name;
+    } cases[] = {
+        {"LOCATION,,MS,USA", "MS, USA"},
+        {"LOCATION, ,,", ""},
+        {"LOCATION,GULFPORT,,USA", "GULFPORT, USA"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.location + std::string(",src,0,0,0,0,10") + rest + epwRow("20", "50", "101200");
+        EXPECT_EQ(readText(dir, "p.epw", text).summary.location, c.name) << c.location;
+    }
+    EXPECT_EQ(readText(dir, "p.tmy3", "722020,\"\",FL,-5.0,25.817,-80.300,2400\n"
+                                      "Date (MM/DD/YYYY),Time (HH:MM),RHum (%),Pressure (mbar),Dry-bulb (C)\n"
+                                      "01/01/1995,01:00,90,1020,19.4\n")
+                  .summary.location,
+              "FL");
+}
+
 TEST(WeatherInput, Tmy3ColumnsFoundByName) {
     test::TempDir dir;
     Read r = readText(dir, "m.tmy3",

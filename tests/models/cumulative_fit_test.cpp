@@ -68,6 +68,27 @@ TEST(CumulativeFit, TwoSeasonClimateBendsBothWays) {
     EXPECT_NEAR(evaluateFitted(fit, 14.5f), 50.0f, 1.0f);
 }
 
+// One measured year at tenths of a degree (classes -10 to 32, as a PRB file
+// holds them): the best low-degree curves dip a little and must be pulled
+// back to rising, within the few refining steps there are.
+TEST(CumulativeFit, MeasuredYearIsPulledBackToRising) {
+    const float shares[] = {0.0114f, 0.0342f, 0.0342f, 0.0571f, 0.1370f, 0.0457f, 0.2169f, 0.3196f, 0.4795f,
+                            0.7534f, 1.0388f, 0.8562f, 1.2329f, 1.4726f, 1.6553f, 1.4498f, 1.9178f, 1.4612f,
+                            2.2032f, 1.9292f, 2.6712f, 2.1233f, 2.8653f, 2.2717f, 3.7557f, 3.4018f, 4.2009f,
+                            4.2922f, 5.8447f, 5.9932f, 8.0479f, 6.6667f, 6.8950f, 4.8516f, 4.9201f, 3.4361f,
+                            3.3562f, 2.5342f, 2.2603f, 1.4041f, 0.7534f, 0.1256f, 0.0228f};
+    Series s;
+    float sum = 0;
+    for (std::size_t i = 0; i < std::size(shares); ++i) {
+        s.values.push_back(-10.0f + static_cast<float>(i));
+        s.sums.push_back(sum += shares[i]);
+    }
+    const FittedCurve fit = fitCumulativeCurve(s.values, s.sums);
+    ASSERT_TRUE(fit.rational) << "no rational curve qualified";
+    EXPECT_GE(fit.rSquared, 0.999f);
+    expectFollows(fit, s);
+}
+
 TEST(CumulativeFit, CutsAtTheFirstHundredAndTheLastZero) {
     // Classes 0..3 hold nothing, 29 on reaches 100.
     Series s = seriesOf(0, 35, [](double x) { return x < 3.5 ? 0.0 : x > 29.5 ? 1.0 : (x - 3.5) / 26; });

@@ -67,6 +67,7 @@ TEST(ReportHostile, PlausibleFilesRankOkAndOthersAreSuspect) {
     for (const auto& c : cases) {
         const Json& s = stationNamed(j, c.file);
         EXPECT_EQ(s["status"], c.status) << c.file;
+        EXPECT_EQ(s["wei"], s["shares"]["ps"]["percent"]) << c.file;
         if (std::string(c.status) == "ok") {
             EXPECT_EQ(s["eei"], good["eei"]) << c.file;
             EXPECT_EQ(s["wei"], good["wei"]) << c.file;
@@ -79,6 +80,11 @@ TEST(ReportHostile, PlausibleFilesRankOkAndOthersAreSuspect) {
     }
     EXPECT_EQ(good["eei"], 70.44753);
     EXPECT_EQ(good["wei"], 55.49746);
+
+    // Indices of 1000 and more are numbers in CSV too, without the screen's overflow mark.
+    EXPECT_EQ(stationNamed(j, "fold.crs")["wei"], 83246.19531);
+    const ReportRun csv = report({"--format", "csv", "--station", "fold.crs"}, dir.path());
+    EXPECT_NE(csv.out.find(", not 100\",83246.19531,105671.14844,"), std::string::npos) << csv.out;
 }
 
 // One number for one quantity: the PS's share is WEI, and EEI is printed as

@@ -8,11 +8,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
+const { execFile, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const { promisify } = require('node:util');
 const puppeteer = require('puppeteer-core');
 
 const pageDir = process.env.TEMBRIX_WEB_DIR;
@@ -194,6 +195,22 @@ test('a key script in the address gives tembrix-script screens pixel for pixel',
       await page.close();
     });
   }
+});
+
+// Chromium's own screenshot, without a driver: its virtual time runs the
+// program, but its IndexedDB never answers.
+test('Chromium\'s own headless screenshot of a 640 x 480 window equals tembrix-script\'s PNG', async () => {
+  const dir = tempDir();
+  const shot = path.join(dir, 'shot.png');
+  const args = ['--headless', '--disable-gpu', '--hide-scrollbars', '--user-data-dir=' + path.join(dir, 'profile'),
+                '--window-size=640,480', '--force-device-scale-factor=1', '--virtual-time-budget=15000',
+                '--screenshot=' + shot, origin + '/index.html' + bareQuery(kJointKeys)];
+  if (process.getuid?.() === 0) args.unshift('--no-sandbox');
+  // Not execFileSync: this process serves the page.
+  await promisify(execFile)(chromiumPath(), args, { timeout: 60000 });
+  const result = await comparePngs(fs.readFileSync(shot), scriptRun(kJointKeys).png);
+  assert.deepEqual(result.a, result.b, 'sizes');
+  assert.equal(result.differ, 0, 'pixels that differ from tembrix-script, within x, y ' + result.box);
 });
 
 test('real key events reach the program, which sleeps while it waits for one', async (t) => {

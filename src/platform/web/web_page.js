@@ -27,6 +27,8 @@ var tembrixPageSetup = (function () {
     'Home', 'End', 'PageUp', 'PageDown', 'Insert', 'Delete',
     'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10']);
   const kWeatherFile = /\.(epw|tmy3|csv)$/i;
+  // How long the working directory's store may take to answer at start.
+  const kStorageWaitMs = 5000;
 
   const params = new URLSearchParams(location.search);
   const bare = params.get('bare') === '1';
@@ -355,13 +357,30 @@ var tembrixPageSetup = (function () {
   (Module.preRun = Module.preRun || []).push(() => {
     FS.mkdir(kUploadDir);
     FS.mkdir(kWorkDir);
-    FS.mount(IDBFS, {}, kWorkDir);
     addRunDependency('tembrix-files');
-    FS.syncfs(true, (error) => {
+    let started = false;
+    const start = (error) => {
+      if (started) return;
+      started = true;
       if (error) report('Your files cannot be kept in this browser (' + error + '); they last until the page is closed.');
       savedSignature = signature();
       listFiles();
       removeRunDependency('tembrix-files');
+    };
+    // Some browsers never answer IndexedDB (Chromium's own headless
+    // screenshots under virtual time, for one): the program starts anyway,
+    // on files of this page only. The store is mounted only once it has
+    // answered, so a late answer cannot replace or remove those files.
+    const wait = setTimeout(() => start('its storage does not answer'), kStorageWaitMs);
+    IDBFS.getDB(kWorkDir, (error) => {
+      if (started) return;
+      clearTimeout(wait);
+      if (error) {
+        start(error);
+        return;
+      }
+      FS.mount(IDBFS, {}, kWorkDir);
+      FS.syncfs(true, start);
     });
   });
   Module.onRuntimeInitialized = () => {
