@@ -9,6 +9,7 @@
 #include "data/station_catalogue.h"
 #include "data/weather_conversion.h"
 #include "textio/blanks.h"
+#include "textio/cp437.h"
 #include "textio/gcc_false_positives.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
@@ -56,7 +57,7 @@ private:
 
 void showConversionFailure(Console& con, const ConversionError& e) {
     writeMessage(con, kMessageRow,
-                 "Weather file " + e.file() + (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
+                 "Weather file " + fileNameInProgram(e.file()) + (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
     writeMessage(con, kMessageRow + 1, e.problem());
     writeMessage(con, kMessageRow + 2, "Hit any key to return to the menu");
     con.waitKey();
@@ -68,7 +69,7 @@ void showConversionFailure(Console& con, const ConversionError& e) {
 void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     std::filesystem::path path(con.files().onDisk(typed));
     if (path.is_relative()) path = con.files().workDir / path;
-    ConversionProgressLine progress(con, path.filename().string());
+    ConversionProgressLine progress(con, fileNameInProgram(path.filename().string()));
     const ConvertedStation station = convertWeatherFile(
         path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
     state.dataFile = station.dataFile;

@@ -13,6 +13,7 @@
 #include "data/station_files.h"
 #include "data/weather_input.h"
 #include "textio/ascii_case.h"
+#include "textio/cp437.h"
 #include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
 
@@ -175,6 +176,8 @@ std::string weatherFileCode(std::string_view fileName) {
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
                                     const ConversionProgress& progress) {
     const std::string name = weatherFile.filename().string();
+    // The headers are program text, as the name was typed.
+    const std::string typedName = fileNameInProgram(name);
     std::error_code ec;
     const fs::file_status status = fs::status(weatherFile, ec);
     if (!fs::exists(status)) throw ConversionError(name, 0, "no such file");
@@ -184,7 +187,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     const std::string method = methodLine(weatherFile);
     std::optional<std::string> code;
     for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
-        const CodeState state = stateOf(dir, candidate, name, method, weatherTime);
+        const CodeState state = stateOf(dir, candidate, typedName, method, weatherTime);
         if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
             return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours};
         if (state.use != CodeUse::Other) {
@@ -211,7 +214,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
 
     const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({name}, summary.rows, summary.valid), method};
+                               sourceLine({typedName}, summary.rows, summary.valid), method};
     try {
         writeStationFiles(bins, header, dir, *code);
     } catch (const RunError& e) {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/command_line.h"
+#include "textio/cp437.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "tools/hour_filter.h"
@@ -167,7 +168,7 @@ private:
 
 std::string sourceOf(const std::vector<WeatherFileSummary>& files, std::int64_t rows, std::int64_t valid) {
     std::vector<std::string> names;
-    for (const WeatherFileSummary& f : files) names.push_back(f.path.filename().string());
+    for (const WeatherFileSummary& f : files) names.push_back(fileNameInProgram(f.path.filename().string()));
     return sourceLine(names, rows, valid);
 }
 

@@ -80,6 +80,8 @@ TEST(GoldenDiff, AddedRemovedAndDistantChanges) {
         // Changes more than two contexts apart make two hunks.
         {"1\n2\n3\n4\n5\n6\n7\n8\n9\n", "x\n2\n3\n4\n5\n6\n7\n8\ny\n",
          "@@ -1,3 +1,3 @@\n-1\n+x\n?^\n 2\n 3\n@@ -7,3 +7,3 @@\n 7\n 8\n-9\n+y\n?^\n"},
+        // A changed line among repeated ones is shown in its own place.
+        {"p\nX\np\np\nq\n", "p\np\np\np\nq\n", "@@ -1,4 +1,4 @@\n p\n-X\n+p\n?^\n p\n p\n"},
         // Box characters count as one column each.
         {"\xe2\x94\x82" "ab\n", "\xe2\x94\x82" "aX\n", "@@ -1,1 +1,1 @@\n-\xe2\x94\x82" "ab\n+\xe2\x94\x82" "aX\n?  ^\n"},
     };

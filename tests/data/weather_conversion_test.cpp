@@ -409,6 +409,20 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
     }
 }
 
+// A name typed in code page 437 ("Z\x81rich", u umlaut) is UTF-8 on disk and
+// comes back as typed in the title and in a failure.
+TEST(UserWeatherFile, NamesShowAsTyped) {
+    Session s;
+    s.dir.write("Z\xC3\xBCrich.epw", std::string(kEpwHeader) + epwRow("20", "50") + epwRow("21", "60"));
+    const ScriptOutcome map = s.run("Z\x81rich.epw", "5{Enter}a{Enter}1{Enter}");
+    ASSERT_EQ(map.screen.mode, 12) << map.error;
+    EXPECT_NE(test::rowBytes(map.screen, 2).find("based on Z\x81rich.epw, 2 hours"), std::string::npos)
+        << test::rowBytes(map.screen, 2);
+    const ScriptOutcome missing = s.run("Z\x81rich.tmy3", "{snap}x9{Enter}");
+    ASSERT_EQ(missing.snaps.size(), 1u) << missing.error;
+    EXPECT_EQ(test::cellsAt(missing.snaps[0], 21, 4, 28), "Weather file Z\x81rich.tmy3:");
+}
+
 TEST(UserWeatherFile, UnreadableFileChangesNothing) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads everything";
     Session s;

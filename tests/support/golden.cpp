@@ -31,9 +31,25 @@ struct Edit {
     std::size_t a, b;  // line indices into expected and actual
 };
 
-// The longest common subsequence of the lines, as an edit script. Screens
-// have at most 30 lines, so the quadratic table is small.
+// The edit script from the expected lines to the actual ones. Texts of as
+// many lines, as two pictures of one screen are, are compared row by row, so
+// a changed row stays in its place among rows that repeat; a longest common
+// subsequence would match it away and show the change rows apart. Otherwise
+// the longest common subsequence: screens have at most 30 lines, so the
+// quadratic table is small.
 std::vector<Edit> editScript(const std::vector<std::string_view>& a, const std::vector<std::string_view>& b) {
+    if (a.size() == b.size()) {
+        std::vector<Edit> edits;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            if (a[k] == b[k]) {
+                edits.push_back({' ', k, k});
+            } else {
+                edits.push_back({'-', k, k});
+                edits.push_back({'+', k + 1, k});
+            }
+        }
+        return edits;
+    }
     std::vector<std::vector<int>> lcs(a.size() + 1, std::vector<int>(b.size() + 1, 0));
     for (std::size_t i = a.size(); i-- > 0;)
         for (std::size_t j = b.size(); j-- > 0;)
