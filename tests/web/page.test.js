@@ -197,6 +197,15 @@ test('a key script in the address gives tembrix-script screens pixel for pixel',
   }
 });
 
+test('a date that is no day of the calendar is refused with a message, as tembrix-script refuses it', async () => {
+  for (const bad of ['13-45-2026', '2026-12-23']) {
+    const page = await openPage('?bare=1&keys=%7BEnter%7D&date=' + bad);
+    assert.equal(await page.$eval('#status', (e) => e.textContent),
+                 'date: ' + bad + ' is no day of the calendar (MM-DD-YYYY); today\'s is shown');
+    await page.close();
+  }
+});
+
 // Chromium's own screenshot, without a driver: its virtual time runs the
 // program, but its IndexedDB never answers.
 test('Chromium\'s own headless screenshot of a 640 x 480 window equals tembrix-script\'s PNG', async () => {

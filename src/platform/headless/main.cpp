@@ -35,20 +35,6 @@ constexpr const char* kUsage =
     "  --version  show the version\n"
     "Exit status: 0 done, 1 a run-time error ended the program, 2 bad arguments.\n";
 
-// MM-DD-YYYY naming a day of the calendar: 02-29 only in leap years.
-bool validDate(const std::string& d) {
-    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
-    for (int i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (d[i] < '0' || d[i] > '9') return false;
-    const int month = std::stoi(d.substr(0, 2));
-    const int day = std::stoi(d.substr(3, 2));
-    const int year = std::stoi(d.substr(6, 4));
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12) return false;
-    return day >= 1 && day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +64,8 @@ int main(int argc, char** argv) {
         options.dir = dir;
     }
     if (date) {
-        if (!validDate(*date)) return commandLine.usageError("--date needs MM-DD-YYYY, got " + *date, std::cerr);
+        if (!tembrix::validDate(*date))
+            return commandLine.usageError("--date needs MM-DD-YYYY, got " + *date, std::cerr);
         options.date = *date;
     }
     if (keys) {

@@ -9,6 +9,7 @@
 
 #include "app/start_up.h"
 #include "data/weather_conversion.h"
+#include "host/local_date.h"
 #include "platform/web/web_host.h"
 #include "screen/font.h"
 #include "textio/text_file.h"
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     } catch (const std::invalid_argument& e) {
         std::cerr << "keys: " << e.what() << '\n';
         options.script.clear();
+    }
+    if (!options.date.empty() && !validDate(options.date)) {
+        std::cerr << "date: " << options.date << " is no day of the calendar (MM-DD-YYYY); today's is shown\n";
+        options.date.clear();
     }
     if (chdir(kWorkDir) != 0) std::cerr << "cannot enter " << kWorkDir << '\n';
     ProgramResult result;

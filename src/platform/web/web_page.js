@@ -339,7 +339,7 @@ var tembrixPageSetup = (function () {
     const args = [];
     if (params.has('keys')) args.push('--keys', params.get('keys'));
     const date = params.get('date');
-    if (date && /^\d\d-\d\d-\d{4}$/.test(date)) args.push('--date', date);
+    if (date) args.push('--date', date);
     if (params.get('mono') === '1') args.push('--mono');
     return args;
   }
