@@ -69,8 +69,11 @@ WindowHost::WindowHost(const Font& font, WindowOptions options) : font_(font), o
         sdlFailure("cannot open a window");
     }
     SDL_SetWindowMinimumSize(window_, kGraphicsWidth, kGraphicsHeight);
-    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface || surface->format->BytesPerPixel != 4) {
+    // At twice the size and more SDL's surface would be the largest part of
+    // the program's memory: under X the server scales a 1x frame instead.
+    if (driver == "x11" && scale >= 2) scaled_ = XScaledWindow::open(window_);
+    const SDL_Surface* surface = scaled_ ? nullptr : SDL_GetWindowSurface(window_);
+    if (!scaled_ && (!surface || surface->format->BytesPerPixel != 4)) {
         const std::string error = surface ? "the display has fewer than 24-bit colours" : SDL_GetError();
         SDL_DestroyWindow(window_);
         SDL_Quit();
@@ -82,6 +85,7 @@ WindowHost::WindowHost(const Font& font, WindowOptions options) : font_(font), o
 }
 
 WindowHost::~WindowHost() {
+    scaled_.reset();  // its pictures and pixmap go while the window and the connection last
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -133,24 +137,34 @@ void WindowHost::renderCurrent() {
 // Brings the window up to the frame and the cursor phase: only the rows that
 // changed, or everything when whole or when the placement moved.
 void WindowHost::refresh(bool whole) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface || surface->format->BytesPerPixel != 4) return;
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    const PixelTarget target{static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, surface->w, surface->h};
-    const SDL_PixelFormat& f = *surface->format;
-    const PixelLayout layout{f.Rshift, f.Gshift, f.Bshift, f.Amask};
-    const Placement place = placeScreen(surface->w, surface->h, frameWidth_, frameHeight_);
+    int width = 0, height = 0;
+    SDL_Surface* surface = nullptr;
+    if (scaled_) {
+        SDL_GetWindowSizeInPixels(window_, &width, &height);
+    } else {
+        surface = SDL_GetWindowSurface(window_);
+        if (!surface || surface->format->BytesPerPixel != 4) return;
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        width = surface->w;
+        height = surface->h;
+    }
+    const Placement place = placeScreen(width, height, frameWidth_, frameHeight_);
+    // The frame is drawn at 1x when the X server scales it to the placement.
+    const Placement drawn = scaled_ ? Placement{1, 0, 0, frameWidth_, frameHeight_} : place;
+    const PixelTarget target =
+        scaled_ ? scaled_->buffer(frameWidth_, frameHeight_)
+                : PixelTarget{static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, width, height};
+    const PixelLayout layout = scaled_ ? scaled_->layout()
+                                       : PixelLayout{surface->format->Rshift, surface->format->Gshift,
+                                                     surface->format->Bshift, surface->format->Amask};
     CursorMark wanted = cursor_;
     wanted.shown = cursorVisible_ && phase_.cursor;
 
-    std::vector<SDL_Rect> rects;
-    const SDL_Rect bounds{0, 0, surface->w, surface->h};
+    std::vector<RowSpan> bands;  // the frame's rows painted, when not all of them
+    bool all = false;
     auto paint = [&](RowSpan rows) {
-        paintRows(rows, target, layout);
-        const SDL_Rect band{place.x, place.y + rows.first * place.scale, place.width,
-                            (rows.last - rows.first) * place.scale};
-        SDL_Rect visible;
-        if (SDL_IntersectRect(&band, &bounds, &visible)) rects.push_back(visible);
+        paintRows(rows, drawn, target, layout);
+        bands.push_back(rows);
     };
     auto cursorLines = [](const CursorMark& m) {
         const int top = (m.row - 1) * kCellHeight;
@@ -164,12 +178,13 @@ void WindowHost::refresh(bool whole) {
         for (int y = 0; y < target.height; ++y)
             std::fill_n(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch, target.width, layout.alpha);
         drawnCursor_ = wanted;
-        if (command || haveScreen_) paintRows({0, frameHeight_}, target, layout);
-        rects = {bounds};
+        if (command || haveScreen_) paintRows({0, frameHeight_}, drawn, target, layout);
+        all = true;
     } else {
-        const PixelRect cover = drawnCursor_.shown ? cursorRect(place, drawnCursor_.row, drawnCursor_.col) : PixelRect{};
+        const PixelRect cover =
+            drawnCursor_.shown ? cursorRect(drawn, drawnCursor_.row, drawnCursor_.col) : PixelRect{};
         const RowSpan band = command ? changedRows(commandShown_, commandFrame_, frameWidth_)
-                                     : changedRowsOnTarget(frame_, place, target, layout, cover);
+                                     : changedRowsOnTarget(frame_, drawn, target, layout, cover);
         const CursorMark old = std::exchange(drawnCursor_, wanted);
         if (!band.empty()) paint(band);
         if (old != wanted) {
@@ -187,21 +202,35 @@ void WindowHost::refresh(bool whole) {
     shownIsCommand_ = command;
     shownWidth_ = frameWidth_;
     shownHeight_ = frameHeight_;
-    if (!rects.empty() && !options_.snapshotPath.empty()) writeSnapshot(target, layout);
+    if ((all || !bands.empty()) && !options_.snapshotPath.empty()) writeSnapshot(target, layout, place, width, height);
+    if (scaled_) {
+        if (all) scaled_->showWhole(place, width, height);
+        for (const RowSpan rows : bands) scaled_->show(rows, place);
+        return;
+    }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect bounds{0, 0, width, height};
+    std::vector<SDL_Rect> rects;
+    if (all) rects = {bounds};
+    for (const RowSpan rows : bands) {
+        const SDL_Rect band{place.x, place.y + rows.first * place.scale, place.width,
+                            (rows.last - rows.first) * place.scale};
+        SDL_Rect visible;
+        if (SDL_IntersectRect(&band, &bounds, &visible)) rects.push_back(visible);
+    }
     if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
-// The frame's rows into the window, and the cursor where it falls in them.
-void WindowHost::paintRows(RowSpan rows, const PixelTarget& target, const PixelLayout& layout) {
+// The frame's rows into the target at the placement, and the cursor where it falls in them.
+void WindowHost::paintRows(RowSpan rows, const Placement& place, const PixelTarget& target, const PixelLayout& layout) {
     if (command_)
-        scaleRows(commandFrame_, frameWidth_, rows, placed_, target, layout);
+        scaleRows(commandFrame_, frameWidth_, rows, place, target, layout);
     else
-        scaleRows(frame_, rows, placed_, target, layout);
+        scaleRows(frame_, rows, place, target, layout);
     if (!drawnCursor_.shown) return;
     const int top = (drawnCursor_.row - 1) * kCellHeight;
     if (top + kCellHeight <= rows.first || top >= rows.last) return;
-    const PixelRect r = cursorRect(placed_, drawnCursor_.row, drawnCursor_.col);
+    const PixelRect r = cursorRect(place, drawnCursor_.row, drawnCursor_.col);
     const std::uint32_t c = drawnCursor_.colour;
     const std::uint32_t pixel = layout.alpha | (((c >> 16) & 0xFF) << layout.redShift) |
                                 (((c >> 8) & 0xFF) << layout.greenShift) | ((c & 0xFF) << layout.blueShift);
@@ -210,18 +239,27 @@ void WindowHost::paintRows(RowSpan rows, const PixelTarget& target, const PixelL
             target.pixels[static_cast<std::ptrdiff_t>(y) * target.pitch + x] = pixel;
 }
 
-void WindowHost::writeSnapshot(const PixelTarget& target, const PixelLayout& layout) {
+// The window as it shows, width x height pixels: the surface itself, or the
+// 1x frame as the X server scales it to the placement, black around it.
+void WindowHost::writeSnapshot(const PixelTarget& target, const PixelLayout& layout, const Placement& place, int width,
+                               int height) {
+    auto shown = [&](int x, int y) -> std::uint32_t {
+        if (!scaled_) return target.pixels[static_cast<std::ptrdiff_t>(y) * target.pitch + x];
+        if (x < place.x || y < place.y || x >= place.x + place.width || y >= place.y + place.height) return 0;
+        return target.pixels[static_cast<std::ptrdiff_t>((y - place.y) / place.scale) * target.pitch +
+                             (x - place.x) / place.scale];
+    };
     std::vector<std::uint8_t> rgb;
-    rgb.reserve(static_cast<std::size_t>(target.width) * target.height * 3);
-    for (int y = 0; y < target.height; ++y)
-        for (int x = 0; x < target.width; ++x) {
-            const std::uint32_t p = target.pixels[static_cast<std::ptrdiff_t>(y) * target.pitch + x];
+    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = shown(x, y);
             rgb.push_back(static_cast<std::uint8_t>(p >> layout.redShift));
             rgb.push_back(static_cast<std::uint8_t>(p >> layout.greenShift));
             rgb.push_back(static_cast<std::uint8_t>(p >> layout.blueShift));
         }
     try {
-        writeRgbPng(options_.snapshotPath, target.width, target.height, rgb);
+        writeRgbPng(options_.snapshotPath, width, height, rgb);
     } catch (const std::exception& e) {
         std::cerr << "tembrix-window: " << e.what() << "; no more snapshots\n";
         options_.snapshotPath.clear();
@@ -251,7 +289,12 @@ bool WindowHost::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
     case SDL_WINDOWEVENT_CLOSE: throw HostClosed{};
     case SDL_WINDOWEVENT_SIZE_CHANGED: refresh(true); break;
-    case SDL_WINDOWEVENT_EXPOSED: SDL_UpdateWindowSurface(window_); break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        if (scaled_)
+            scaled_->showAgain();
+        else
+            SDL_UpdateWindowSurface(window_);
+        break;
     default: break;
     }
     return true;

@@ -1,14 +1,16 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/command_choice.h"
+#include "host/host.h"
 #include "platform/window/window_frame.h"
 #include "platform/window/x_error_filter.h"
+#include "platform/window/x_scaled_window.h"
 #include "screen/font.h"
-#include "host/host.h"
 #include "screen/pc_screen.h"
 
 struct SDL_Window;
@@ -56,8 +58,9 @@ private:
 
     void renderCurrent();
     void refresh(bool whole);
-    void paintRows(RowSpan rows, const PixelTarget& target, const PixelLayout& layout);
-    void writeSnapshot(const PixelTarget& target, const PixelLayout& layout);
+    void paintRows(RowSpan rows, const Placement& place, const PixelTarget& target, const PixelLayout& layout);
+    void writeSnapshot(const PixelTarget& target, const PixelLayout& layout, const Placement& place, int width,
+                       int height);
     void updateBlink();
     int waitMilliseconds() const;
     void handleProgramEvent(const SDL_Event& event);
@@ -70,13 +73,15 @@ private:
     WindowOptions options_;
     XErrorFilter xErrors_;  // from before SDL starts until after it quits
     SDL_Window* window_ = nullptr;
+    std::unique_ptr<XScaledWindow> scaled_;  // the X server scales the frame, else SDL's surface holds it scaled
 
     PcScreen screen_;                   // the program's screen as last presented, without its graphics plane
     bool haveScreen_ = false;
     CommandScreen* command_ = nullptr;  // shown instead while a command runs
     // What is to be shown (without the cursor): the program's screen in its
     // 16 colour numbers, two a byte; what the window shows of it is compared
-    // with the window's surface, the only full-colour copy. A command's screen
+    // with the window's pixels (SDL's surface, or the 1x buffer the X server
+    // scales), the only full-colour copy. A command's screen
     // (which has other colours) is kept in 0xRRGGBB, with what is shown of it,
     // only while it runs.
     NibbleFrame frame_;
