@@ -14,14 +14,16 @@ set(TEMBRIX_MAN_NAME_tembrix-report "WEI, EEI and their accounting of one design
 
 set(man_pages)
 foreach(program ${TEMBRIX_PROGRAMS})
-  set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+  # Compressed without a name or time stamp, as Debian ships man pages.
+  set(page ${CMAKE_BINARY_DIR}/man/${program}.1.gz)
   add_custom_command(
     OUTPUT ${page}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
             ${HELP2MAN} --no-info --section=1 "--name=${TEMBRIX_MAN_NAME_${program}}"
             --version-string=${PROJECT_VERSION} "--source=tembrix ${PROJECT_VERSION}"
-            --output=${page} $<TARGET_FILE:${program}>
+            --output=${CMAKE_BINARY_DIR}/man/${program}.1 $<TARGET_FILE:${program}>
+    COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/man/${program}.1
     DEPENDS ${program}
     COMMENT "Man page of ${program}"
     VERBATIM)

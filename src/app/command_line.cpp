@@ -37,7 +37,7 @@ std::optional<int> CommandLine::parse(int argc, const char* const* argv, std::os
 }
 
 int CommandLine::usageError(std::string_view message, std::ostream& err) const {
-    err << program_ << ": " << printableText(message) << "\n(" << program_ << " --help tells how to use it)\n"
+    err << program_ << ": " << printableUtf8Text(message) << "\n(" << program_ << " --help tells how to use it)\n"
         << std::flush;
     return 2;
 }

@@ -9,4 +9,9 @@ namespace tembrix {
 // so a file name cannot move the cursor or change the terminal's state.
 std::string printableText(std::string_view text);
 
+// The same for a UTF-8 terminal (standard error): the two-byte forms of the
+// C1 controls (U+0080 to U+009F, among them CSI) become '?' as well. Other
+// bytes stay, so a name's UTF-8 letters still show.
+std::string printableUtf8Text(std::string_view text);
+
 }  // namespace tembrix

@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
     const int status = tembrix::runReport(args, std::cout, std::cerr, files);
     if (status == 1)
         if (const std::string note = tembrix::dataDirNote(data); !note.empty())
-            std::cerr << "tembrix-report: " << tembrix::printableText(note) << "\n";
+            std::cerr << "tembrix-report: " << tembrix::printableUtf8Text(note) << "\n";
     return status;
 }

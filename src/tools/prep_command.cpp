@@ -144,12 +144,12 @@ public:
         auto now = std::chrono::steady_clock::now();
         if (now - started_ < delay_) return;
         if (shown_ && now - lastShown_ < std::chrono::milliseconds(200)) return;
-        err_ << "\rreading " << printableText(file_) << ": " << count << " rows" << std::flush;
+        err_ << "\rreading " << printableUtf8Text(file_) << ": " << count << " rows" << std::flush;
         shown_ = true;
         lastShown_ = now;
     }
     void finish(std::int64_t count) {
-        if (shown_) err_ << "\rreading " << printableText(file_) << ": " << count << " rows, done\n" << std::flush;
+        if (shown_) err_ << "\rreading " << printableUtf8Text(file_) << ": " << count << " rows, done\n" << std::flush;
         shown_ = false;
     }
     // Ends the progress line before an error message.
@@ -184,7 +184,7 @@ StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSumm
 }
 
 void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
-    out << printableText(s.path.string()) << ": " << formatName(s.format) << ", " << s.rows << " hours read, " << s.valid
+    out << printableUtf8Text(s.path.string()) << ": " << formatName(s.format) << ", " << s.rows << " hours read, " << s.valid
         << " valid, " << s.missing + s.impossible << " skipped (" << s.missing << " missing, " << s.impossible
         << " impossible)";
     if (s.pressureFromElevation)
@@ -232,14 +232,14 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                           options.station);
     } catch (const InputError& e) {
         progress.abandon();
-        err << printableText(e.what()) << "\n";
+        err << printableUtf8Text(e.what()) << "\n";
         return 1;
     } catch (const RunError& e) {
-        err << "tembrix-prep: writing into " << printableText(options.out.string()) << ": " << printableText(e.what())
+        err << "tembrix-prep: writing into " << printableUtf8Text(options.out.string()) << ": " << printableUtf8Text(e.what())
             << "\n";
         return 1;
     } catch (const std::filesystem::filesystem_error& e) {
-        err << "tembrix-prep: " << printableText(e.what()) << "\n";
+        err << "tembrix-prep: " << printableUtf8Text(e.what()) << "\n";
         return 1;
     }
 
@@ -250,7 +250,7 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             << " valid hours kept\n";
     out << "Station " << options.station << ": " << bins.hours() << (options.filter.keepsAll() ? " valid" : "")
         << " hours of " << rows << " read, in " << bins.cellCount() << " temperature / humidity cells\n";
-    out << "Wrote into " << printableText(options.out.string()) << ": " << crs;
+    out << "Wrote into " << printableUtf8Text(options.out.string()) << ": " << crs;
     for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
                               PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
         out << ", " << prbFileName(v, crs);

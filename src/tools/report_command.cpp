@@ -303,7 +303,7 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) {
-        err << "tembrix-report: --png " << printableText(pngDir) << ": cannot make the directory\n";
+        err << "tembrix-report: --png " << printableUtf8Text(pngDir) << ": cannot make the directory\n";
         return false;
     }
     const Font* font = nullptr;
@@ -325,8 +325,8 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
         s.pngFiles = charts.written;
         s.chartErrors = charts.errors;
         for (const std::string& e : charts.errors)
-            err << "tembrix-report: " << printableText(s.name) << " (" << printableText(s.dataFile)
-                << "): " << printableText(e) << "\n";
+            err << "tembrix-report: " << printableUtf8Text(s.name) << " (" << printableUtf8Text(s.dataFile)
+                << "): " << printableUtf8Text(e) << "\n";
     }
     return true;
 }
@@ -353,7 +353,7 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } catch (const UsageError& e) {
         return commandLine.usageError(e.what(), err);
     } catch (const ReportError& e) {
-        err << "tembrix-report: " << printableText(e.what()) << "\n";
+        err << "tembrix-report: " << printableUtf8Text(e.what()) << "\n";
         return 1;
     }
 
@@ -361,8 +361,8 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     for (StationTask& t : tasks) {
         runStation(t, report.design, files);
         if (t.report.status == StationStatus::Failed || t.report.status == StationStatus::Suspect) {
-            err << "tembrix-report: " << printableText(t.report.name) << " (" << printableText(t.report.dataFile)
-                << "): " << printableText(t.report.message) << "\n";
+            err << "tembrix-report: " << printableUtf8Text(t.report.name) << " (" << printableUtf8Text(t.report.dataFile)
+                << "): " << printableUtf8Text(t.report.message) << "\n";
             failed = true;
         }
     }

@@ -84,16 +84,16 @@ int main(int argc, char** argv) {
     try {
         const tembrix::ScriptOutcome outcome = tembrix::runScript(options);
         if (outcome.exitCode == 1) {
-            std::cerr << (outcome.errorFile.empty() ? "" : tembrix::printableText(outcome.errorFile) + ": ")
-                      << tembrix::printableText(outcome.error) << "\n";
+            std::cerr << (outcome.errorFile.empty() ? "" : tembrix::printableUtf8Text(outcome.errorFile) + ": ")
+                      << tembrix::printableUtf8Text(outcome.error) << "\n";
             if (const std::string note = tembrix::dataDirNote(data); !note.empty())
-                std::cerr << "tembrix-script: " << tembrix::printableText(note) << "\n";
+                std::cerr << "tembrix-script: " << tembrix::printableUtf8Text(note) << "\n";
         }
         return outcome.exitCode;
     } catch (const std::invalid_argument& e) {
         return commandLine.usageError(e.what(), std::cerr);
     } catch (const std::exception& e) {
-        std::cerr << "tembrix-script: " << tembrix::printableText(e.what()) << "\n";
+        std::cerr << "tembrix-script: " << tembrix::printableUtf8Text(e.what()) << "\n";
         return 1;
     }
 }
