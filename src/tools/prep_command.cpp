@@ -50,7 +50,7 @@ constexpr const char* kUsage =
     "                       YYYY-MM-DD HH:MM or MM/DD/YYYY HH:MM (needed by\n"
     "                       --months and --hours for a CSV)\n"
     "  --threads N          read a large file on N threads (default: one per\n"
-    "                       core, at most 8); the files are the same for any N\n"
+    "                       core, at most 32); the files are the same for any N\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
