@@ -385,7 +385,7 @@ private:
 constexpr std::int64_t kChunkedFrom = 8 << 20;     // bytes of data rows
 constexpr std::int64_t kLeastChunk = 2 << 20;
 constexpr std::size_t kChunkBuffer = 256 << 10;
-constexpr unsigned kDefaultThreads = 32;
+constexpr unsigned kMostDefaultThreads = 32;
 
 struct Chunk {
     std::int64_t begin = 0, end = 0;  // byte range of the line starts
@@ -690,7 +690,7 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
                                   unsigned threads) {
     // One per core: on 15 cores a 143 MB file takes a quarter less time than on 8.
     // Each thread adds about 0.8 MiB of counts and buffers, so large machines stop at 32.
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kDefaultThreads);
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultThreads);
 #ifdef TEMBRIX_NO_THREADS
     threads = 1;  // a build without threads (the browser page) reads on its one thread
 #endif
