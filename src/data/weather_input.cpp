@@ -24,6 +24,7 @@
 #include "models/psychrometrics.h"
 #include "textio/ascii_case.h"
 #include "textio/blanks.h"
+#include "textio/cp437.h"
 #include "textio/float_chars.h"
 
 namespace tembrix {
@@ -197,12 +198,8 @@ std::optional<double> parseNumber(std::string_view text) {
     return value;
 }
 
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c >= ' ' && c <= '~') out += c;
-    return std::string(trim(out));
-}
+// A header's text as program text: UTF-8 or Windows-1252 in code page 437.
+std::string printable(std::string_view text) { return std::string(trim(foreignTextToCp437(trim(text)))); }
 
 // The parts of a header's place name that it fills, joined by ", ".
 std::string placeName(std::initializer_list<std::string_view> parts) {
