@@ -236,7 +236,7 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeEei)) eeiPass(state, con, records, progress);
     if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records, progress);
     drawJointMapLegend(con, options);
-    writeWarningRow(con, records.check().warning(), designWarnings(state.ps, state.aws));
+    writeWarningRow(con, records.fullCheck().warning(), designWarnings(state.ps, state.aws));
 }
 
 void drawJointMapPlan(const AppState& state, Console& con, ChartFrame& frame, const std::function<void()>& drawCells) {
