@@ -1,25 +1,33 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "data/prb_file.h"
+#include "data/reading_resolution.h"
 
 namespace tembrix {
 
 // One valid hour of weather: dry bulb in degC, relative humidity in per cent,
 // station pressure in pascal; its month and hour when the reader was asked
-// for them.
+// for them; the dew point in degC when the file gives one.
 struct HourlyObservation {
     double temperature;
     double humidity;
     double pressure;
     int month = 0;  // 1-12
     int hour = -1;  // 0-23, the hour of the record's local standard time (24:00 is 0)
+    double dewPoint = std::numeric_limits<double>::quiet_NaN();
 };
+
+// Counts are integer units so that sums of spread samples do not depend on
+// their order: an hour binned as recorded is worth this many, and the
+// samples of a spread hour (1, 10 or 100 of them) share them.
+inline constexpr std::int64_t kUnitsPerHour = 100;
 
 // Hours per whole-unit class: a flat array over the classes that weather
 // can have, and a map for any class outside them, so none is lost.
@@ -51,26 +59,37 @@ private:
 // nearest whole degree or per cent, halves to the even neighbour, as every
 // rounding of the program. Memory depends on neither the hours nor the
 // classes met. Bins filled apart (one per thread) add up to the bins of all
-// their hours.
+// their hours. Every hour is also tallied for the readings' resolution.
 class StationBins {
 public:
     StationBins();
+    // Bins that spread the hours of the coarse months of `resolution` over
+    // their reading steps, the other hours as recorded.
+    explicit StationBins(const ReadingResolution& resolution);
 
     void add(const HourlyObservation& hour);
     void add(const StationBins& other);
 
     std::int64_t hours() const { return hours_; }
-    // Hours per (temperature, humidity) cell with hours, ascending
+    std::int64_t units() const { return hours_ * kUnitsPerHour; }
+    // Units per (temperature, humidity) cell with any, ascending
     // temperature then humidity.
     std::vector<std::pair<std::pair<int, int>, std::int64_t>> cells() const;
     std::size_t cellCount() const;
-    // Hours per class of one variable.
+    // Units per class of one variable.
     const ClassCounts& classes(PrbVariable variable) const;
+    const ResolutionSurvey& survey() const { return survey_; }
+    // How these bins treat coarse readings; nothing spread when not given.
+    const ReadingResolution& resolution() const { return resolution_; }
 
 private:
-    // The wet bulb of an hour, remembered for the exact inputs: hourly
-    // records repeat few combinations of temperature, humidity and pressure.
-    double wetBulb(const HourlyObservation& hour);
+    void addSample(double temperature, double humidity, double pressure, std::int64_t units);
+    void addSpread(const HourlyObservation& hour, const SourceResolution& r);
+
+    // The wet bulb for the exact inputs, remembered: hourly records repeat
+    // few combinations of temperature, humidity and pressure. Every wet
+    // bulb of the binning is computed here.
+    double wetBulb(double temperature, double humidity, double pressure);
 
     // The inputs' bits and the result; a slot is empty while its
     // temperature has the bits of kEmptySlot (a NaN no reader gives; an hour
@@ -87,6 +106,8 @@ private:
     std::array<ClassCounts, 4> classes_;
     std::vector<WetBulbMemo> memo_;
     std::size_t memoUsed_ = 0;
+    ResolutionSurvey survey_;
+    ReadingResolution resolution_;
 };
 
 }  // namespace tembrix
