@@ -55,6 +55,12 @@ private:
     std::map<int, std::int64_t> outside_;
 };
 
+// How the wet bulb of an hour is found.
+enum class WetBulbMethod {
+    Classes,    // only as exactly as its class and its depression's class need
+    Bisection,  // to 0.001 degC every time: the reference the classes agree with
+};
+
 // Hours counted per whole-unit class: each hour's values are rounded to the
 // nearest whole degree or per cent, halves to the even neighbour, as every
 // rounding of the program. Memory depends on neither the hours nor the
@@ -62,10 +68,10 @@ private:
 // their hours. Every hour is also tallied for the readings' resolution.
 class StationBins {
 public:
-    StationBins();
+    explicit StationBins(WetBulbMethod method = WetBulbMethod::Classes);
     // Bins that spread the hours of the coarse months of `resolution` over
     // their reading steps, the other hours as recorded.
-    explicit StationBins(const ReadingResolution& resolution);
+    explicit StationBins(const ReadingResolution& resolution, WetBulbMethod method = WetBulbMethod::Classes);
 
     void add(const HourlyObservation& hour);
     void add(const StationBins& other);
@@ -83,29 +89,31 @@ public:
     const ReadingResolution& resolution() const { return resolution_; }
 
 private:
+    struct WetBulbClasses {
+        int wetBulb, depression;
+    };
+    // The classes of a wet bulb and its depression, remembered for the
+    // exact inputs: hourly records repeat many combinations of temperature,
+    // humidity and pressure. Every wet bulb of the binning is found here.
+    WetBulbClasses wetBulbClasses(double temperature, double humidity, double pressure);
     void addSample(double temperature, double humidity, double pressure, std::int64_t units);
     void addSpread(const HourlyObservation& hour, const SourceResolution& r);
 
-    // The wet bulb for the exact inputs, remembered: hourly records repeat
-    // few combinations of temperature, humidity and pressure. Every wet
-    // bulb of the binning is computed here.
-    double wetBulb(double temperature, double humidity, double pressure);
-
-    // The inputs' bits and the result; a slot is empty while its
-    // temperature has the bits of kEmptySlot (a NaN no reader gives; an hour
-    // with it is only ever computed afresh).
-    struct WetBulbMemo {
+    // The inputs' bits and the classes; one entry a slot, the last one met.
+    // A slot is empty while its temperature has the bits of kEmptySlot (a
+    // NaN no reader gives; an hour with it is never looked up).
+    struct Remembered {
         std::uint64_t temperature, humidity, pressure;
-        double wetBulb;
+        WetBulbClasses classes;
     };
     static constexpr std::uint64_t kEmptySlot = 0x7FF8'DEAD'BEEF'0000ull;
 
+    WetBulbMethod method_;
     std::int64_t hours_ = 0;
-    std::vector<std::int64_t> cells_;                        // flat, temperature by humidity
+    std::vector<std::int64_t> cells_;  // flat, temperature by humidity
     std::map<std::pair<int, int>, std::int64_t> outsideCells_;
     std::array<ClassCounts, 4> classes_;
-    std::vector<WetBulbMemo> memo_;
-    std::size_t memoUsed_ = 0;
+    std::vector<Remembered> memo_;  // made at the first hour: bins only added up need none
     ResolutionSurvey survey_;
     ReadingResolution resolution_;
 };
