@@ -53,7 +53,9 @@ public:
     std::string readKey();
     char waitKey();
     void pauseUntilKey();
-    std::string inputText(std::string_view prompt);
+    // With a fieldWidth above 0 the typed text is shown in that many columns
+    // after the prompt, scrolled so that its end and the cursor stay inside.
+    std::string inputText(std::string_view prompt, int fieldWidth = 0);
     // What the screen takes while the program waits for a key, for pointer
     // presses; a change counts as a change of the screen.
     void setKeyWait(KeyWait wait);
@@ -90,6 +92,7 @@ private:
     void drawGlyph(int row, int col, const Cell& c);
     void touch() { ++screen_.version; }
     std::string pollHost();
+    void showInputField(int row, int col, int width, const std::string& line);
     void setPixel(int x, int y, int colour);
     void drawPixelLine(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
     void lineWithPattern(double x1, double y1, double x2, double y2, int colour, std::uint16_t pattern);
