@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -168,19 +169,21 @@ TEST_F(HoustonWarmed, DifferenceMapShowsGainsOnTheWarmSideAndLossesOnTheCold) {
     const PcScreen& screen = con.screen();
     EXPECT_GT(pixelsIn(screen, {4, 12, 14}), 1000);
     EXPECT_GT(pixelsIn(screen, {1, 9, 11}), 1000);
-    // The coldest cells of the base lost their hours; the hottest of the warmed copy gained.
-    const CellShare& coldest = base.cells.front();
-    const CellShare& hottest = other.cells.back();
+    // The cells that lost and gained the most hours, in the strongest colours of their side.
+    const std::vector<CellShare> changes =
+        cellChanges(base.cells, kHoursPerYear / 100, other.cells, kHoursPerYear / 100);
+    const auto [lost, gained] = std::minmax_element(
+        changes.begin(), changes.end(), [](const CellShare& a, const CellShare& b) { return a.share < b.share; });
+    ASSERT_LT(lost->share, -10);
+    ASSERT_GT(gained->share, 10);
     // The map's world window, -15..45 degC by -5..105 %, on the pixels 50..600 by 400..40;
     // 3 pixels right of the centre, clear of the frame at -10 degC.
     const auto at = [&](const CellShare& c) {
         return screen.pixel(static_cast<int>(std::lround(50 + (c.temperature + 15) * 550 / 60)) + 3,
                             static_cast<int>(std::lround(400 - (c.humidity + 5) * 360 / 110)));
     };
-    const int lost = at(coldest);
-    const int gained = at(hottest);
-    EXPECT_TRUE(lost == 1 || lost == 9 || lost == 11) << lost;
-    EXPECT_TRUE(gained == 4 || gained == 12 || gained == 14) << gained;
+    EXPECT_EQ(at(*lost), 1) << lost->temperature << " " << lost->humidity;
+    EXPECT_EQ(at(*gained), 4) << gained->temperature << " " << gained->humidity;
     EXPECT_NE(test::rowText(screen, 1).find("Weather of [warma28.crs] against [housa28.crs]"), std::string::npos);
 }
 
