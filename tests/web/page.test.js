@@ -718,3 +718,72 @@ test('a link\'s keys run on a copy of the stored files, never written back', asy
   assert.deepEqual(stored, before, 'the stored design is as it was');
   await context.close();
 });
+
+test('a doubtful station file is kept with a warning, and a tembrix.dft that stops tembrix is offered for removal', async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openPage('?date=' + date, context);
+  const half = path.join(tempDir(), 'half.crs');
+  const lines = fs.readFileSync(path.join(fixtures, 'charts', 'joint.crs'), 'latin1').split('\r\n');
+  fs.writeFileSync(half, lines.slice(0, 100).join('\r\n') + '\r\n', 'latin1');
+  await upload(page, half);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /doubtful: Check half\.crs: its shares add up to .* not 100/);
+  assert.ok((await storedNames(page)).includes('half.crs'));
+
+  const defaults = path.join(tempDir(), 'tembrix.dft');
+  fs.writeFileSync(defaults, 'r692a28.crs\r\n');
+  await upload(page, defaults);
+  await page.reload();
+  await settled(page);
+  await page.focus('#screen');
+  await page.keyboard.press('Enter');
+  await settled(page);
+  assert.match((await screenRows(page)).join('\n'), /Hit any key to return to system/);
+  await page.keyboard.press('Space');
+  await settled(page);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /Input past end of file/);
+  await page.waitForSelector('#bad-defaults:not([hidden])');
+  await Promise.all([page.waitForNavigation(), page.click('#remove-defaults')]);
+  await settled(page);
+  assert.ok(!(await storedNames(page)).includes('tembrix.dft'));
+  assert.equal(await page.evaluate(() => document.body.dataset.program), 'waiting');
+  await context.close();
+});
+
+test('Tab moves from the screen to the panel, whose buttons take Enter themselves', async () => {
+  const page = await openPage(bareQuery('{Enter}').replace('bare=1&', ''));
+  await page.focus('#screen');
+  await page.keyboard.press('Tab');
+  const focused = await page.evaluate(() => document.activeElement.id || document.activeElement.tagName);
+  assert.notEqual(focused, 'screen', 'Tab left the screen');
+  const before = await screenRows(page);
+  await page.focus('#show-keys');
+  const shown = await page.$eval('#onscreen', (e) => e.hidden);
+  await page.keyboard.press('Enter');
+  assert.equal(await page.$eval('#onscreen', (e) => e.hidden), !shown, 'Enter on a button is the button\'s');
+  await settled(page);
+  assert.deepEqual(await screenRows(page), before, 'and the program saw no key');
+  await page.close();
+});
+
+test('without Web Locks a heartbeat in the store keeps one writer the same way', async () => {
+  const context = await browser.createBrowserContext();
+  const noLocks = async (page) => {
+    await page.evaluateOnNewDocument(() => { Object.defineProperty(navigator, 'locks', { value: undefined }); });
+    await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
+  };
+  const a = await context.newPage();
+  await noLocks(a);
+  await a.goto(origin + '/index.html?date=' + date);
+  await settled(a);
+  const b = await context.newPage();
+  await noLocks(b);
+  await b.goto(origin + '/index.html?date=' + date);
+  await b.waitForFunction(() => document.body.dataset.program === 'held');
+  await b.click('#take-over');
+  await settled(b);
+  await a.bringToFront();
+  await a.waitForFunction(() => document.body.dataset.store === 'taken-over', { timeout: 10000 });
+  await upload(a, stationCopy('late.crs'));
+  assert.ok(!(await storedNames(a)).includes('late.crs'), 'the tab taken over wrote');
+  await context.close();
+});
