@@ -787,3 +787,22 @@ test('without Web Locks a heartbeat in the store keeps one writer the same way',
   assert.ok(!(await storedNames(a)).includes('late.crs'), 'the tab taken over wrote');
   await context.close();
 });
+
+test('on a cumulative chart a click beside the cross hair is one arrow, and holding it repeats', async () => {
+  const chart = '{Enter}5{Enter}d{Enter}';
+  const page = await openPage(bareQuery(chart));
+  const box = await (await page.$('#screen')).boundingBox();
+  await page.mouse.click(box.x + 100, box.y + 240);
+  await settled(page);
+  await assertSameScreen(page, scriptRun(chart + '{Left}').png, 'one Left');
+  const readout = async () => Number(/([-\d.]+) \u00b0C/.exec((await screenRows(page))[6])[1]);
+  const before = await readout();
+  await page.mouse.move(box.x + 600, box.y + 240);
+  await page.mouse.down();
+  await new Promise((resolve) => setTimeout(resolve, 800));
+  await page.mouse.up();
+  await settled(page);
+  const moved = Math.round((await readout() - before) * 10);
+  assert.ok(moved >= 3, 'held for 0.8 s, the cross hair moved ' + moved + ' steps right');
+  await page.close();
+});
