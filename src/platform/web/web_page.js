@@ -841,7 +841,8 @@ var tembrixPageSetup = (function () {
       report('There is no design to keep now.');
       return;
     }
-    report('Your design is kept, as Quit keeps it.');
+    report(mode === 'kept' ? 'Your design is kept, as Quit keeps it.'
+                           : 'Your design is written, but this tab keeps nothing in the browser\'s store.');
     listFiles();
     saveSoon();
   }
