@@ -472,6 +472,7 @@ test('at 800 x 600 and 1920 x 960 the screen fits, and fills 90 % of the height 
     const wide = await page.evaluate(() => document.documentElement.scrollWidth);
     assert.ok(box.x >= 0 && box.x + box.width <= width && wide <= width, width + ' x ' + height + ': cut off');
     if (width === 1920) assert.ok(box.height >= 0.9 * room, 'the screen is ' + box.height + ' px high of ' + room);
+    assert.equal(await page.$eval('#onscreen', (e) => getComputedStyle(e).display), 'none', 'no on-screen keys without touch');
     // Every control of the panel can be reached.
     for (const id of ['add', 'download-station', 'keep', 'png']) {
       const b = await (await page.$('#' + id)).boundingBox();
