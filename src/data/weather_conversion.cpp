@@ -40,6 +40,15 @@ bool isCatalogueCode(const std::string& code) {
     return false;
 }
 
+// The filter as the source line of a filtered set names it; empty for all hours.
+std::string filterText(const HourFilter& filter) { return filter.keepsAll() ? std::string() : filter.describe(); }
+
+// What the source line adds for a filtered set: "; months 6-9: 2928 hours kept".
+std::string keptText(const HourFilter& filter, const StationBins& bins) {
+    if (filter.keepsAll()) return {};
+    return "; " + filter.describe() + ": " + std::to_string(static_cast<std::int64_t>(bins.hours())) + " hours kept";
+}
+
 // The codes tried in turn: the one the name suggests, then with its last
 // one, two or three characters replaced by a number.
 std::vector<std::string> candidateCodes(const std::string& base) {
@@ -110,7 +119,7 @@ CodeState stateOf(const fs::path& dir, const std::string& code, const std::strin
     if (!any) return state;
     state.source = readStationSource(FileContext{dir, {}}, names[1]);
     const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
-                      state.source.filter.empty() && sameFile(state.source.method, method);
+                      state.source.filter == filterText(choices.filter) && sameFile(state.source.method, method);
     state.use = same ? CodeUse::ThisFile : CodeUse::Other;
     state.allNewer = allNewer && sameBinning(state.source.method, method, choices);
     return state;
@@ -217,9 +226,14 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     const std::int64_t expected = hoursInFile(weatherFile);
     StationBins bins;
     WeatherFileSummary summary;
+    WeatherOptions options;
+    options.needTimes = !choices.filter.keepsAll();
+    HourKeep keep;
+    if (options.needTimes)
+        keep = [&filter = choices.filter](const HourlyObservation& hour) { return filter.keeps(hour.month, hour.hour); };
     try {
         summary = binWeatherReadings(
-            weatherFile, {}, bins, {}, choices.asRecorded,
+            weatherFile, options, bins, keep, choices.asRecorded,
             [&](std::int64_t rows) {
                 if (progress) progress(rows, std::max(expected, rows));
             },
@@ -230,10 +244,11 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     if (progress) progress(summary.rows, summary.rows);
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
+    if (bins.hours() == 0) throw ConversionError(name, 0, "no valid hour in " + choices.filter.describe());
 
     const bool coarse = summary.resolution.anyCoarse();
     const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({typedName}, summary.rows, summary.valid),
+                               sourceLine({typedName}, summary.rows, summary.valid) + keptText(choices.filter, bins),
                                coarse ? method + coarseBinningMark(summary.resolution.spread) : method};
     try {
         writeStationFiles(bins, header, dir, *code);
@@ -244,7 +259,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
             crsFileName(*code),
             summary.location,
             false,
-            summary.valid,
+            static_cast<std::int64_t>(bins.hours()),
             describeResolution(summary.resolution, summary.typicalYear),
             coarse};
 }

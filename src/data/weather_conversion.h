@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "data/hour_filter.h"
 #include <vector>
 
 #include "data/reading_resolution.h"
@@ -31,9 +33,10 @@ struct ConvertedStation {
     bool coarse = false;      // some source month is coarse
 };
 
-// How a conversion bins.
+// How a conversion bins, and which hours it keeps.
 struct ConversionChoices {
     bool asRecorded = false;  // coarse readings to the nearest class rather than spread over their step
+    HourFilter filter;        // the months and hours of the day kept (all by default)
 };
 
 // A conversion that failed; nothing in the directory was changed.
@@ -59,7 +62,8 @@ using ConversionProgress = std::function<void(std::int64_t hoursRead, std::int64
 // program in dir, under the code the file's name suggests, and returns the
 // data set. When files of that code came from another source, the next free
 // code is taken; when they came from this file and are newer than it, they
-// are used as they are (when binned the way chosen). Coarse readings are
+// are used as they are (when binned the way chosen and filtered alike: a
+// set of some months or hours takes a code of its own). Coarse readings are
 // spread over their step unless chosen otherwise. The catalogue's codes are never used. Throws
 // ConversionError, leaving dir as it was.
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,

@@ -12,7 +12,7 @@
 #include "textio/cp437.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
-#include "tools/hour_filter.h"
+#include "data/hour_filter.h"
 #include "data/station_files.h"
 #include "data/weather_format.h"
 #include "data/weather_input.h"

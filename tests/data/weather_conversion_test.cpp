@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/start_up.h"
+#include "data/hour_filter.h"
 #include "data/prb_file.h"
 #include "data/station_files.h"
 #include "host/host.h"
@@ -176,8 +177,11 @@ struct Session {
         dir.write("tembrix.dft", "r699a28.crs\r\n[Hualian]\r\n10@30@55@85@>>>@\r\n>>>@1@1@0@0@1@>>>@\r\n"
                                  "10 30 55 85\r\n0\r\n" + corners);
     }
-    ScriptOutcome run(const std::string& typed, const std::string& then) const {
-        return test::run(dir.path(), "{Enter}{Enter}l{Enter}" + typed + "{Enter}" + then);
+    // A weather file's name is followed by its months and hours, all by default.
+    ScriptOutcome run(const std::string& typed, const std::string& then, const std::string& months = "",
+                      const std::string& hours = "") const {
+        return test::run(dir.path(),
+                         "{Enter}{Enter}l{Enter}" + typed + "{Enter}" + months + "{Enter}" + hours + "{Enter}" + then);
     }
     std::string saved(std::size_t line) const { return test::crlfLines(dir.read("tembrix.dft")).at(line); }
 };
@@ -249,6 +253,76 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
     }
 }
 
+// The share of an EPW file's hours of months 6-9 and hours 8-17 in the PS,
+// counted here from the file: the hour of a record is the one it is stamped
+// with (24 is 0), each hour rounded to the nearest degree and per cent.
+double summerDaytimeWei(const fs::path& epw) {
+    std::istringstream in(test::readFile(epw));
+    std::string line;
+    std::int64_t kept = 0, inside = 0;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i < 8 || line.empty()) continue;
+        const auto f = fieldsOf(line);
+        const int month = std::stoi(f.at(1)), hour = std::stoi(f.at(3)) % 24;
+        if (month < 6 || month > 9 || hour < 8 || hour > 17) continue;
+        const double t = std::nearbyint(std::stod(f.at(6)));
+        const double rh = std::nearbyint(std::stod(f.at(8)));
+        ++kept;
+        inside += t >= 10 && t <= 30 && rh >= 55 && rh <= 85;
+    }
+    EXPECT_EQ(kept, 1220);
+    return 100.0 * double(inside) / double(kept);
+}
+
+TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
+    Session s;
+    s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    const ScriptOutcome asked = test::run(
+        s.dir.path(), "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{snap}{Enter}5{Enter}a{Enter}1{Enter}");
+    ASSERT_EQ(asked.exitCode, 0) << asked.error;
+    const PcScreen& prompts = asked.snaps.at(0);
+    EXPECT_NE(test::rowBytes(prompts, 17).find("Months (e.g. 6-9 or 12-2; Enter: all)? 6-9"), std::string::npos)
+        << test::rowBytes(prompts, 17);
+    EXPECT_NE(test::rowBytes(prompts, 18).find("Hours (e.g. 8-17; Enter: all)? 8-17"), std::string::npos);
+    EXPECT_NE(test::rowBytes(asked.screen, 2).find("(months 6-9, hours 8-17), 1220"), std::string::npos)
+        << test::rowBytes(asked.screen, 2);
+    // The program's WEI is that of the files it wrote for those hours ...
+    const std::string wei = test::cellsAt(asked.screen, 29, 50, 65);
+    ASSERT_TRUE(wei.starts_with("WEI = ")) << wei;
+    EXPECT_NEAR(std::stod(wei.substr(6)), crsWei(s.dir.read("usata28.crs")), 0.01);
+    // ... and those hours binned as recorded give the WEI of the count here.
+    test::TempDir other;
+    const fs::path file = other.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    const ConvertedStation recorded =
+        convertWeatherFile(file, other.path(), {}, {.asRecorded = true, .filter = makeHourFilter("6-9", "8-17")});
+    EXPECT_EQ(recorded.hours, 1220);
+    EXPECT_NEAR(crsWei(other.read(recorded.dataFile)), summerDaytimeWei(file), 0.05);
+
+    // The whole year takes the next code; each set is reused for its own filter.
+    const ScriptOutcome year = s.run("USA_TX_Houston.epw", "9{Enter}");
+    EXPECT_TRUE(year.quit) << year.error;
+    EXPECT_EQ(s.saved(0), "usa1a28.crs");
+    const std::string summer = s.dir.read("usata28.crs");
+    const ScriptOutcome again = s.run("USA_TX_Houston.epw", "9{Enter}", " 6 - 9 ", "8-17");
+    EXPECT_TRUE(again.quit) << again.error;
+    EXPECT_EQ(s.saved(0), "usata28.crs");
+    EXPECT_EQ(s.dir.read("usata28.crs"), summer);
+}
+
+TEST(UserWeatherFile, AListTheFilterRulesRefuseIsAskedAgainWithTheReason) {
+    Session s;
+    s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    const ScriptOutcome out =
+        test::run(s.dir.path(), "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-13{Enter}{snap}12-2{Enter}"
+                                "25{Enter}{snap}{Enter}9{Enter}");
+    ASSERT_TRUE(out.quit) << out.error;
+    EXPECT_NE(test::rowBytes(out.snaps.at(0), 21).find("Not taken: 13 is not a month (1 to 12)"), std::string::npos)
+        << test::rowBytes(out.snaps.at(0), 21);
+    EXPECT_NE(test::rowBytes(out.snaps.at(1), 21).find("Not taken: 25 is not an hour (0 to 23)"), std::string::npos);
+    EXPECT_EQ(s.saved(0), "usata28.crs");
+    EXPECT_NE(s.dir.read("usata28.PRB").find("; months 12-2: "), std::string::npos);
+}
+
 TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedForSpread) {
     const struct {
         const char* fixture;
@@ -259,7 +333,7 @@ TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedFor
         SCOPED_TRACE(c.fixture);
         test::TempDir dir;
         const fs::path file = dir.write(c.fixture, test::readFile(kWeather / c.fixture));
-        const ConvertedStation recorded = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true});
+        const ConvertedStation recorded = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true, .filter = {}});
         EXPECT_TRUE(recorded.coarse);
         EXPECT_EQ(recorded.resolution.back(), "Readings binned as recorded, to the nearest class");
         EXPECT_NEAR(crsWei(dir.read(recorded.dataFile)), directWei(file, c.headerLines, c.t, c.rh), 0.01);
@@ -274,7 +348,7 @@ TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedFor
         EXPECT_EQ(spread.resolution.back(), "Coarse readings spread over their step");
         EXPECT_TRUE(readStationSource(FileContext{dir.path(), {}}, spread.code + "a28.PRB").spread);
         EXPECT_TRUE(convertWeatherFile(file, dir.path()).reused);
-        EXPECT_FALSE(convertWeatherFile(file, dir.path(), {}, {.asRecorded = true}).reused);
+        EXPECT_FALSE(convertWeatherFile(file, dir.path(), {}, {.asRecorded = true, .filter = {}}).reused);
     }
 }
 
@@ -345,7 +419,7 @@ TEST(WeatherConversion, SpreadReadingsShowTheClimateNotTheThermometer) {
         const auto expected = independentDryBulb(file, c.headerLines, c.t, c.epw);
         // As recorded, every fifth class holds one degF where its neighbours hold two.
         test::TempDir other;
-        const ConvertedStation recorded = convertWeatherFile(file, other.path(), {}, {.asRecorded = true});
+        const ConvertedStation recorded = convertWeatherFile(file, other.path(), {}, {.asRecorded = true, .filter = {}});
         EXPECT_GE(dips(prbShares(other.read(recorded.code + "a28.PRB")), 0.8, -100, 100).size(), 5u);
         for (const int k : dips(written, 0.8, -100, 100))
             EXPECT_TRUE(std::ranges::count(dips(expected, 0.8, -100, 100), k)) << "class " << k << " dips";
@@ -495,7 +569,7 @@ private:
 TEST(UserWeatherFile, ProgressLinesWhileReading) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
-    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}9{Enter}");
+    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter}9{Enter}");
     const ProgramResult result = runProgram(host, defaultFont(), FileContext{s.dir.path(), {}});
     EXPECT_TRUE(result.quit) << result.fatalError;
     ASSERT_GE(host.lines.size(), 2u);
@@ -615,7 +689,7 @@ TEST(UserWeatherFile, FullDiskThroughTheScriptToolChangesNothing) {
     const std::string script = std::string(TEMBRIX_BIN_DIR) + "/tembrix-script";
     const std::string command = "cd " + test::shellQuote(s.dir.path().string()) + " && (trap '' XFSZ; ulimit -f 32; " +
                                 test::shellQuote(script) +
-                                " --dir . --keys '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{snap}x9{Enter}'"
+                                " --dir . --keys '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter}{snap}x9{Enter}'"
                                 " --snap shot) >/dev/null 2>&1; cat shot-01.txt";
     const std::string shot = test::commandOutput(command);
     EXPECT_NE(shot.find("Weather file USA_TX_Houston.epw:"), std::string::npos) << shot;
