@@ -33,6 +33,9 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     l.humidity = 8;
     l.pressure = 9;
     l.hasPressure = true;
+    l.dewPoint = 7;
+    l.hasDewPoint = true;
+    l.dewPointName = "dew point temperature";
     l.temperatureName = "dry bulb temperature";
     l.humidityName = "relative humidity";
     l.pressureName = "pressure";

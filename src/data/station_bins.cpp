@@ -107,19 +107,20 @@ void StationBins::add(const HourlyObservation& hour) {
     const double wb = wetBulb(hour);
     const int t = roundToInt(hour.temperature);
     const int rh = roundToInt(hour.humidity);
-    ++hours_;
+    const std::int64_t n = hour.seconds;
+    total_ += n;
     if (t >= kLowestTemperature && t <= kHighestTemperature && rh >= kLowestHumidity && rh <= kHighestHumidity)
-        ++cells_[static_cast<std::size_t>((t - kLowestTemperature) * kHumidityClasses + (rh - kLowestHumidity))];
+        cells_[static_cast<std::size_t>((t - kLowestTemperature) * kHumidityClasses + (rh - kLowestHumidity))] += n;
     else
-        ++outsideCells_[{t, rh}];
-    classes_[0].add(t);
-    classes_[1].add(rh);
-    classes_[2].add(roundToInt(wb));
-    classes_[3].add(roundToInt(hour.temperature - wb));
+        outsideCells_[{t, rh}] += n;
+    classes_[0].add(t, n);
+    classes_[1].add(rh, n);
+    classes_[2].add(roundToInt(wb), n);
+    classes_[3].add(roundToInt(hour.temperature - wb), n);
 }
 
 void StationBins::add(const StationBins& other) {
-    hours_ += other.hours_;
+    total_ += other.total_;
     for (std::size_t i = 0; i < kCells; ++i) cells_[i] += other.cells_[i];
     for (const auto& [cell, n] : other.outsideCells_) outsideCells_[cell] += n;
     for (std::size_t v = 0; v < classes_.size(); ++v) classes_[v].add(other.classes_[v]);

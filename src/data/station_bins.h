@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -10,15 +11,17 @@
 
 namespace tembrix {
 
-// One valid hour of weather: dry bulb in degC, relative humidity in per cent,
-// station pressure in pascal; its month and hour when the reader was asked
-// for them.
+// One valid record of weather: dry bulb in degC, relative humidity in per
+// cent, station pressure in pascal; its month and hour when the file has
+// times, and the time it stands for.
 struct HourlyObservation {
     double temperature;
     double humidity;
     double pressure;
     int month = 0;  // 1-12
     int hour = -1;  // 0-23, the hour of the record's local standard time (24:00 is 0)
+    std::int64_t seconds = 3600;  // the time the record stands for
+    double dewPoint = std::numeric_limits<double>::quiet_NaN();  // degC, when the file has one
 };
 
 // Hours per whole-unit class: a flat array over the classes that weather
@@ -47,9 +50,10 @@ private:
     std::map<int, std::int64_t> outside_;
 };
 
-// Hours counted per whole-unit class: each hour's values are rounded to the
-// nearest whole degree or per cent, halves to the even neighbour, as every
-// rounding of the program. Memory depends on neither the hours nor the
+// Time counted per whole-unit class, in seconds: each record's values are
+// rounded to the nearest whole degree or per cent, halves to the even
+// neighbour, as every rounding of the program, and it adds the time it
+// stands for. Memory depends on neither the hours nor the
 // classes met. Bins filled apart (one per thread) add up to the bins of all
 // their hours.
 class StationBins {
@@ -59,12 +63,14 @@ public:
     void add(const HourlyObservation& hour);
     void add(const StationBins& other);
 
-    std::int64_t hours() const { return hours_; }
-    // Hours per (temperature, humidity) cell with hours, ascending
+    // The seconds counted, and as hours.
+    std::int64_t total() const { return total_; }
+    double hours() const { return static_cast<double>(total_) / 3600.0; }
+    // Seconds per (temperature, humidity) cell with time, ascending
     // temperature then humidity.
     std::vector<std::pair<std::pair<int, int>, std::int64_t>> cells() const;
     std::size_t cellCount() const;
-    // Hours per class of one variable.
+    // Seconds per class of one variable.
     const ClassCounts& classes(PrbVariable variable) const;
 
 private:
@@ -81,7 +87,7 @@ private:
     };
     static constexpr std::uint64_t kEmptySlot = 0x7FF8'DEAD'BEEF'0000ull;
 
-    std::int64_t hours_ = 0;
+    std::int64_t total_ = 0;
     std::vector<std::int64_t> cells_;                        // flat, temperature by humidity
     std::map<std::pair<int, int>, std::int64_t> outsideCells_;
     std::array<ClassCounts, 4> classes_;

@@ -41,7 +41,7 @@ void writeHeader(TextFileWriter& out, const StationHeader& header, std::string_v
 void writeCrs(const FileContext& files, const std::string& name, const StationBins& bins) {
     TextFileWriter out(files, name);
     for (const auto& [cell, count] : bins.cells())
-        out.number(float(cell.first)).number(float(cell.second)).number(float(share(count, bins.hours()))).endRecord();
+        out.number(float(cell.first)).number(float(cell.second)).number(float(share(count, bins.total()))).endRecord();
     out.close();
 }
 
@@ -54,7 +54,7 @@ void writePrb(const FileContext& files, const std::string& name, const StationBi
         const auto [first, last] = *range;
         for (int k = first; k <= last; ++k) {
             const std::int64_t n = classes.count(k);
-            double p = n == 0 ? 0.0 : share(n, bins.hours());
+            double p = n == 0 ? 0.0 : share(n, bins.total());
             std::string line = prbDataLine(k, p);
             // A class 0 line reading as probability 0 would end the pair reader's data.
             if (k == 0 && k != first && numberValue(std::string_view(line).substr(6)) == 0.0f) continue;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "data/station_bins.h"
 #include "data/weather_format.h"
+#include "data/weather_time.h"
 
 namespace tembrix {
 
@@ -36,9 +38,15 @@ struct WeatherOptions {
     // Elevation in metres for hours without a usable pressure; without it the
     // file's own elevation (EPW, TMY3) or sea level (named columns).
     std::optional<double> elevation;
-    // Read each row's month and hour (malformed times are then input faults):
-    // EPW month and hour fields, TMY3 date and time, the CSV's time column.
+    // Each row's month and hour are needed (malformed or missing times are
+    // then input faults): EPW month and hour fields, TMY3 date and time, the
+    // CSV's time column.
     bool needTimes = false;
+    // Units that override what the columns' names and values suggest.
+    std::optional<TemperatureUnit> temperatureUnit;
+    std::optional<HumidityUnit> humidityUnit;
+    // Hours east of UTC of the local standard time for stamps with an offset.
+    std::optional<double> utcOffset;
 };
 
 // What one input file gave.
@@ -47,20 +55,26 @@ struct WeatherFileSummary {
     const WeatherFormat* format = nullptr;  // its row of the format table
     std::string location;          // station name from the file's header, if any
     double elevation = 0.0;        // metres, used for hours without a pressure
-    std::int64_t rows = 0;         // hourly rows read
+    bool elevationGiven = false;   // by the options, not the file
+    std::int64_t rows = 0;         // records read
     std::int64_t valid = 0;
     std::int64_t missing = 0;      // skipped: temperature or humidity missing
     std::int64_t impossible = 0;   // skipped: a value outside what weather can be
     std::int64_t pressureFromElevation = 0;
+    std::int64_t validSeconds = 0; // the time the valid records stand for
+    RowLayout layout;              // the columns and units taken, and how they were found
+    Timing timing;                 // per-record vectors emptied once used
+    std::array<std::int64_t, 12> monthSeconds{};  // valid time per calendar month
 };
 
 // Called now and then with the rows read so far.
 using RowProgress = std::function<void(std::int64_t rows)>;
 
 // Reads the hourly rows of a file of one of the weather formats (told apart
-// by their first lines) and passes each valid hour to sink. Missing and
-// impossible values are skipped and counted; malformed input throws
-// InputError. Reads in constant memory.
+// by their first lines) and passes each valid record to sink, with the time
+// it stands for. Missing and impossible values are skipped and counted;
+// malformed input throws InputError. The records are held in memory until
+// their units and times are known.
 WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress = {});
@@ -71,9 +85,9 @@ using HourKeep = std::function<bool(const HourlyObservation&)>;
 
 // Reads a file as readWeatherFile does and counts the valid hours that keep
 // accepts into bins. The data rows of a large file are parsed in chunks on
-// up to `threads` threads (0: one per core, at most 8), each into bins of its own that
-// are then added up, so bins, summary and faults are those of one thread.
-// Memory does not grow with the file.
+// up to `threads` threads (0: one per core, at most 32) and binned on as
+// many, each into bins of its own that are then added up, so bins, summary
+// and faults are those of one thread.
 WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
                                   StationBins& bins, const HourKeep& keep, const RowProgress& progress = {},
                                   unsigned threads = 0);

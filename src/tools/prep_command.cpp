@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <ostream>
@@ -254,7 +255,7 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (bins.hours() == 0)
             throw InputError("no valid hours in " + options.filter.describe() + "; nothing written");
         std::filesystem::create_directories(options.out);
-        writeStationFiles(bins, prepHeader(options, summaries, rows, valid, bins.hours()), options.out,
+        writeStationFiles(bins, prepHeader(options, summaries, rows, valid, std::llround(bins.hours())), options.out,
                           options.station);
     } catch (const InputError& e) {
         progress.abandon();
@@ -272,9 +273,9 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (const auto& s : summaries) printFileSummary(out, s);
     const std::string crs = crsFileName(options.station);
     if (!options.filter.keepsAll())
-        out << "Filter " << options.filter.describe() << ": " << bins.hours() << " of " << valid
+        out << "Filter " << options.filter.describe() << ": " << std::llround(bins.hours()) << " of " << valid
             << " valid hours kept\n";
-    out << "Station " << options.station << ": " << bins.hours() << (options.filter.keepsAll() ? " valid" : "")
+    out << "Station " << options.station << ": " << std::llround(bins.hours()) << (options.filter.keepsAll() ? " valid" : "")
         << " hours of " << rows << " read, in " << bins.cellCount() << " temperature / humidity cells\n";
     out << "Wrote into " << printableUtf8Text(options.out.string()) << ": " << crs;
     for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,

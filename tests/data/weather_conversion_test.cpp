@@ -395,7 +395,7 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
          std::string(kEpwHeader) + epwRow("20", "50") + epwRow("2O", "50")},
         {{"cols.csv", "Weather file cols.csv, line 1:",
           "not EPW or TMY3, nor a CSV with columns named temperature and humidity"},
-         "t,rh\n20,50\n"},
+         "a,b\n20,50\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure.typed);
