@@ -6,6 +6,7 @@
 
 #include "charts/effectiveness_indices.h"
 #include "data/crs_reader.h"
+#include "data/station_files.h"
 #include "spaces/design_warnings.h"
 #include "textio/number_format.h"
 #include "ui/menu_table.h"
@@ -232,7 +233,9 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeEei)) eeiPass(state, con, records, progress);
     if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records, progress);
     drawLegend(con, options);
-    writeWarningRow(con, records.check().warning(), designWarnings(state.ps, state.aws));
+    std::string fileWarning = records.check().warning();
+    if (fileWarning.empty()) fileWarning = stationSuspicion(con.files(), state.dataFile);
+    writeWarningRow(con, fileWarning, designWarnings(state.ps, state.aws));
 }
 
 void showJointMap(AppState& state, Console& con, ChartFrame& frame) {

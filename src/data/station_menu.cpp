@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "data/conversion_summary_screen.h"
 #include "data/station_catalogue.h"
 #include "data/weather_conversion.h"
 #include "textio/blanks.h"
 #include "textio/cp437.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/number_format.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"
@@ -55,6 +57,25 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+// The elevation of a station whose weather file has no pressure, typed
+// below the box; Enter keeps sea level, a value out of range is refused and
+// asked again.
+std::optional<double> askElevation(Console& con) {
+    for (;;) {
+        writeMessage(con, kMessageRow, "");
+        writeMessage(con, kMessageRow + 1, "The file has no pressure: wet bulbs need the station's elevation.");
+        con.moveCursor(kMessageRow, kMessageColumn);
+        const std::string answer = trimBlanks(con.inputText("Elevation in metres (Enter keeps 0): "));
+        if (answer.empty()) return std::nullopt;
+        const float metres = numberValue(answer);
+        if (metres >= -500 && metres <= 9000 && (metres != 0 || answer.find_first_not_of("+-0.") == std::string::npos)) {
+            writeMessage(con, kMessageRow + 1, "");
+            return metres;
+        }
+        writeMessage(con, kMessageRow + 2, "The elevation must be a number of metres from -500 to 9000");
+    }
+}
+
 void showConversionFailure(Console& con, const ConversionError& e) {
     writeMessage(con, kMessageRow,
                  "Weather file " + fileNameInProgram(e.file()) + (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
@@ -69,9 +90,12 @@ void showConversionFailure(Console& con, const ConversionError& e) {
 void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     std::filesystem::path path(con.files().onDisk(typed));
     if (path.is_relative()) path = con.files().workDir / path;
-    ConversionProgressLine progress(con, fileNameInProgram(path.filename().string()));
+    const std::string name = fileNameInProgram(path.filename().string());
+    ConversionProgressLine progress(con, name);
     const ConvertedStation station = convertWeatherFile(
-        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
+        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); },
+        [&] { return askElevation(con); });
+    if (!station.reused) showConversionSummary(state, con, name, station.summary);
     state.dataFile = station.dataFile;
     TEMBRIX_GCC12_RESTRICT_OFF
     state.stationLabel =

@@ -40,6 +40,7 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i] == "Dew-point (C)") l.dewPoint = i, l.hasDewPoint = true, l.dewPointName = "Dew-point (C)";
     l.pressureScale = 100.0;
+    l.pressureUnit = "hPa";
     l.temperatureName = "Dry-bulb (C)";
     l.humidityName = "RHum (%)";
     l.pressureName = "Pressure (mbar)";

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/conversion_summary.h"
 #include "data/prb_file.h"
 #include "data/station_bins.h"
 #include "data/station_catalogue.h"
@@ -181,7 +182,8 @@ std::string weatherFileCode(std::string_view fileName) {
 }
 
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
-                                    const ConversionProgress& progress) {
+                                    const ConversionProgress& progress,
+                                    const std::function<std::optional<double>()>& askElevation) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
@@ -196,7 +198,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
         const CodeState state = stateOf(dir, candidate, typedName, method, weatherTime);
         if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
-            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours};
+            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours, {}};
         if (state.use != CodeUse::Other) {
             code = candidate;
             break;
@@ -208,8 +210,10 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     StationBins bins;
     WeatherFileSummary summary;
     try {
+        WeatherOptions options;
+        options.askElevation = askElevation;
         summary = readWeatherFile(
-            weatherFile, {}, [&](const HourlyObservation& hour) { bins.add(hour); },
+            weatherFile, options, [&](const HourlyObservation& hour) { bins.add(hour); },
             [&](std::int64_t rows) {
                 if (progress) progress(rows, std::max(expected, rows));
             });
@@ -220,14 +224,19 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
 
+    std::vector<SummaryLine> lines = conversionSummary(summary);
+    const std::string warnings = summaryWarnings(lines);
+    const std::int64_t hours = (summary.validSeconds + 1800) / 3600;
     const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({typedName}, summary.rows, summary.valid), method};
+                               sourceLine({typedName}, summary.rows, summary.valid, hours) +
+                                   (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
+                               method};
     try {
         writeStationFiles(bins, header, dir, *code);
     } catch (const RunError& e) {
         throw ConversionError(name, 0, std::string("the station files cannot be written: ") + e.what());
     }
-    return {*code, crsFileName(*code), summary.location, false, summary.valid};
+    return {*code, crsFileName(*code), summary.location, false, hours, std::move(lines)};
 }
 
 }  // namespace tembrix

@@ -2,9 +2,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "data/conversion_summary.h"
 
 namespace tembrix {
 
@@ -21,7 +25,8 @@ struct ConvertedStation {
     std::string dataFile;     // "usata28.crs", in the directory converted into
     std::string stationName;  // from the weather file's header; empty when it names none
     bool reused = false;      // the station files were newer than the weather file
-    std::int64_t hours = 0;   // valid hours binned (of the earlier conversion when reused)
+    std::int64_t hours = 0;   // hours of time binned (of the earlier conversion when reused)
+    std::vector<SummaryLine> summary;  // the conversion's summary; empty when reused
 };
 
 // A conversion that failed; nothing in the directory was changed.
@@ -49,7 +54,9 @@ using ConversionProgress = std::function<void(std::int64_t hoursRead, std::int64
 // code is taken; when they came from this file and are newer than it, they
 // are used as they are. The catalogue's codes are never used. Throws
 // ConversionError, leaving dir as it was.
+// askElevation is asked for the elevation of a file without pressure.
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,
-                                    const ConversionProgress& progress = {});
+                                    const ConversionProgress& progress = {},
+                                    const std::function<std::optional<double>()>& askElevation = {});
 
 }  // namespace tembrix

@@ -408,6 +408,11 @@ ParsedFile parseWeather(const std::filesystem::path& path, const WeatherOptions&
     if (options.elevation) {
         summary.elevation = *options.elevation;
         summary.elevationGiven = true;
+    } else if (!summary.layout.hasPressure && options.askElevation) {
+        if (const auto metres = options.askElevation()) {
+            summary.elevation = *metres;
+            summary.elevationGiven = true;
+        }
     }
 
     // The data rows begin after the header: at line 2 when it is one line, else at the line after the last read.
@@ -494,7 +499,12 @@ public:
             if (why == Skip::Impossible) ++summary.impossible;
             if (why != Skip::None) continue;
             ++summary.valid;
-            summary.pressureFromElevation += !hasPressure(i);
+            if (hasPressure(i)) {
+                summary.pressureSum += hour.pressure;
+                ++summary.pressureCount;
+            } else {
+                ++summary.pressureFromElevation;
+            }
             summary.validSeconds += hour.seconds;
             if (hour.month >= 1) summary.monthSeconds[static_cast<std::size_t>(hour.month - 1)] += hour.seconds;
         }

@@ -47,6 +47,9 @@ struct WeatherOptions {
     std::optional<HumidityUnit> humidityUnit;
     // Hours east of UTC of the local standard time for stamps with an offset.
     std::optional<double> utcOffset;
+    // Asked for the station's elevation in metres when the file has no
+    // pressure and none was given; nothing keeps sea level.
+    std::function<std::optional<double>()> askElevation;
 };
 
 // What one input file gave.
@@ -62,6 +65,8 @@ struct WeatherFileSummary {
     std::int64_t impossible = 0;   // skipped: a value outside what weather can be
     std::int64_t pressureFromElevation = 0;
     std::int64_t validSeconds = 0; // the time the valid records stand for
+    double pressureSum = 0;        // pascal, over the valid records with the file's own pressure
+    std::int64_t pressureCount = 0;
     RowLayout layout;              // the columns and units taken, and how they were found
     Timing timing;                 // per-record vectors emptied once used
     std::array<std::int64_t, 12> monthSeconds{};  // valid time per calendar month

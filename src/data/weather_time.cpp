@@ -200,8 +200,9 @@ Timing timeRecords(const std::vector<RecordTime>& times, const TimingOptions& op
     timing.first = times.front();
     timing.last = times.back();
     timing.offsetStamps = std::any_of(times.begin(), times.end(), [](const RecordTime& t) { return t.hasOffset; });
-    timing.typicalYear = !timing.offsetStamps && (options.typicalFormat || monthsOfOneYear(times));
     const bool oneYear = std::all_of(times.begin(), times.end(), [&](const RecordTime& t) { return t.year == times[0].year; });
+    // Months of one source year keep their calendar as any file does.
+    timing.typicalYear = !timing.offsetStamps && (options.typicalFormat || (!oneYear && monthsOfOneYear(times)));
     // A typical year of one source year keeps its calendar; months of several take a common year.
     const int nominal = oneYear ? times[0].year : 2001;
 

@@ -144,6 +144,14 @@ struct Session {
     ScriptOutcome run(const std::string& typed, const std::string& then) const {
         return test::run(dir.path(), "{Enter}{Enter}l{Enter}" + typed + "{Enter}" + then);
     }
+    // The first run that converts a file passes its summary screen with a key;
+    // later runs use the station files made then.
+    ScriptOutcome convert(const std::string& typed, const std::string& then) const {
+        const bool first = !converted;
+        converted = true;
+        return run(typed, (first ? " " : "") + then);
+    }
+    mutable bool converted = false;
     std::string saved(std::size_t line) const { return test::crlfLines(dir.read("tembrix.dft")).at(line); }
 };
 
@@ -188,7 +196,7 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
         SCOPED_TRACE(c.typed);
         Session s;
         s.dir.write(c.typed, test::readFile(kWeather / c.fixture));
-        const ScriptOutcome map = s.run(c.typed, "5{Enter}a{Enter}1{Enter}");
+        const ScriptOutcome map = s.convert(c.typed, "5{Enter}a{Enter}1{Enter}");
         ASSERT_EQ(map.exitCode, 0) << map.error;
         ASSERT_EQ(map.screen.mode, 12);
         const std::string weiLine = test::cellsAt(map.screen, 29, 50, 65);
@@ -234,7 +242,7 @@ std::string expectReadoutsFollowSums(const Session& s, const std::string& typed,
         SCOPED_TRACE(prb);
         keys = std::string("5{Enter}") + entry + "{Enter}" + ups + "{snap}";
         for (int x = start - 1; x >= low; --x) keys += "{Left}{snap}";
-        const ScriptOutcome left = s.run(typed, keys);
+        const ScriptOutcome left = s.convert(typed, keys);
         keys = std::string("5{Enter}") + entry + "{Enter}" + ups;
         for (int x = start + 1; x <= high; ++x) keys += "{Right}{snap}";
         const ScriptOutcome right = s.run(typed, keys);
@@ -342,7 +350,7 @@ private:
 TEST(UserWeatherFile, ProgressLinesWhileReading) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
-    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}9{Enter}");
+    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter} 9{Enter}");
     const ProgramResult result = runProgram(host, defaultFont(), FileContext{s.dir.path(), {}});
     EXPECT_TRUE(result.quit) << result.fatalError;
     ASSERT_GE(host.lines.size(), 2u);
@@ -379,8 +387,8 @@ const char* kEpwHeader =
     "GROUND TEMPERATURES,0\nHOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
     "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n";
 
-std::string epwRow(const char* t, const char* rh) {
-    return std::string("1999,1,1,1,60,x,") + t + ",10," + rh + ",101300\n";
+std::string epwRow(const char* t, const char* rh, const char* hour = "1") {
+    return std::string("1999,1,1,") + hour + ",60,x," + t + ",10," + rh + ",101300\n";
 }
 
 TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
@@ -413,8 +421,8 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
 // comes back as typed in the title and in a failure.
 TEST(UserWeatherFile, NamesShowAsTyped) {
     Session s;
-    s.dir.write("Z\xC3\xBCrich.epw", std::string(kEpwHeader) + epwRow("20", "50") + epwRow("21", "60"));
-    const ScriptOutcome map = s.run("Z\x81rich.epw", "5{Enter}a{Enter}1{Enter}");
+    s.dir.write("Z\xC3\xBCrich.epw", std::string(kEpwHeader) + epwRow("20", "50") + epwRow("21", "60", "2"));
+    const ScriptOutcome map = s.convert("Z\x81rich.epw", "5{Enter}a{Enter}1{Enter}");
     ASSERT_EQ(map.screen.mode, 12) << map.error;
     EXPECT_NE(test::rowBytes(map.screen, 2).find("based on Z\x81rich.epw, 2 hours"), std::string::npos)
         << test::rowBytes(map.screen, 2);
