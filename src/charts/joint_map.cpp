@@ -234,7 +234,8 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records, progress);
     drawLegend(con, options);
     std::string fileWarning = records.check().warning();
-    if (fileWarning.empty()) fileWarning = stationSuspicion(con.files(), state.dataFile);
+    if (const std::string why = stationSuspicion(con.files(), state.dataFile); fileWarning.empty() && !why.empty())
+        fileWarning = "Suspect: " + why;
     writeWarningRow(con, fileWarning, designWarnings(state.ps, state.aws));
 }
 

@@ -53,7 +53,7 @@ void sourceYears(Lines& out, const Timing& t) {
     for (int m = 0; m < 12; ++m) {
         const int y = t.sourceYear[static_cast<std::size_t>(m)];
         const std::string entry = std::string(" ") + kMonths[m] + " " + (y > 0 ? std::to_string(y) : y < 0 ? "mixed" : "-");
-        if (line.size() + entry.size() > 78) {
+        if (line.size() + entry.size() > kSummaryLineWidth) {
             out.add(line);
             line = "  ";
         }
@@ -67,13 +67,18 @@ void coverage(Lines& out, const WeatherFileSummary& s) {
     const double whole = std::round(years);
     if (whole < 1 || std::abs(years - whole) > 0.05 * whole)
         out.warn("the data cover " + fixed(years, 2) + " years, not a whole number of years");
-    std::string off;
+    int off = 0, worst = 0;
+    double worstRatio = 0;
+    const auto shareOf = [&](int m) { return double(s.monthSeconds[static_cast<std::size_t>(m)]) / double(s.validSeconds); };
     for (int m = 0; m < 12; ++m) {
-        const double share = double(s.monthSeconds[static_cast<std::size_t>(m)]) / double(s.validSeconds);
-        const double yearShare = kMonthDays[m] / 365.0;
-        if (std::abs(share - yearShare) > 0.1 * yearShare) off += std::string(" ") + kMonths[m];
+        const double ratio = std::abs(shareOf(m) / (kMonthDays[m] / 365.0) - 1);
+        if (ratio > 0.1) ++off;
+        if (ratio > worstRatio) worstRatio = ratio, worst = m;
     }
-    if (!off.empty()) out.warn("months out of proportion to a year:" + off);
+    if (off > 0)
+        out.warn(std::to_string(off) + (off == 1 ? " month" : " months") + " out of proportion (" + kMonths[worst] + " " +
+                 fixed(100 * shareOf(worst), 1) + " % of the time, not " + fixed(100 * kMonthDays[worst] / 365.0, 1) +
+                 " %)");
 }
 
 void time(Lines& out, const WeatherFileSummary& s) {
@@ -145,12 +150,9 @@ std::vector<SummaryLine> conversionSummary(const WeatherFileSummary& summary) {
     // Warnings after the facts, so the facts keep their places.
     std::vector<SummaryLine> facts, warnings;
     for (SummaryLine& l : out.lines) (l.warning ? warnings : facts).push_back(std::move(l));
-    for (SummaryLine& w : warnings) {
-        if (w.text.size() > 78) w.text.resize(78);
-        facts.push_back(std::move(w));
-    }
+    for (SummaryLine& w : warnings) facts.push_back(std::move(w));
     for (SummaryLine& f : facts)
-        if (f.text.size() > 78) f.text.resize(78);
+        if (f.text.size() > kSummaryLineWidth) f.text.resize(kSummaryLineWidth);
     return facts;
 }
 

@@ -6,6 +6,8 @@
 
 namespace tembrix {
 
+inline constexpr std::size_t kSummaryLineWidth = 76;
+
 // One line of a conversion summary, in program text.
 struct SummaryLine {
     std::string text;
@@ -20,7 +22,7 @@ struct SummaryLine {
 // whose share of the time differs by more than a tenth from its share of a
 // year, a gap of more than a week, more than 1 % of records skipped, a unit
 // found from the values, a station pressure more than 3 % from the standard
-// pressure of the elevation. Lines are at most 78 characters.
+// pressure of the elevation. Lines are at most kSummaryLineWidth characters.
 std::vector<SummaryLine> conversionSummary(const WeatherFileSummary& summary);
 
 // The warnings of a summary joined by "; ", empty when there are none.

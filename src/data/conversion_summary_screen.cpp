@@ -12,6 +12,15 @@ namespace {
 constexpr int kWarningColour = 12;
 constexpr int kFirstRow = 4;
 constexpr int kLastRow = 21;
+constexpr std::size_t kSummaryWidth = kSummaryLineWidth;
+
+// Centred between the frame's sides, which stay.
+void writeCentredInFrame(Console& con, int row, const std::string& text, int colour, const AppState& state) {
+    const std::string shown = text.substr(0, kSummaryWidth);
+    con.setColor(colour, state.normalBg());
+    con.moveCursor(row, 1 + (80 - static_cast<int>(shown.size())) / 2);
+    con.writeText(shown);
+}
 
 }  // namespace
 
@@ -21,8 +30,7 @@ void showConversionSummary(AppState& state, Console& con, const std::string& fil
     con.setColor(state.normalFg(), state.normalBg());
     con.clearScreen();
     drawFrame(con, 1, 24, state.normalFg(), state.normalBg());
-    con.moveCursor(2, 1);
-    writeCentred(con, printableText("Weather file " + fileName + " converted"), state.palette[7]);
+    writeCentredInFrame(con, 2, printableText("Weather file " + fileName + " converted"), state.palette[7], state);
     // Facts come first and warnings last, so a long summary loses facts, never warnings.
     const int room = kLastRow - kFirstRow + 1;
     std::vector<SummaryLine> shown = lines;
@@ -35,12 +43,10 @@ void showConversionSummary(AppState& state, Console& con, const std::string& fil
     for (const SummaryLine& line : shown) {
         if (row > kLastRow) break;
         con.setColor(line.warning ? kWarningColour : state.normalFg(), state.normalBg());
-        con.moveCursor(row++, 2);
-        con.writeText(printableText(line.text).substr(0, 78));
+        con.moveCursor(row++, 3);
+        con.writeText(printableText(line.text).substr(0, kSummaryWidth));
     }
-    con.setColor(kWarningColour, state.normalBg());
-    con.moveCursor(23, 1);
-    writeCentred(con, "Hit any key to return to the menu", kWarningColour);
+    writeCentredInFrame(con, 23, "Hit any key to return to the menu", kWarningColour, state);
     con.setColor(state.normalFg(), state.normalBg());
     con.waitKey();
 }

@@ -124,8 +124,7 @@ StationSource parseWeatherSource(std::string_view line) {
 
 std::string stationSuspicion(const FileContext& files, std::string_view dataFile) {
     try {
-        const std::string why = readStationSource(files, prbFileName(PrbVariable::Temperature, std::string(dataFile))).suspect;
-        return why.empty() ? why : "Suspect: " + why;
+        return readStationSource(files, prbFileName(PrbVariable::Temperature, std::string(dataFile))).suspect;
     } catch (const RunError&) {
         // A data file name too short for the PRB names has no header to tell.
         return {};

@@ -49,8 +49,8 @@ struct StationSource {
 // be read or its header is not one this program writes. Never throws.
 StationSource readStationSource(const FileContext& files, std::string_view prbName);
 
-// "Suspect: WHY" for a data set whose conversion warned, from the header of
-// its temperature PRB file; empty otherwise. Never throws.
+// The warnings of the conversion a data set came from, from the header of
+// its temperature PRB file; empty when there were none. Never throws.
 std::string stationSuspicion(const FileContext& files, std::string_view dataFile);
 
 // The CRS name for a 4-character station code: XXXXa28.crs.
