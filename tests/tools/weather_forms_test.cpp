@@ -245,7 +245,7 @@ std::string utcStamp(const Hour& h, int hoursEast) {
     const auto at = day + hours{h.hour - 1 - hoursEast};
     const year_month_day d{floor<days>(at)};
     const auto hour = duration_cast<hours>(at - floor<days>(at)).count();
-    char text[32];
+    char text[64];
     std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02lld:00:00Z", int(d.year()), unsigned(d.month()),
                   unsigned(d.day()), static_cast<long long>(hour));
     return text;
