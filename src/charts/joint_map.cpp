@@ -233,7 +233,7 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeEei)) eeiPass(state, con, records, progress);
     if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records, progress);
     drawLegend(con, options);
-    std::string fileWarning = records.check().warning();
+    std::string fileWarning = records.fullCheck().warning();
     if (const std::string why = stationSuspicion(con.files(), state.dataFile); fileWarning.empty() && !why.empty())
         fileWarning = "Suspect: " + why;
     writeWarningRow(con, fileWarning, designWarnings(state.ps, state.aws));

@@ -135,7 +135,11 @@ std::optional<AcceptableWeatherSpace> readAwsFile(const FileContext& files, std:
 void saveAws(AppState& state, Console& con) {
     const std::string name = askAwsFileName(con, kSavePrompt);
     if (name.empty()) return;
-    writeAwsFile(con.files(), name, state.aws);
+    // The file that import would read under this name, so a save never
+    // leaves a second file beside it that differs in letter case only.
+    FileContext userFiles = con.files();
+    userFiles.dataDir.clear();
+    writeAwsFile(con.files(), nameIgnoringCase(userFiles, name), state.aws);
 }
 
 void importAws(AppState& state, Console& con) {
