@@ -35,6 +35,9 @@ std::string dataSourceTitle(const FileContext& files, const std::string& dataFil
             title = "Probability distribution based on " + source.files +
                     (source.filter.empty() ? "" : " (" + source.filter + ")") + ", " + std::to_string(source.hours) +
                     " hours";
+            // Records that stand for other than an hour each are counted apart.
+            if (source.filter.empty() && source.records != source.hours)
+                title += ", from " + std::to_string(source.records) + " records";
             break;
     }
     return title.substr(0, kWidest);

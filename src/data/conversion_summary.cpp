@@ -92,7 +92,8 @@ void time(Lines& out, const WeatherFileSummary& s) {
     if (t.typicalYear) sourceYears(out, t);
     else out.add("Period: " + dateText(t.first) + " to " + dateText(t.last));
     if (t.offsetStamps)
-        out.add(s.timing.localTime ? "Stamps with UTC offsets, turned into the local standard time given"
+        out.add(s.timing.localTime ? "Stamps with UTC offsets, turned into local standard time UTC" +
+                                         std::string(t.utcOffsetHours < 0 ? "" : "+") + fixed(t.utcOffsetHours, 1)
                                    : "Stamps with UTC offsets, taken as UTC (no local offset given)");
     if (t.gaps > 0)
         out.add("Gaps: " + std::to_string(t.gaps) + ", the longest " + duration(double(t.longestGap)) + ", " +

@@ -58,23 +58,37 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
-// The elevation of a station whose weather file has no pressure, typed
-// below the box; Enter keeps sea level, a value out of range is refused and
-// asked again.
-std::optional<double> askElevation(Console& con) {
+// A number typed below the box, with two lines of explanation; Enter keeps
+// the default, a value out of range is refused and asked again.
+std::optional<double> askNumber(Console& con, const std::string& why, const std::string& prompt, double lowest,
+                                double highest, const std::string& refusal) {
     for (;;) {
         writeMessage(con, kMessageRow, "");
-        writeMessage(con, kMessageRow + 1, "The file has no pressure: wet bulbs need the station's elevation.");
+        writeMessage(con, kMessageRow + 1, why);
         con.moveCursor(kMessageRow, kMessageColumn);
-        const std::string answer = trimBlanks(con.inputText("Elevation in metres (Enter keeps 0): "));
+        const std::string answer = trimBlanks(con.inputText(prompt));
         if (answer.empty()) return std::nullopt;
-        const float metres = numberValue(answer);
-        if (metres >= -500 && metres <= 9000 && (metres != 0 || answer.find_first_not_of("+-0.") == std::string::npos)) {
+        const float value = numberValue(answer);
+        if (value >= lowest && value <= highest && (value != 0 || answer.find_first_not_of("+-0.") == std::string::npos)) {
             writeMessage(con, kMessageRow + 1, "");
-            return metres;
+            writeMessage(con, kMessageRow + 2, "");
+            return value;
         }
-        writeMessage(con, kMessageRow + 2, "The elevation must be a number of metres from -500 to 9000");
+        writeMessage(con, kMessageRow + 2, refusal);
     }
+}
+
+ConversionQuestions conversionQuestions(Console& con) {
+    return {[&con] {
+                return askNumber(con, "The file has no pressure: wet bulbs need the station's elevation.",
+                                 "Elevation in metres (Enter keeps 0): ", -500, 9000,
+                                 "The elevation must be a number of metres from -500 to 9000");
+            },
+            [&con] {
+                return askNumber(con, "The times are in UTC: hours of the day need the local standard time.",
+                                 "Hours east of UTC, e.g. -6 or 5.5 (Enter keeps UTC): ", -14, 14,
+                                 "The offset must be a number of hours from -14 to 14");
+            }};
 }
 
 void showConversionFailure(Console& con, const ConversionError& e) {
@@ -95,7 +109,7 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     ConversionProgressLine progress(con, name);
     const ConvertedStation station = convertWeatherFile(
         path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); },
-        [&] { return askElevation(con); });
+        conversionQuestions(con));
     if (!station.reused) showConversionSummary(state, con, name, station.summary);
     state.dataFile = station.dataFile;
     TEMBRIX_GCC12_RESTRICT_OFF

@@ -182,8 +182,7 @@ std::string weatherFileCode(std::string_view fileName) {
 }
 
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
-                                    const ConversionProgress& progress,
-                                    const std::function<std::optional<double>()>& askElevation) {
+                                    const ConversionProgress& progress, const ConversionQuestions& ask) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
@@ -211,7 +210,8 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     WeatherFileSummary summary;
     try {
         WeatherOptions options;
-        options.askElevation = askElevation;
+        options.askElevation = ask.elevation;
+        options.askUtcOffset = ask.utcOffset;
         summary = readWeatherFile(
             weatherFile, options, [&](const HourlyObservation& hour) { bins.add(hour); },
             [&](std::int64_t rows) {

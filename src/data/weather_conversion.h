@@ -54,9 +54,15 @@ using ConversionProgress = std::function<void(std::int64_t hoursRead, std::int64
 // code is taken; when they came from this file and are newer than it, they
 // are used as they are. The catalogue's codes are never used. Throws
 // ConversionError, leaving dir as it was.
-// askElevation is asked for the elevation of a file without pressure.
+// What a conversion asks the user: the elevation of a file without
+// pressure, the local standard time of stamps with UTC offsets (hours east
+// of UTC); nothing keeps sea level and UTC.
+struct ConversionQuestions {
+    std::function<std::optional<double>()> elevation;
+    std::function<std::optional<double>()> utcOffset;
+};
+
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,
-                                    const ConversionProgress& progress = {},
-                                    const std::function<std::optional<double>()>& askElevation = {});
+                                    const ConversionProgress& progress = {}, const ConversionQuestions& ask = {});
 
 }  // namespace tembrix

@@ -485,6 +485,9 @@ public:
         times.reserve(parsed.records.size());
         for (const RawRecord& r : parsed.records) times.push_back(r.time);
         summary.timing = timeRecords(times, {summary.format->headerLines > 1, options.utcOffset});
+        if (summary.timing.offsetStamps && !options.utcOffset && options.askUtcOffset)
+            if (const auto offset = options.askUtcOffset())
+                summary.timing = timeRecords(times, {summary.format->headerLines > 1, offset});
         if (options.needTimes && summary.timing.offsetStamps && !options.utcOffset)
             throw InputError(summary.path.string() +
                              ": the times carry UTC offsets; give --utc-offset H for the local standard time that "

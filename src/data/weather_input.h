@@ -50,6 +50,9 @@ struct WeatherOptions {
     // Asked for the station's elevation in metres when the file has no
     // pressure and none was given; nothing keeps sea level.
     std::function<std::optional<double>()> askElevation;
+    // Asked for utcOffset when the stamps carry offsets and none was given;
+    // nothing keeps UTC.
+    std::function<std::optional<double>()> askUtcOffset;
 };
 
 // What one input file gave.

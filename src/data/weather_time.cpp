@@ -213,6 +213,7 @@ Timing timeRecords(const std::vector<RecordTime>& times, const TimingOptions& op
         if (t.hasOffset) at[i] -= static_cast<std::int64_t>(t.offsetMinutes) * 60;
     }
     timing.localTime = !timing.offsetStamps || options.utcOffsetHours.has_value();
+    timing.utcOffsetHours = options.utcOffsetHours.value_or(0);
     const std::int64_t shift =
         timing.offsetStamps && options.utcOffsetHours ? std::llround(*options.utcOffsetHours * 3600) : 0;
 

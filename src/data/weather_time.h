@@ -44,6 +44,7 @@ struct Timing {
     std::int64_t duplicates = 0, orderFaults = 0;
     bool offsetStamps = false;          // the stamps carry UTC offsets
     bool localTime = true;              // month and hour are local standard time
+    double utcOffsetHours = 0;          // of that local time, for stamps with offsets
     std::string daylightSaving;         // "forward 2019-03-10, back 2019-11-03" when the stamps are in DST
     RecordTime first, last;             // the period, in the file's order
 };

@@ -394,6 +394,30 @@ TEST(UserWeatherFile, ProgressLinesWhileReading) {
     EXPECT_EQ(s.saved(0), "usata28.crs");
 }
 
+// A CSV of UTC stamps without pressure: the program asks for the local
+// offset and the elevation, refusing what is out of range, and the summary
+// says what it took.
+TEST(UserWeatherFile, AsksForTheOffsetAndElevationAndSummarisesThem) {
+    Session s;
+    std::string csv = "time,temp,rh\n";
+    for (int h = 0; h < 48; ++h)
+        csv += "2021-06-0" + std::to_string(1 + h / 24) + "T" + (h % 24 < 10 ? "0" : "") + std::to_string(h % 24) +
+               ":00:00Z,25,60\n";
+    s.dir.write("utc.csv", csv);
+    const ScriptOutcome out = s.run("utc.csv", "99999{Enter}777{Enter}99{Enter}-6{Enter}{snap} 9{Enter}");
+    ASSERT_EQ(out.snaps.size(), 1u) << out.error;
+    const auto has = [&](const std::string& text) {
+        for (int row = 1; row <= 25; ++row)
+            if (test::rowBytes(out.snaps[0], row).find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Stamps with UTC offsets, turned into local standard time UTC-6.0"));
+    EXPECT_TRUE(has("Pressure: none, the standard atmosphere at 777 m (given)"));
+    EXPECT_TRUE(has("48.0 hours of time"));
+    EXPECT_TRUE(out.quit) << out.error;
+    EXPECT_EQ(s.saved(0), "utc0a28.crs");
+}
+
 // What the user sees after a failure, and that nothing changed.
 struct Failure {
     std::string typed;
