@@ -358,6 +358,9 @@ void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLin
     }
     for (std::thread& t : workers) t.join();
 
+    std::size_t total = 0;
+    for (const Chunk& c : chunks) total += c.records.size();
+    records.reserve(total);
     std::int64_t line = dataLine;
     for (Chunk& c : chunks) {
         if (!c.readError.empty()) throw InputError(source.name() + ": read error");
@@ -481,47 +484,53 @@ public:
     Observations(ParsedFile& parsed, const WeatherOptions& options) : parsed_(parsed) {
         WeatherFileSummary& summary = parsed.summary;
         settleUnits(summary.layout, parsed.records, options);
-        std::vector<RecordTime> times;
-        times.reserve(parsed.records.size());
-        for (const RawRecord& r : parsed.records) times.push_back(r.time);
+        const RecordTimes times(parsed.records.empty() ? nullptr : &parsed.records[0].time, parsed.records.size(),
+                                sizeof(RawRecord));
         summary.timing = timeRecords(times, {summary.format->headerLines > 1, options.utcOffset});
         if (summary.timing.offsetStamps && !options.utcOffset && options.askUtcOffset)
             if (const auto offset = options.askUtcOffset())
                 summary.timing = timeRecords(times, {summary.format->headerLines > 1, offset});
-        if (options.needTimes && summary.timing.offsetStamps && !options.utcOffset)
+        if (options.needTimes && !summary.timing.localTime)
             throw InputError(summary.path.string() +
                              ": the times carry UTC offsets; give --utc-offset H for the local standard time that "
                              "--months and --hours mean");
         fallbackPressure_ = standardPressure(summary.elevation);
         humidityScale_ = summary.layout.humidityUnit == HumidityUnit::Fraction ? 100.0 : 1.0;
         summary.rows = static_cast<std::int64_t>(parsed.records.size());
-        for (std::size_t i = 0; i < size(); ++i) {
-            Skip why = Skip::None;
-            const HourlyObservation hour = at(i, why);
-            if (why == Skip::Missing) ++summary.missing;
-            if (why == Skip::Impossible) ++summary.impossible;
-            if (why != Skip::None) continue;
-            ++summary.valid;
-            if (hasPressure(i)) {
-                summary.pressureSum += hour.pressure;
-                ++summary.pressureCount;
-            } else {
-                ++summary.pressureFromElevation;
-            }
-            summary.validSeconds += hour.seconds;
-            if (hour.month >= 1) summary.monthSeconds[static_cast<std::size_t>(hour.month - 1)] += hour.seconds;
+    }
+
+    // Counts record i into the summary's figures; its observation when it is valid.
+    std::optional<HourlyObservation> tally(std::size_t i, WeatherFileSummary& counts) const {
+        Skip why = Skip::None;
+        const HourlyObservation hour = at(i, why);
+        if (why == Skip::Missing) ++counts.missing;
+        if (why == Skip::Impossible) ++counts.impossible;
+        if (why != Skip::None) return std::nullopt;
+        ++counts.valid;
+        if (hasPressure(i)) {
+            counts.pressureSum += hour.pressure;
+            ++counts.pressureCount;
+        } else {
+            ++counts.pressureFromElevation;
         }
+        counts.validSeconds += hour.seconds;
+        if (hour.month >= 1) counts.monthSeconds[static_cast<std::size_t>(hour.month - 1)] += hour.seconds;
+        return hour;
+    }
+
+    // Adds the figures of a part counted apart.
+    static void addCounts(WeatherFileSummary& into, const WeatherFileSummary& part) {
+        into.missing += part.missing;
+        into.impossible += part.impossible;
+        into.valid += part.valid;
+        into.pressureSum += part.pressureSum;
+        into.pressureCount += part.pressureCount;
+        into.pressureFromElevation += part.pressureFromElevation;
+        into.validSeconds += part.validSeconds;
+        for (std::size_t m = 0; m < 12; ++m) into.monthSeconds[m] += part.monthSeconds[m];
     }
 
     std::size_t size() const { return parsed_.records.size(); }
-
-    // Record i as an observation; nothing when it is skipped.
-    std::optional<HourlyObservation> operator[](std::size_t i) const {
-        Skip why = Skip::None;
-        const HourlyObservation hour = at(i, why);
-        if (why != Skip::None) return std::nullopt;
-        return hour;
-    }
 
 private:
     enum class Skip { None, Missing, Impossible };
@@ -547,11 +556,12 @@ private:
             return {0, 0, 0};
         }
         const double p = hasPressure(i) ? r.pressure * layout.pressureScale : fallbackPressure_;
+        const LocalClock clock = localClock(r.time, timing);
         return {t,
                 rh,
                 p,
-                timing.month[i],
-                timing.hour[i],
+                clock.month,
+                clock.hour,
                 timing.seconds[i],
                 std::isnan(r.dewPoint) ? kNone : toCelsius(r.dewPoint, layout.temperatureUnit)};
     }
@@ -571,33 +581,34 @@ unsigned threadCount(unsigned threads) {
     return threads;
 }
 
-// The observations binned on up to `threads` threads, each a slice into
-// bins of its own, added up in order.
-void binObservations(const Observations& hours, StationBins& bins, const HourKeep& keep, unsigned threads) {
+// The observations binned and counted on up to `threads` threads, each a
+// slice into bins and counts of its own, added up in order.
+void binObservations(const Observations& hours, WeatherFileSummary& summary, StationBins& bins, const HourKeep& keep,
+                     unsigned threads) {
     constexpr std::size_t kLeastSlice = 1 << 16;
     const std::size_t count = std::clamp<std::size_t>(hours.size() / kLeastSlice, 1, threads);
-    const auto binSlice = [&](std::size_t i, StationBins& into) {
+    const auto binSlice = [&](std::size_t i, StationBins& into, WeatherFileSummary& counts) {
         const std::size_t from = hours.size() * i / count, to = hours.size() * (i + 1) / count;
         for (std::size_t k = from; k < to; ++k)
-            if (const auto hour = hours[k]; hour && (!keep || keep(*hour))) into.add(*hour);
+            if (const auto hour = hours.tally(k, counts); hour && (!keep || keep(*hour))) into.add(*hour);
     };
     if (count == 1) {
-        binSlice(0, bins);
+        binSlice(0, bins, summary);
         return;
     }
     std::vector<StationBins> parts(count);
+    std::vector<WeatherFileSummary> counts(count);
     std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i]); });
+    for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i], counts[i]); });
     for (std::thread& t : workers) t.join();
-    for (const StationBins& part : parts) bins.add(part);
+    for (std::size_t i = 0; i < count; ++i) {
+        bins.add(parts[i]);
+        Observations::addCounts(summary, counts[i]);
+    }
 }
 
-// What the summary keeps of the timing: not the per-record vectors.
-void dropRecordTimes(WeatherFileSummary& summary) {
-    summary.timing.seconds = {};
-    summary.timing.month = {};
-    summary.timing.hour = {};
-}
+// What the summary keeps of the timing: not the per-record steps.
+void dropRecordTimes(WeatherFileSummary& summary) { summary.timing.seconds = {}; }
 
 }  // namespace
 
@@ -607,7 +618,7 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
     ParsedFile parsed = parseWeather(path, options, progress, 1);
     const Observations hours(parsed, options);
     for (std::size_t i = 0; i < hours.size(); ++i)
-        if (const auto hour = hours[i]) sink(*hour);
+        if (const auto hour = hours.tally(i, parsed.summary)) sink(*hour);
     dropRecordTimes(parsed.summary);
     return parsed.summary;
 }
@@ -617,7 +628,7 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
                                   unsigned threads) {
     threads = threadCount(threads);
     ParsedFile parsed = parseWeather(path, options, progress, threads);
-    binObservations(Observations(parsed, options), bins, keep, threads);
+    binObservations(Observations(parsed, options), parsed.summary, bins, keep, threads);
     dropRecordTimes(parsed.summary);
     return parsed.summary;
 }

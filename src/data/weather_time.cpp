@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdio>
 
 #include "data/weather_fields.h"
@@ -120,21 +121,9 @@ std::int64_t absoluteSeconds(const RecordTime& t, int year) {
     return daysFromCivil(year, t.month, t.day) * kDay + t.seconds;
 }
 
-// The upper median of the positive steps among steps[from, to).
-std::int64_t localMedian(const std::vector<std::int64_t>& steps, std::size_t from, std::size_t to,
-                         std::vector<std::int64_t>& scratch) {
-    scratch.clear();
-    for (std::size_t i = from; i < to; ++i)
-        if (steps[i] > 0) scratch.push_back(steps[i]);
-    if (scratch.empty()) return kHour;
-    const auto middle = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-    std::nth_element(scratch.begin(), middle, scratch.end());
-    return *middle;
-}
-
 // Whether the year changes only where the month does and no calendar month
 // comes back after another: the months of a typical year.
-bool monthsOfOneYear(const std::vector<RecordTime>& times) {
+bool monthsOfOneYear(const RecordTimes& times) {
     std::array<bool, 13> done{};
     for (std::size_t i = 1; i < times.size(); ++i) {
         const RecordTime &a = times[i - 1], &b = times[i];
@@ -188,19 +177,30 @@ std::string dateText(const RecordTime& t) {
     return text;
 }
 
-Timing timeRecords(const std::vector<RecordTime>& times, const TimingOptions& options) {
+LocalClock localClock(const RecordTime& t, const Timing& timing) {
+    if (!timing.timed) return {};
+    if (timing.typicalYear || !t.hasOffset) return {t.month, (t.seconds / 3600) % 24};
+    std::int64_t local = absoluteSeconds(t, t.year) - static_cast<std::int64_t>(t.offsetMinutes) * 60 + timing.shift;
+    std::int64_t day = local / kDay, second = local % kDay;
+    if (second < 0) second += kDay, --day;
+    return {civilFromDays(day).month, static_cast<int>(second / 3600)};
+}
+
+Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
     Timing timing;
     const std::size_t n = times.size();
     timing.seconds.assign(n, kHour);
-    timing.month.assign(n, 0);
-    timing.hour.assign(n, -1);
-    if (n == 0 || std::any_of(times.begin(), times.end(), [](const RecordTime& t) { return t.month == 0; }))
-        return timing;
+    for (std::size_t i = 0; i < n; ++i)
+        if (times[i].month == 0) return timing;
+    if (n == 0) return timing;
     timing.timed = true;
-    timing.first = times.front();
-    timing.last = times.back();
-    timing.offsetStamps = std::any_of(times.begin(), times.end(), [](const RecordTime& t) { return t.hasOffset; });
-    const bool oneYear = std::all_of(times.begin(), times.end(), [&](const RecordTime& t) { return t.year == times[0].year; });
+    timing.first = times[0];
+    timing.last = times[n - 1];
+    bool oneYear = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        timing.offsetStamps |= times[i].hasOffset;
+        oneYear &= times[i].year == times[0].year;
+    }
     // Months of one source year keep their calendar as any file does.
     timing.typicalYear = !timing.offsetStamps && (options.typicalFormat || (!oneYear && monthsOfOneYear(times)));
     // A typical year of one source year keeps its calendar; months of several take a common year.
@@ -214,58 +214,73 @@ Timing timeRecords(const std::vector<RecordTime>& times, const TimingOptions& op
     }
     timing.localTime = !timing.offsetStamps || options.utcOffsetHours.has_value();
     timing.utcOffsetHours = options.utcOffsetHours.value_or(0);
-    const std::int64_t shift =
-        timing.offsetStamps && options.utcOffsetHours ? std::llround(*options.utcOffsetHours * 3600) : 0;
+    timing.shift = timing.offsetStamps && options.utcOffsetHours ? std::llround(*options.utcOffsetHours * 3600) : 0;
 
-    std::vector<std::int64_t> steps(n - 1);
-    for (std::size_t i = 0; i + 1 < n; ++i) steps[i] = at[i + 1] - at[i];
+    // Steps at[i + 1] - at[i], and their medians over windows of 24; a
+    // window of equal steps (most of them) needs no sorting.
+    const std::size_t stepCount = n - 1;
+    const auto step = [&at](std::size_t i) { return at[i + 1] - at[i]; };
     std::vector<std::int64_t> scratch;
-    timing.medianStep = localMedian(steps, 0, steps.size(), scratch);
+    const auto median = [&](std::size_t from, std::size_t to) {
+        scratch.clear();
+        for (std::size_t i = from; i < to; ++i)
+            if (step(i) > 0) scratch.push_back(step(i));
+        if (scratch.empty()) return kHour;
+        const auto middle = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
+        std::nth_element(scratch.begin(), middle, scratch.end());
+        return *middle;
+    };
+    // The file's step: the median of up to 65536 steps spread over it.
+    {
+        const std::size_t stride = std::max<std::size_t>(1, stepCount >> 16);
+        for (std::size_t i = 0; i < stepCount; i += stride)
+            if (step(i) > 0) scratch.push_back(step(i));
+        timing.medianStep = kHour;
+        if (!scratch.empty()) {
+            const auto middle = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
+            std::nth_element(scratch.begin(), middle, scratch.end());
+            timing.medianStep = *middle;
+        }
+    }
+    std::size_t runStart = 0, runEnd = 0;  // steps [runStart, runEnd] are equal
     bool forward = false, back = false;
     std::string forwardDate, backDate;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t from = i >= kStepWindow / 2 ? i - kStepWindow / 2 : 0;
-        const std::size_t to = std::min(steps.size(), from + kStepWindow);
-        const std::int64_t median = localMedian(steps, from, to, scratch);
-        std::int64_t stands = median;
+        const std::size_t to = std::min(stepCount, from + kStepWindow);
+        while (to > 0 && runEnd + 1 < to) {
+            ++runEnd;
+            if (step(runEnd) != step(runEnd - 1)) runStart = runEnd;
+        }
+        const std::int64_t local = to > from && runStart <= from && step(from) > 0 ? step(from) : median(from, to);
+        std::int64_t stands = local;
         if (i + 1 < n) {
-            const std::int64_t step = steps[i];
-            if (step == 0) {
+            const std::int64_t s = step(i);
+            const int month = times[i].month;
+            if (s == 0) {
                 ++timing.duplicates;
                 stands = 0;
-                if (!back && times[i].month >= 9) back = true, backDate = dateText(times[i]);
-            } else if (step < 0) {
+                if (!back && month >= 9) back = true, backDate = dateText(times[i]);
+            } else if (s < 0) {
                 ++timing.orderFaults;
-                if (!back && step >= -kHour && times[i].month >= 9) back = true, backDate = dateText(times[i]);
-            } else if (step > 3 * median) {
+                if (!back && s >= -kHour && month >= 9) back = true, backDate = dateText(times[i]);
+            } else if (s > 3 * local) {
                 ++timing.gaps;
-                timing.gapSeconds += step - median;
-                timing.longestGap = std::max(timing.longestGap, step - median);
+                timing.gapSeconds += s - local;
+                timing.longestGap = std::max(timing.longestGap, s - local);
             } else {
-                stands = step;
-                if (!forward && step == median + kHour && times[i].month >= 3 && times[i].month <= 4 &&
-                    !timing.typicalYear)
+                stands = s;
+                if (!forward && s == local + kHour && month >= 3 && month <= 4 && !timing.typicalYear)
                     forward = true, forwardDate = dateText(times[i]);
             }
         }
-        timing.seconds[i] = stands;
-        // The month and hour of the record's local standard time.
-        const std::int64_t local = at[i] + shift;
-        std::int64_t day = local / kDay, second = local % kDay;
-        if (second < 0) second += kDay, --day;
-        if (timing.typicalYear || !times[i].hasOffset) {
-            timing.month[i] = times[i].month;
-            timing.hour[i] = (times[i].seconds / 3600) % 24;
-        } else {
-            timing.month[i] = civilFromDays(day).month;
-            timing.hour[i] = static_cast<int>(second / 3600);
-        }
+        timing.seconds[i] = static_cast<std::int32_t>(std::min<std::int64_t>(stands, INT32_MAX));
     }
     if (forward && back && !timing.offsetStamps) timing.daylightSaving = "forward " + forwardDate + ", back " + backDate;
     if (timing.typicalYear) {
-        for (const RecordTime& t : times) {
-            int& y = timing.sourceYear[static_cast<std::size_t>(t.month - 1)];
-            y = y == 0 || y == t.year ? t.year : -1;
+        for (std::size_t i = 0; i < n; ++i) {
+            int& y = timing.sourceYear[static_cast<std::size_t>(times[i].month - 1)];
+            y = y == 0 || y == times[i].year ? times[i].year : -1;
         }
     }
     return timing;

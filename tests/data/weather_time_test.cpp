@@ -133,9 +133,9 @@ TEST(WeatherTime, DaylightSavingAndUtcOffsets) {
     EXPECT_TRUE(asUtc.offsetStamps);
     EXPECT_FALSE(asUtc.localTime);
     const Timing houston = timeRecords(utc, {false, -6.0});
-    EXPECT_EQ(houston.hour[6], 0);
-    EXPECT_EQ(houston.month[0], 12);  // 00:00 UTC on 1 January is 18:00 on 31 December
-    EXPECT_EQ(houston.hour[0], 18);
+    EXPECT_EQ(localClock(utc[6], houston).hour, 0);
+    EXPECT_EQ(localClock(utc[0], houston).month, 12);  // 00:00 UTC on 1 January is 18:00 on 31 December
+    EXPECT_EQ(localClock(utc[0], houston).hour, 18);
 }
 
 }  // namespace
