@@ -203,11 +203,13 @@ std::vector<Form> formsOf(const std::vector<Hour>& hours) {
     };
 }
 
-void expectForms(const std::vector<Hour>& hours, const fs::path& clean) {
+// The clean file gives no warning and names each month's source year.
+void expectForms(const std::vector<Hour>& hours, const fs::path& clean, const std::string& sourceYears) {
     test::TempDir dir;
     const Indices base = prepared(dir, "base", clean);
     ASSERT_EQ(base.status, 0) << base.err;
     EXPECT_EQ(base.err.find("Warning"), std::string::npos) << base.err;
+    EXPECT_NE(base.err.find(sourceYears), std::string::npos) << base.err;
     ASSERT_GT(base.wei, 1.0f);
     for (const Form& form : formsOf(hours)) {
         SCOPED_TRACE(form.what);
@@ -228,9 +230,17 @@ void expectForms(const std::vector<Hour>& hours, const fs::path& clean) {
     }
 }
 
-TEST(WeatherForms, HoustonInEveryFormGivesItsIndices) { expectForms(houstonHours(), kWeather / "USA_TX_Houston.epw"); }
+TEST(WeatherForms, HoustonInEveryFormGivesItsIndices) {
+    expectForms(houstonHours(), kWeather / "USA_TX_Houston.epw",
+                "Source year by month: Jan 1982 Feb 1980 Mar 1988 Apr 1990 May 1981 Jun 1971\n"
+                "   Jul 1987 Aug 1989 Sep 1968 Oct 1974 Nov 1990 Dec 1978\n");
+}
 
-TEST(WeatherForms, MiamiInEveryFormGivesItsIndices) { expectForms(miamiHours(), kWeather / "FL-Miami_Intl_Ap.tmy3"); }
+TEST(WeatherForms, MiamiInEveryFormGivesItsIndices) {
+    expectForms(miamiHours(), kWeather / "FL-Miami_Intl_Ap.tmy3",
+                "Source year by month: Jan 1995 Feb 1981 Mar 1988 Apr 2001 May 1990 Jun 1978\n"
+                "   Jul 1990 Aug 1994 Sep 1978 Oct 1994 Nov 1977 Dec 2004\n");
+}
 
 }  // namespace
 }  // namespace tembrix
