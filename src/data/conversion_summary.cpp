@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "data/reading_resolution.h"
 #include "data/weather_fields.h"
 #include "models/psychrometrics.h"
 
@@ -115,6 +116,7 @@ void units(Lines& out, const WeatherFileSummary& s) {
             unitFoundText(l.humidityFound));
     if (l.humidityFound == UnitFound::Plausibility) out.warn("humidity taken as a fraction from its values");
     if (l.hasDewPoint) out.add("Dew point: " + quoted(l.dewPointName));
+    for (const std::string& line : describeResolution(s.resolution, s.typicalYear)) out.add(line);
 }
 
 void pressure(Lines& out, const WeatherFileSummary& s) {
@@ -152,9 +154,19 @@ std::vector<SummaryLine> conversionSummary(const WeatherFileSummary& summary) {
     std::vector<SummaryLine> facts, warnings;
     for (SummaryLine& l : out.lines) (l.warning ? warnings : facts).push_back(std::move(l));
     for (SummaryLine& w : warnings) facts.push_back(std::move(w));
-    for (SummaryLine& f : facts)
-        if (f.text.size() > kSummaryLineWidth) f.text.resize(kSummaryLineWidth);
-    return facts;
+    // A long line goes on, indented, on the next.
+    std::vector<SummaryLine> lines;
+    for (SummaryLine& f : facts) {
+        std::string text = std::move(f.text);
+        while (text.size() > kSummaryLineWidth) {
+            std::size_t cut = text.rfind(' ', kSummaryLineWidth);
+            if (cut == std::string::npos || cut < 8) cut = kSummaryLineWidth;
+            lines.push_back({text.substr(0, cut), f.warning});
+            text = "   " + text.substr(text[cut] == ' ' ? cut + 1 : cut);
+        }
+        lines.push_back({std::move(text), f.warning});
+    }
+    return lines;
 }
 
 std::string summaryWarnings(const std::vector<SummaryLine>& lines) {

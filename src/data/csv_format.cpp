@@ -137,7 +137,7 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions& options, Weath
         l.dewPoint = *td;
         l.dewPointName = c.names[*td];
     }
-    l.temperatureMissing = l.humidityMissing = l.pressureMissing = missing;
+    l.temperatureMissing = l.humidityMissing = l.pressureMissing = l.dewPointMissing = missing;
 
     const auto date = synonymColumn(c, std::array<std::string_view, 1>{"date"});
     const auto clock = synonymColumn(c, std::array<std::string_view, 2>{"time", "clock"});

@@ -42,6 +42,7 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     l.temperatureMissing = temperatureMissing;
     l.humidityMissing = humidityMissing;
     l.pressureMissing = pressureMissing;
+    l.dewPointMissing = temperatureMissing;
     l.time = TimeForm::EpwFields;
     l.yearField = 0;
     l.dateField = 1;

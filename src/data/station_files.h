@@ -43,6 +43,7 @@ struct StationSource {
     std::int64_t records = 0; // the valid records they came from
     std::string suspect;      // the conversion's warnings, when it gave any
     std::string method;       // the third header line, as it stands
+    bool spread = false;      // coarse readings were spread over their step
 };
 
 // Reads the three header lines of a PRB file; Unknown when the file cannot

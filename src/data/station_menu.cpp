@@ -109,7 +109,7 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     ConversionProgressLine progress(con, name);
     const ConvertedStation station = convertWeatherFile(
         path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); },
-        conversionQuestions(con));
+        {}, conversionQuestions(con));
     if (!station.reused) showConversionSummary(state, con, name, station.summary);
     state.dataFile = station.dataFile;
     TEMBRIX_GCC12_RESTRICT_OFF

@@ -44,7 +44,7 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     l.temperatureName = "Dry-bulb (C)";
     l.humidityName = "RHum (%)";
     l.pressureName = "Pressure (mbar)";
-    l.temperatureMissing = l.humidityMissing = l.pressureMissing = missing;
+    l.temperatureMissing = l.humidityMissing = l.pressureMissing = l.dewPointMissing = missing;
     l.time = TimeForm::DateAndClock;
     l.dateField = 0;
     l.timeField = 1;

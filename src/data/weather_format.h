@@ -44,6 +44,8 @@ struct RowLayout {
     std::size_t yearField = 0, dayField = 0;   // EPW only
     char separator = ',';
     bool decimalComma = false;  // "12,5" is twelve and a half (only with ';' or tab between fields)
+    // The dew point tells whether the humidity was computed from it.
+    MissingTest dewPointMissing = nullptr;
 };
 
 // A fault in a format's header lines: the line (from 1) and what is wrong.

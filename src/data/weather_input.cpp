@@ -151,9 +151,7 @@ public:
                     layout_.hasPressure && layout_.pressure < fields_.size()
                         ? value(layout_.pressure, layout_.pressureName, layout_.pressureMissing)
                         : kNone,
-                    layout_.hasDewPoint && layout_.dewPoint < fields_.size()
-                        ? value(layout_.dewPoint, layout_.dewPointName, layout_.temperatureMissing)
-                        : kNone,
+                    layout_.hasDewPoint && layout_.dewPoint < fields_.size() ? dewPoint() : kNone,
                     {}};
         if (layout_.time != TimeForm::None) r.time = readTime();
         records_.push_back(r);
@@ -199,6 +197,15 @@ private:
     RecordTime timeFault(std::string what) const {
         if (needTimes_) fail(std::move(what));
         return {};
+    }
+
+    // The dew point tells only how the humidity was found: one that is
+    // missing or not a number leaves it unknown (NaN).
+    double dewPoint() const {
+        const std::string_view field = fields_[layout_.dewPoint];
+        if (layout_.dewPointMissing(field, 0.0)) return kNone;
+        const std::optional<double> number = parseNumber(field, layout_.decimalComma);
+        return !number || layout_.dewPointMissing(field, *number) ? kNone : *number;
     }
 
     double value(std::size_t index, const std::string& name, MissingTest isMissing) const {
@@ -497,6 +504,7 @@ public:
         fallbackPressure_ = standardPressure(summary.elevation);
         humidityScale_ = summary.layout.humidityUnit == HumidityUnit::Fraction ? 100.0 : 1.0;
         summary.rows = static_cast<std::int64_t>(parsed.records.size());
+        summary.typicalYear = summary.timing.typicalYear;
     }
 
     // Counts record i into the summary's figures; its observation when it is valid.
@@ -557,13 +565,16 @@ private:
         }
         const double p = hasPressure(i) ? r.pressure * layout.pressureScale : fallbackPressure_;
         const LocalClock clock = localClock(r.time, timing);
+        // The dew point tells only how the humidity was found: an impossible one is unknown.
+        const double dewPoint = std::isnan(r.dewPoint) ? kNone : toCelsius(r.dewPoint, layout.temperatureUnit);
+        const bool dewPointOk = dewPoint >= kLowestTemperature && dewPoint <= kHighestTemperature;
         return {t,
                 rh,
                 p,
                 clock.month,
                 clock.hour,
                 timing.seconds[i],
-                std::isnan(r.dewPoint) ? kNone : toCelsius(r.dewPoint, layout.temperatureUnit)};
+                dewPointOk ? dewPoint : kNone};
     }
 
     ParsedFile& parsed_;
@@ -596,7 +607,8 @@ void binObservations(const Observations& hours, WeatherFileSummary& summary, Sta
         binSlice(0, bins, summary);
         return;
     }
-    std::vector<StationBins> parts(count);
+    std::vector<StationBins> parts;
+    for (std::size_t i = 0; i < count; ++i) parts.emplace_back(bins.resolution());
     std::vector<WeatherFileSummary> counts(count);
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i], counts[i]); });
@@ -631,6 +643,29 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
     binObservations(Observations(parsed, options), parsed.summary, bins, keep, threads);
     dropRecordTimes(parsed.summary);
     return parsed.summary;
+}
+
+WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
+                                      StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                      const RowProgress& progress, unsigned threads) {
+    threads = threadCount(threads);
+    ParsedFile parsed = parseWeather(path, options, progress, threads);
+    const Observations hours(parsed, options);
+    WeatherFileSummary& summary = parsed.summary;
+    StationBins recorded;
+    binObservations(hours, summary, recorded, keep, threads);
+    summary.resolution = recorded.survey().judge(summary.typicalYear);
+    summary.resolution.spread = !asRecorded && summary.resolution.anyCoarse();
+    if (!summary.resolution.spread) {
+        bins.add(recorded);
+    } else {
+        StationBins spread(summary.resolution);
+        WeatherFileSummary again;  // the same counts a second time
+        binObservations(hours, again, spread, keep, threads);
+        bins.add(spread);
+    }
+    dropRecordTimes(summary);
+    return summary;
 }
 
 }  // namespace tembrix

@@ -71,6 +71,10 @@ struct WeatherFileSummary {
     double pressureSum = 0;        // pascal, over the valid records with the file's own pressure
     std::int64_t pressureCount = 0;
     RowLayout layout;              // the columns and units taken, and how they were found
+    // A typical year (EPW, TMY3, months of several years): each calendar
+    // month is a source of its own.
+    bool typicalYear = false;
+    ReadingResolution resolution;  // of the records kept, by source month
     Timing timing;                 // per-record vectors emptied once used
     std::array<std::int64_t, 12> monthSeconds{};  // valid time per calendar month
 };
@@ -99,5 +103,15 @@ using HourKeep = std::function<bool(const HourlyObservation&)>;
 WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
                                   StationBins& bins, const HourKeep& keep, const RowProgress& progress = {},
                                   unsigned threads = 0);
+
+// Bins a file as binWeatherFile does and judges the resolution of its
+// readings by source month (each calendar month of a typical year, else the
+// whole file). Unless asRecorded, a file with coarse months has those
+// months' records spread over their reading steps; the other records are
+// binned as recorded either way. The summary tells the resolution and
+// whether it was spread. The file is read once.
+WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
+                                      StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                      const RowProgress& progress = {}, unsigned threads = 0);
 
 }  // namespace tembrix

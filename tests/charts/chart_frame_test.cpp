@@ -216,8 +216,13 @@ TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
         {"halfa28.crs",
          "Station half\r\nSource: h.csv; 4276 hours read, 4276 valid; suspect: the data cover 0.49 years\r\nM\r\n",
          "Probability distribution based on h.csv, 4276 hours"},
+        // A long name gives way in its middle; the hours stay.
         {"longa28.crs", "Station long\r\nSource: " + longName + ".csv; 10 hours read, 9 valid\r\nM\r\n",
-         ("Probability distribution based on " + longName).substr(0, 78)},
+         "Probability distribution based on " + std::string(16, 'x') + "..." + std::string(12, 'x') + ".csv, 9 hours"},
+        {"sprea28.crs",
+         "Station spre\r\nSource: Houston_2025.EPW; 8760 hours read, 8760 valid\r\n"
+         "Made by tembrix from the hourly values of file 0123, readings spread over their step: x\r\n",
+         "Probability distribution based on Houston_2025.EPW, 8760 hours, spread"},
         // The shipped samples, from the data directory.
         {"r692a28.crs", "", "Probability distribution based on a synthetic sample, not measured data"},
         // Headers of no known making, a header cut short, no file, no PRB name.

@@ -125,7 +125,8 @@ AcceptableWeatherSpace awsOf() {
 // Prepares a station from one file with tembrix-prep and reads its indices.
 Indices prepared(const test::TempDir& dir, const std::string& code, const fs::path& input,
                  std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--station", code, "--out", dir.path().string()};
+    // As recorded: the forms' values are not all on whole degrees as the clean file's are.
+    std::vector<std::string> args{"--station", code, "--out", dir.path().string(), "--as-recorded"};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(input.string());
     std::ostringstream out, err;
