@@ -89,15 +89,16 @@ StationSource parseWeatherSource(std::string_view line) {
         s.suspect = std::string(line.substr(at + kSuspectMark.size()));
         line = line.substr(0, at);
     }
-    auto read = line.rfind(" hours read, ");
-    if (read == std::string_view::npos) read = line.rfind(" records read, ");
-    const auto names = read == std::string_view::npos ? read : line.rfind("; ", read);
+    auto readAt = line.rfind(" hours read, ");
+    if (readAt == std::string_view::npos) readAt = line.rfind(" records read, ");
+    const auto names = readAt == std::string_view::npos ? readAt : line.rfind("; ", readAt);
     if (names == std::string_view::npos || names < 8) return s;
     s.files = std::string(line.substr(8, names - 8));
     std::string_view rest = line.substr(names + 2);
     const auto filter = rest.find("; ");
     std::string_view counts = rest.substr(0, filter);
     if (counts.ends_with(" hours") && counts.find(" records read, ") != std::string_view::npos) {
+        // Records of other than an hour: the hours of time come last.
         const auto hours = countBefore(counts, " hours");
         const auto comma = counts.rfind(", ");
         if (!hours || comma == std::string_view::npos) return s;
@@ -105,11 +106,13 @@ StationSource parseWeatherSource(std::string_view line) {
         const auto valid = countBefore(counts, " valid");
         if (!valid || !counts.ends_with(" valid")) return s;
         s.records = *valid;
-        s.hours = *hours;
+        s.hours = s.hoursRead = *hours;
     } else {
         const auto valid = countBefore(counts, " valid");
-        if (!valid || !counts.ends_with(" valid")) return s;
+        const auto read = countBefore(counts, " hours read, ");
+        if (!valid || !read || !counts.ends_with(" valid")) return s;
         s.hours = s.records = *valid;
+        s.hoursRead = *read;
     }
     if (filter != std::string_view::npos) {
         std::string_view kept = rest.substr(filter + 2);

@@ -42,6 +42,7 @@ struct StationSource {
     std::int64_t hours = 0;   // the hours the shares are of
     std::int64_t records = 0; // the valid records they came from
     std::string suspect;      // the conversion's warnings, when it gave any
+    std::int64_t hoursRead = 0;  // the hours of the files, before any filter (of time, for records of other steps)
     std::string method;       // the third header line, as it stands
     bool spread = false;      // coarse readings were spread over their step
 };

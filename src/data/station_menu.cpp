@@ -105,16 +105,18 @@ void showConversionFailure(Console& con, const ConversionError& e) {
 void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     std::filesystem::path path(con.files().onDisk(typed));
     if (path.is_relative()) path = con.files().workDir / path;
-    const std::string name = fileNameInProgram(path.filename().string());
-    ConversionProgressLine progress(con, name);
+    const std::string fileName = fileNameInProgram(path.filename().string());
+    ConversionProgressLine progress(con, fileName);
     const ConvertedStation station = convertWeatherFile(
         path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); },
         {}, conversionQuestions(con));
-    if (!station.reused) showConversionSummary(state, con, name, station.summary);
+    if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
     state.dataFile = station.dataFile;
+    // A name cut short does not end on the blank or comma before its next word.
+    std::string name = station.stationName.substr(0, kLabelNameLength);
+    name.erase(name.find_last_not_of(" ,") + 1);
     TEMBRIX_GCC12_RESTRICT_OFF
-    state.stationLabel =
-        station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
+    state.stationLabel = name.empty() ? "[User]" : "[" + name + "]";
     TEMBRIX_GCC12_RESTRICT_ON
 }
 
