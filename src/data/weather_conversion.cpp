@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "data/conversion_summary.h"
 #include "data/prb_file.h"
 #include "data/station_bins.h"
 #include "data/station_catalogue.h"
@@ -46,7 +48,7 @@ std::string filterText(const HourFilter& filter) { return filter.keepsAll() ? st
 // What the source line adds for a filtered set: "; months 6-9: 2928 hours kept".
 std::string keptText(const HourFilter& filter, const StationBins& bins) {
     if (filter.keepsAll()) return {};
-    return "; " + filter.describe() + ": " + std::to_string(static_cast<std::int64_t>(bins.hours())) + " hours kept";
+    return "; " + filter.describe() + ": " + std::to_string(std::llround(bins.hours())) + " hours kept";
 }
 
 // The codes tried in turn: the one the name suggests, then with its last
@@ -200,7 +202,8 @@ std::string weatherFileCode(std::string_view fileName) {
 }
 
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
-                                    const ConversionProgress& progress, const ConversionChoices& choices) {
+                                    const ConversionProgress& progress, const ConversionChoices& choices,
+                                    const ConversionQuestions& ask) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
@@ -215,7 +218,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
         const CodeState state = stateOf(dir, candidate, typedName, method, choices, weatherTime);
         if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
-            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours, {}, false};
+            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours, {}, {}, false};
         if (state.use != CodeUse::Other) {
             code = candidate;
             break;
@@ -226,12 +229,14 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     const std::int64_t expected = hoursInFile(weatherFile);
     StationBins bins;
     WeatherFileSummary summary;
-    WeatherOptions options;
-    options.needTimes = !choices.filter.keepsAll();
     HourKeep keep;
-    if (options.needTimes)
+    if (!choices.filter.keepsAll())
         keep = [&filter = choices.filter](const HourlyObservation& hour) { return filter.keeps(hour.month, hour.hour); };
     try {
+        WeatherOptions options;
+        options.needTimes = !choices.filter.keepsAll();
+        options.askElevation = ask.elevation;
+        options.askUtcOffset = ask.utcOffset;
         summary = binWeatherReadings(
             weatherFile, options, bins, keep, choices.asRecorded,
             [&](std::int64_t rows) {
@@ -246,9 +251,18 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
     if (bins.hours() == 0) throw ConversionError(name, 0, "no valid hour in " + choices.filter.describe());
 
+    std::vector<SummaryLine> lines = conversionSummary(summary);
+    const std::string warnings = summaryWarnings(lines);
+    const std::int64_t hours = (summary.validSeconds + 1800) / 3600;
+    if (!choices.filter.keepsAll())
+        lines.insert(lines.begin(), SummaryLine{"Filter " + choices.filter.describe() + ": " +
+                                                    std::to_string(std::llround(bins.hours())) + " of " +
+                                                    std::to_string(hours) + " valid hours kept"});
     const bool coarse = summary.resolution.anyCoarse();
     const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({typedName}, summary.rows, summary.valid) + keptText(choices.filter, bins),
+                               sourceLine({typedName}, summary.rows, summary.valid, hours) +
+                                   keptText(choices.filter, bins) +
+                                   (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
                                coarse ? method + coarseBinningMark(summary.resolution.spread) : method};
     try {
         writeStationFiles(bins, header, dir, *code);
@@ -259,7 +273,8 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
             crsFileName(*code),
             summary.location,
             false,
-            static_cast<std::int64_t>(bins.hours()),
+            choices.filter.keepsAll() ? hours : static_cast<std::int64_t>(std::llround(bins.hours())),
+            std::move(lines),
             describeResolution(summary.resolution, summary.typicalYear),
             coarse};
 }
