@@ -138,18 +138,24 @@ public:
         : summary_(summary), layout_(layout), fallbackPressure_(fallbackPressure), sink_(sink), progress_(progress) {
         need_ = std::max(layout_.temperature, layout_.humidity) + 1;
         if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
-        // No field after the last one used is split off.
+        // No field after the last one used is split off, and only those used are looked at.
         split_ = std::max(need_, layout_.hasPressure ? layout_.pressure + 1 : 0);
+        wanted_ = {layout_.temperature, layout_.humidity};
+        if (layout_.hasPressure) wanted_.push_back(layout_.pressure);
+        if (layout_.time != TimeForm::None) wanted_.insert(wanted_.end(), {layout_.dateField, layout_.timeField});
+        fields_.resize(split_);
+        std::sort(wanted_.begin(), wanted_.end());
+        wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
     }
 
     // Reads the row on the given line of the file; throws RowFault.
     void row(std::string_view line, std::int64_t lineNumber) {
         line_ = lineNumber;
         if (trim(line).empty()) return;
-        splitFields(line, layout_.separator, fields_, split_);
-        if (fields_.size() < need_)
+        const std::size_t found = pickFields(line, layout_.separator, wanted_, fields_);
+        if (found < need_)
             fail("expected at least " + std::to_string(need_) + " comma-separated fields, found " +
-                 std::to_string(fields_.size()));
+                 std::to_string(found));
         ++summary_.rows;
         if (progress_ && summary_.rows % kProgressEvery == 0) progress_(summary_.rows);
 
@@ -165,7 +171,7 @@ public:
             return;
         }
         double p = 0;
-        bool havePressure = layout_.hasPressure && layout_.pressure < fields_.size() &&
+        bool havePressure = layout_.hasPressure && layout_.pressure < found &&
                             value(layout_.pressure, layout_.pressureName, layout_.pressureMissing, p) == Value::Ok;
         p *= layout_.pressureScale;
         if (!havePressure || p < kLowestPressure || p > kHighestPressure) {
@@ -227,6 +233,7 @@ private:
     std::vector<std::string_view> fields_;
     std::size_t need_ = 0;
     std::size_t split_ = 0;
+    std::vector<std::size_t> wanted_;  // the indices of the fields used, ascending
     std::int64_t line_ = 0;
 };
 
