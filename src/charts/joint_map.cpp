@@ -215,10 +215,15 @@ float mapPass(const AppState& state, Console& con, const JointMapOptions& option
 }
 
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options) {
+    CrsRecords records(con.files(), state.dataFile);
+    drawJointMap(state, con, frame, options, records);
+}
+
+void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options,
+                  CrsRecords& records) {
     openChartScreen(con);
     setMapFrame(con, frame);
     drawFrameBox(con, frame);
-    CrsRecords records(con.files(), state.dataFile);
     if (on(options.colourIndex)) mapPass(state, con, options, records);
     drawXLabelsEvery5(con, frame);
     drawHumidityLabels(con);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -237,6 +238,8 @@ void nameStation(StationReport& r) {
 struct StationTask {
     StationReport report;
     bool fromCatalogue = false;  // a missing file is then missing, not a failure
+    // The station's records as the accounting read them, kept for the charts.
+    std::unique_ptr<CrsRecords> records;
 };
 
 std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign& d) {
@@ -248,7 +251,7 @@ std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign
             t.report.nameIsProgramText = true;
             t.report.dataFile = std::string(s.dataFile);
             t.fromCatalogue = true;
-            tasks.push_back(t);
+            tasks.push_back(std::move(t));
         }
         return tasks;
     }
@@ -261,7 +264,7 @@ std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign
         StationTask t;
         t.report.dataFile = n;
         nameStation(t.report);
-        tasks.push_back(t);
+        tasks.push_back(std::move(t));
     }
     return tasks;
 }
@@ -280,12 +283,19 @@ StationFile stationFile(const std::string& dataFile, const FileContext& files) {
     return {FileContext{dir, {}}, p.filename().string()};
 }
 
-void runStation(StationTask& task, const ReportDesign& design, const FileContext& files) {
+// The station's file is read once: with charts to draw, its records are
+// kept for them.
+void runStation(StationTask& task, const ReportDesign& design, const FileContext& files, bool keepRecords) {
     StationReport& s = task.report;
     const StationFile f = stationFile(s.dataFile, files);
     try {
         StationFileCheck check;
-        s.accounting = accountForEei(f.files, f.name, design.ps, design.aws, &check);
+        if (keepRecords) {
+            task.records = std::make_unique<CrsRecords>(f.files, f.name);
+            s.accounting = accountForEei(*task.records, design.ps, design.aws, &check);
+        } else {
+            s.accounting = accountForEei(f.files, f.name, design.ps, design.aws, &check);
+        }
         s.wei = s.accounting.wei;
         s.eei = s.accounting.eei;
         // The file named as the user named it.
@@ -327,7 +337,8 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
         std::string stem = chartStem(s.name);
         for (int k = 2; !stems.insert(stem).second; ++k) stem = chartStem(s.name) + "-" + std::to_string(k);
         const StationFile f = stationFile(s.dataFile, files);
-        const ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font);
+        const ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font, t.records.get());
+        t.records.reset();
         s.pngFiles = charts.written;
         s.chartErrors = charts.errors;
         for (const std::string& e : charts.errors)
@@ -384,7 +395,7 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     bool failed = false;
     for (StationTask& t : tasks) {
-        runStation(t, report.design, files);
+        runStation(t, report.design, files, options.png.has_value());
         if (t.report.status == StationStatus::Failed || t.report.status == StationStatus::Suspect) {
             err << "tembrix-report: " << printableUtf8Text(t.report.name) << " (" << printableUtf8Text(t.report.dataFile)
                 << "): " << printableUtf8Text(t.report.message) << "\n";
