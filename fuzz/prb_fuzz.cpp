@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 #include "fuzz_support.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"

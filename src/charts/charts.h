@@ -1,7 +1,7 @@
 #pragma once
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 #include "screen/console.h"
 
 namespace tembrix {

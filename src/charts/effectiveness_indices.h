@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "state/app_state.h"
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 #include "screen/console.h"
 
 namespace tembrix {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "charts/effectiveness_indices.h"
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 #include "spaces/design_warnings.h"
 #include "textio/number_format.h"
 #include "ui/menu_table.h"

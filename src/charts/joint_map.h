@@ -1,7 +1,7 @@
 #pragma once
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 #include "screen/console.h"
 #include "ui/menu_table.h"
 

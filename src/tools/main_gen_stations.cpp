@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "data/station_files.h"
+#include "files/station_files.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"

@@ -10,8 +10,8 @@
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "tools/hour_filter.h"
-#include "data/station_files.h"
-#include "data/weather_input.h"
+#include "files/station_files.h"
+#include "files/weather_input.h"
 
 namespace tembrix {
 

@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "charts/effectiveness_indices.h"
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 
 namespace tembrix {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/station_file_check.h"
+#include "files/station_file_check.h"
 #include "state/app_state.h"
 #include "textio/text_file.h"
 

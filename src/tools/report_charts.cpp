@@ -6,7 +6,7 @@
 #include "charts/chart_frame.h"
 #include "charts/charts.h"
 #include "charts/joint_map.h"
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 #include "screen/console.h"
 #include "host/drawing_host.h"
 #include "host/host.h"

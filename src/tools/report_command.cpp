@@ -13,7 +13,7 @@
 #include "app/command_line.h"
 #include "app/defaults_file.h"
 #include "charts/effectiveness_indices.h"
-#include "data/station_catalogue.h"
+#include "files/station_catalogue.h"
 #include "screen/font.h"
 #include "textio/ascii_case.h"
 #include "textio/printable_text.h"

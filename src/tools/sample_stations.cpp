@@ -7,7 +7,7 @@
 
 #include "models/curve_fit.h"
 #include "models/psychrometrics.h"
-#include "data/station_files.h"
+#include "files/station_files.h"
 
 namespace tembrix {
 

@@ -7,7 +7,7 @@
 
 #include "host/host.h"
 #include "support/test_support.h"
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 #include "host/drawing_host.h"
 #include "textio/gcc_false_positives.h"
 

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "models/curve_fit.h"
-#include "data/crs_reader.h"
-#include "data/prb_file.h"
+#include "files/crs_reader.h"
+#include "files/prb_file.h"
 #include "support/test_support.h"
 
 namespace tembrix {

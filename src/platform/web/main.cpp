@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/start_up.h"
-#include "data/weather_conversion.h"
+#include "files/weather_conversion.h"
 #include "host/local_date.h"
 #include "platform/web/web_host.h"
 #include "screen/font.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 
 namespace tembrix {
 

@@ -1,6 +1,6 @@
 // Weather files typed under City / User: converted in the program into the
 // five station files of the working directory and made the data set.
-#include "data/weather_conversion.h"
+#include "files/weather_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/start_up.h"
-#include "data/prb_file.h"
-#include "data/station_files.h"
+#include "files/prb_file.h"
+#include "files/station_files.h"
 #include "host/host.h"
 #include "host/key_script.h"
 #include "screen/font.h"

@@ -1,4 +1,4 @@
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 
 #include <algorithm>
 

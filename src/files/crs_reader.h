@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/station_file_check.h"
+#include "files/station_file_check.h"
 #include "textio/text_file.h"
 
 namespace tembrix {

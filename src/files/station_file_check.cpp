@@ -1,4 +1,4 @@
-#include "data/station_file_check.h"
+#include "files/station_file_check.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/station_file_check.h"
+#include "files/station_file_check.h"
 #include "textio/text_file.h"
 
 namespace tembrix {

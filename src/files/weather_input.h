@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/station_bins.h"
+#include "files/station_bins.h"
 
 namespace tembrix {
 

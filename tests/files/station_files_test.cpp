@@ -1,4 +1,4 @@
-#include "data/station_files.h"
+#include "files/station_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/weather_input.h"
+#include "files/weather_input.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "data/station_bins.h"
+#include "files/station_bins.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "data/weather_conversion.h"
+#include "files/weather_conversion.h"
 
 #include <array>
 #include <cctype>
@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "data/prb_file.h"
-#include "data/station_bins.h"
-#include "data/station_catalogue.h"
-#include "data/station_files.h"
-#include "data/weather_input.h"
+#include "files/prb_file.h"
+#include "files/station_bins.h"
+#include "files/station_catalogue.h"
+#include "files/station_files.h"
+#include "files/weather_input.h"
 #include "textio/ascii_case.h"
 #include "textio/cp437.h"
 #include "textio/run_error.h"

@@ -1,4 +1,4 @@
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 
 #include <gtest/gtest.h>
 
