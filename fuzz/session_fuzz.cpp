@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/defaults_file.h"
+#include "files/defaults_file.h"
 #include "app/start_up.h"
 #include "fuzz_support.h"
 #include "screen/font.h"

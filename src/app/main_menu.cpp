@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "app/defaults_file.h"
+#include "files/defaults_file.h"
 #include "app/preface.h"
 #include "charts/analysis_menu.h"
 #include "data/data_file_viewer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/defaults_file.h"
+#include "files/defaults_file.h"
 #include "app/main_menu.h"
 #include "app/preface.h"
 #include "textio/run_error.h"

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "files/station_files.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"

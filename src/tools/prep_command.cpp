@@ -5,7 +5,7 @@
 #include <optional>
 #include <ostream>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "textio/cp437.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"

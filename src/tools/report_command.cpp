@@ -10,8 +10,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "app/command_line.h"
-#include "app/defaults_file.h"
+#include "cli/command_line.h"
+#include "files/defaults_file.h"
 #include "charts/effectiveness_indices.h"
 #include "files/station_catalogue.h"
 #include "screen/font.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "host/local_date.h"
 #include "platform/headless/script_runner.h"
 #include "textio/data_dir.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "app/program_exit.h"
 #include "app/start_up.h"
 #include "platform/terminal/graphics_detect.h"

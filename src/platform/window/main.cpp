@@ -6,7 +6,7 @@
 #include <iostream>
 #include <optional>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
 #include "app/program_exit.h"
 #include "app/start_up.h"
 #include "platform/window/window_host.h"

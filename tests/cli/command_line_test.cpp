@@ -1,6 +1,6 @@
 // The command-line convention every program shares, in-process and through
 // the built programs.
-#include "app/command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 

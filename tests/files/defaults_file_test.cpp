@@ -1,4 +1,4 @@
-#include "app/defaults_file.h"
+#include "files/defaults_file.h"
 
 #include <gtest/gtest.h>
 
