@@ -6,6 +6,7 @@
 
 #include "charts/effectiveness_indices.h"
 #include "files/crs_reader.h"
+#include "spaces/design_geometry.h"
 #include "spaces/design_warnings.h"
 #include "textio/number_format.h"
 #include "ui/menu_table.h"
@@ -37,8 +38,6 @@ constexpr std::uint16_t kDashed = 0xF999;
 constexpr std::array<int, 16> kClassColours = {0, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 8, 15};
 
 bool on(float option) { return option == 1; }
-
-int stageCount(const AppState& state) { return std::clamp<int>(state.aws.stageCount, 0, kMaxStages); }
 
 // Lets the user set the options until GO or Q; the values chosen stay in
 // runOptionsText either way. Returns the item chosen.
@@ -91,31 +90,34 @@ void drawTitles(const AppState& state, Console& con, ChartFrame& frame) {
     drawVerticalTitle(con, frame);
 }
 
-// The PS as stageCount strips of stageWidth degrees from its minimum temperature.
+// The PS as strips, one per stage, of stageWidth degrees from its minimum temperature.
 void drawPsOverlay(const AppState& state, Console& con) {
     const ProductionSpace& ps = state.ps;
     const double w = state.stageWidth;
-    for (int s = 1; s <= stageCount(state); ++s) {
+    for (int s = 1; s <= stagesInUse(state.aws); ++s) {
         con.drawBox(ps.minTemperature + (s - 1) * w, ps.minHumidity, ps.minTemperature + s * w, ps.maxHumidity,
                     kPsColour, kDashed);
     }
 }
 
+void drawEdge(Console& con, const EdgeLine& e, int colour) {
+    con.drawLine(e.from.temperature, e.from.humidity, e.to.temperature, e.to.humidity, colour);
+}
+
+// Each stage's outline clockwise from its upper left corner, and the lines
+// that join it to the next stage.
 void drawAwsOverlay(const AppState& state, Console& con) {
-    const int n = stageCount(state);
+    const int n = stagesInUse(state.aws);
     for (int s = 1; s <= n; ++s) {
-        const AwsStage& st = state.aws.stage(s);
-        con.drawLine(st.upperLeft.temperature, st.upperLeft.humidity, st.upperRight.temperature,
-                     st.upperRight.humidity, kStageColour);
-        con.drawLineTo(st.lowerRight.temperature, st.lowerRight.humidity, kStageColour);
-        con.drawLineTo(st.lowerLeft.temperature, st.lowerLeft.humidity, kStageColour);
-        con.drawLineTo(st.upperLeft.temperature, st.upperLeft.humidity, kStageColour);
+        const RegionEdges e = stageEdges(state.aws, s);
+        drawEdge(con, e.upper, kStageColour);
+        con.drawLineTo(e.lower.to.temperature, e.lower.to.humidity, kStageColour);
+        con.drawLineTo(e.lower.from.temperature, e.lower.from.humidity, kStageColour);
+        con.drawLineTo(e.upper.from.temperature, e.upper.from.humidity, kStageColour);
         if (s < n) {
-            const AwsStage& next = state.aws.stage(s + 1);
-            con.drawLine(st.upperRight.temperature, st.upperRight.humidity, next.upperLeft.temperature,
-                         next.upperLeft.humidity, kConnectColour);
-            con.drawLine(st.lowerRight.temperature, st.lowerRight.humidity, next.lowerLeft.temperature,
-                         next.lowerLeft.humidity, kConnectColour);
+            const RegionEdges gap = gapEdges(state.aws, s);
+            drawEdge(con, gap.upper, kConnectColour);
+            drawEdge(con, gap.lower, kConnectColour);
         }
     }
 }
