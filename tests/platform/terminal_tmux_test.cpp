@@ -288,9 +288,10 @@ void expectMainScreen(const Capture& screen) {
 
 TEST(TerminalTmux, MainScreenGlyphsAndColours) {
     SKIP_WITHOUT_TMUX();
-    TmuxSession tmux(80, 25);
+    // Most terminals open at 80 x 24: the text screens never use the PC's row 25.
+    TmuxSession tmux(80, 24);
     tmux.reachMainMenu();
-    EXPECT_EQ(tmux.paneInfo("#{pane_width}x#{pane_height}"), "80x25\n");
+    EXPECT_EQ(tmux.paneInfo("#{pane_width}x#{pane_height}"), "80x24\n");
     expectMainScreen(tmux.capture());
 }
 
@@ -421,7 +422,7 @@ TEST(TerminalTmux, TooSmallTerminalShowsAMessageThenTheScreenComesBack) {
     tmux.reachMainMenu();
     const Capture before = tmux.capture();
     tmux.resize(60, 20);
-    ASSERT_TRUE(tmux.waitForText("tembrix needs at least 80 x 25.")) << tmux.plain();
+    ASSERT_TRUE(tmux.waitForText("tembrix needs at least 80 x 24.")) << tmux.plain();
     const std::string message = tmux.plain();
     EXPECT_NE(message.find("This terminal is 60 x 20."), std::string::npos) << message;
     EXPECT_EQ(message.find("City"), std::string::npos) << message;
@@ -592,7 +593,7 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
 
     // 80 x 25 is too small for the 30 rows of a chart; the chart returns when it fits again.
     tmux.resize(80, 25);
-    ASSERT_TRUE(tmux.waitForText("Charts drawn as symbols need 80 x 30; the menus need 80 x 25.")) << tmux.plain();
+    ASSERT_TRUE(tmux.waitForText("Charts drawn as symbols need 80 x 30; the menus need 80 x 24.")) << tmux.plain();
     tmux.resize(120, 40);
     ASSERT_TRUE(tmux.waitUntil([&] { return visibleDifferences(tmux.capture(), chart).empty(); }))
         << visibleDifferences(tmux.capture(), chart);
@@ -680,7 +681,7 @@ namespace {
 TEST(TerminalTmux, ChartOnAMenuSizedTerminalSaysWhatItNeedsAndEnterLeavesIt) {
     SKIP_WITHOUT_TMUX();
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
-    TmuxSession tmux(80, 25);
+    TmuxSession tmux(80, 24);
     tmux.reachMainMenu();
     tmux.keys("5");
     ASSERT_TRUE(tmux.waitForText("Run the program"));
@@ -691,8 +692,8 @@ TEST(TerminalTmux, ChartOnAMenuSizedTerminalSaysWhatItNeedsAndEnterLeavesIt) {
     ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
     tmux.keys("1");
     tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("Charts drawn as symbols need 80 x 30; the menus need 80 x 25.")) << tmux.plain();
-    EXPECT_NE(tmux.plain().find("This terminal is 80 x 25."), std::string::npos) << tmux.plain();
+    ASSERT_TRUE(tmux.waitForText("Charts drawn as symbols need 80 x 30; the menus need 80 x 24.")) << tmux.plain();
+    EXPECT_NE(tmux.plain().find("This terminal is 80 x 24."), std::string::npos) << tmux.plain();
     EXPECT_NE(tmux.plain().find("press Enter to leave it"), std::string::npos) << tmux.plain();
     // Other keys are not acted on blind; Enter ends the map, and again the analysis menu's wait.
     tmux.keys("Right");

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -30,10 +31,19 @@ public:
         in_ = fdopen(dup(slave_), "r");
         drain_ = std::thread([this] {
             char buffer[65536];
+            std::string tail;  // the end of the last read, for a request split across two
             for (;;) {
                 const ssize_t n = read(master_, buffer, sizeof buffer);
                 if (n <= 0) break;
                 bytes_ += static_cast<std::size_t>(n);
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (recording_) output_.append(buffer, static_cast<std::size_t>(n));
+                tail.append(buffer, static_cast<std::size_t>(n));
+                // Each device attributes request is answered, after the answers to what came before it.
+                for (std::size_t at; (at = tail.find("\033[c")) != std::string::npos; tail.erase(0, at + 3))
+                    if (!answers_.empty()) type(answers_);
+                if (resizes_) resizeAsAsked(tail);
+                if (tail.size() > 16) tail.erase(0, tail.size() - 16);
             }
         });
         TerminalOptions options;
@@ -55,6 +65,36 @@ public:
     PtyTerminal& operator=(const PtyTerminal&) = delete;
 
     TerminalHost& host() { return *host_; }
+
+    // What the terminal answers to each device attributes request (and the
+    // queries sent with it); empty: nothing, as a terminal that ignores them.
+    void answerQueriesWith(const std::string& answers) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        answers_ = answers;
+    }
+    // Whether the terminal takes the size the host asks for (CSI 8 ; rows ; cols t).
+    void allowResizing(bool allow) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        resizes_ = allow;
+    }
+    // Ends the host, as the program's end does; what it writes stays readable.
+    void closeHost() { host_.reset(); }
+    int rows() const {
+        winsize ws{};
+        ioctl(master_, TIOCGWINSZ, &ws);
+        return ws.ws_row;
+    }
+    // Keeps what the host writes from now on.
+    void record() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        recording_ = true;
+        output_.clear();
+    }
+    std::string output() {
+        bytes();
+        std::lock_guard<std::mutex> lock(mutex_);
+        return output_;
+    }
 
     // Keyboard bytes as the terminal would send them; false when not all went.
     bool type(const std::string& bytes) const {
@@ -85,11 +125,31 @@ public:
     }
 
 private:
+    // Takes each size request in `tail` and drops it from there.
+    void resizeAsAsked(std::string& tail) {
+        for (std::size_t at; (at = tail.find("\033[8;")) != std::string::npos;) {
+            const std::size_t end = tail.find('t', at);
+            if (end == std::string::npos) return;
+            int rows = 0, cols = 0;
+            if (std::sscanf(tail.c_str() + at, "\033[8;%d;%dt", &rows, &cols) == 2 && rows > 0 && cols > 0) {
+                winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(cols),
+                           static_cast<unsigned short>(cols * 8), static_cast<unsigned short>(rows * 16)};
+                ioctl(master_, TIOCSWINSZ, &ws);
+            }
+            tail.erase(0, end + 1);
+        }
+    }
+
     int master_ = -1, slave_ = -1;
     std::FILE* out_ = nullptr;
     std::FILE* in_ = nullptr;
     std::thread drain_;
     std::atomic<std::size_t> bytes_{0};
+    std::mutex mutex_;
+    std::string answers_ = "\033[?62;4c";
+    bool recording_ = false;
+    bool resizes_ = false;
+    std::string output_;
     std::unique_ptr<TerminalHost> host_;
 };
 

@@ -136,33 +136,35 @@ TEST_F(WindowHostTest, LayoutCharactersBecomeCodePage437Keys) {
 }
 
 TEST_F(WindowHostTest, BlinksAtAboutTwoHertz) {
-    auto host = open();
+    // The blink runs on the host's clock, stepped here 10 ms at a time, so a
+    // busy machine cannot stretch a phase.
+    std::atomic<std::uint64_t> ms{0};
+    WindowOptions options;
+    options.clock = [&ms] { return ms.load(); };
+    auto host = open(options);
     PcScreen screen;
     screen.textCell(1, 1) = Cell{'X', 15, 1, true};
     screen.textCell(1, 2) = Cell{'Y', 14, 1, false};
     host->present(screen);
-    // Watch the snapshot for two seconds, noting when the X appears and goes.
-    std::vector<std::pair<Clock::time_point, bool>> changes;
-    const auto end = Clock::now() + 2s;
-    while (Clock::now() < end) {
+    std::vector<std::uint64_t> changes;  // the clock when the X appeared or went
+    bool last = true;
+    for (; ms <= 2000; ms += 10) {
         host->pollKey();
         const auto image = xtest::readPng(snapshot());
-        if (!image) continue;
+        ASSERT_TRUE(image) << "no snapshot at " << ms << " ms";
         const bool on = showsText(*image, 1, 1, "X", 0xFFFFFF, 0x0000AA);
-        ASSERT_TRUE(on || showsText(*image, 1, 1, " ", 0x0000AA, 0x0000AA)) << "neither phase";
+        ASSERT_TRUE(on || showsText(*image, 1, 1, " ", 0x0000AA, 0x0000AA)) << "neither phase at " << ms << " ms";
         ASSERT_TRUE(showsText(*image, 1, 2, "Y", 0xFFFF55, 0x0000AA)) << "a steady character blinked";
-        if (changes.empty() || changes.back().second != on) changes.emplace_back(Clock::now(), on);
+        if (on != last) changes.push_back(ms);
+        last = on;
     }
-    ASSERT_GE(changes.size(), 5u) << "the character did not blink";
-    // The median phase length, which a busy machine's missed look cannot move much.
-    std::vector<double> phases;
-    for (std::size_t i = 2; i < changes.size(); ++i)
-        phases.push_back(std::chrono::duration<double>(changes[i].first - changes[i - 1].first).count());
-    std::sort(phases.begin(), phases.end());
-    const double hertz = 1 / (2 * phases[phases.size() / 2]);
-    std::printf("blink seen in the window: %.2f Hz\n", hertz);
-    EXPECT_GT(hertz, 1.6);
-    EXPECT_LT(hertz, 2.2);
+    // 16 frames of 60 a second per phase: a change every 266.7 ms, seen on the next step.
+    ASSERT_EQ(changes.size(), 7u) << "changes in 2 s";
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const double due = 1000.0 * 16 * static_cast<double>(i + 1) / 60;
+        EXPECT_GE(static_cast<double>(changes[i]), due) << "change " << i + 1;
+        EXPECT_LT(static_cast<double>(changes[i]), due + 10) << "change " << i + 1;
+    }
 }
 
 TEST_F(WindowHostTest, ShowsTheViewerOnThePseudoTerminalThenTheProgramAgain) {

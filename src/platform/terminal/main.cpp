@@ -30,7 +30,7 @@ void useUtf8() {
 constexpr const char* kUsage =
     "Usage: tembrix [--help] [--version]\n"
     "\n"
-    "Runs tembrix on this terminal (at least 80 x 25), in the current directory:\n"
+    "Runs tembrix on this terminal (at least 80 x 24), in the current directory:\n"
     "station files and the defaults file tembrix.dft are read there, else from\n"
     "the data directory; Quit saves tembrix.dft there.\n"
     "\n"

@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/terminal/chart_image.h"
 #include "platform/terminal/command_runner.h"
@@ -31,6 +35,8 @@ namespace {
 
 constexpr int kPollMs = 15;     // an idle program wakes about 65 times a second
 constexpr int kEscDelayMs = 25;
+constexpr int kSixelLimitWaitMs = 200;
+constexpr int kGrowWaitMs = 300;
 
 std::atomic<TerminalHost*> activeHost{nullptr};
 
@@ -69,6 +75,28 @@ CellPixels cellPixels(int fd) {
         cell.height = ws.ws_ypixel / ws.ws_row;
     }
     return cell;
+}
+
+// Hands keys read by the program itself back to ncurses, in their order:
+// the escape sequences of the terminal's keys as the key codes they stand
+// for (ncurses decodes only what it reads), all else byte by byte.
+void giveBackKeys(const std::string& bytes) {
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < bytes.size();) {
+        int best = 0;
+        std::size_t length = 0;
+        if (bytes[i] == '\033')
+            for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
+                char* sequence = keybound(code, 0);
+                if (!sequence) continue;
+                const std::size_t n = std::strlen(sequence);
+                if (n > length && bytes.compare(i, n, sequence) == 0) best = code, length = n;
+                std::free(sequence);
+            }
+        if (best == 0) codes.push_back(static_cast<unsigned char>(bytes[i++]));
+        else codes.push_back(best), i += length;
+    }
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it) ungetch(*it);
 }
 
 }  // namespace
@@ -111,6 +139,7 @@ void TerminalHost::restore() {
     if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
     curs_set(1);
     endwin();
+    if (!restoreSize_.empty()) writeRaw(restoreSize_);
 }
 
 void TerminalHost::present(const PcScreen& screen) {
@@ -124,10 +153,21 @@ void TerminalHost::draw() {
     int rows = 0, cols = 0;
     getmaxyx(stdscr, rows, cols);
     const bool graphics = last_.mode == 12;
-    const int needRows = graphics && options_.graphics == GraphicsMode::Symbols ? kGraphicsRows : kTextRows;
+    const bool symbols = options_.graphics == GraphicsMode::Symbols;
+    const int needRows = graphics && symbols ? kGraphicsRows : kTerminalTextRows;
+    if (graphics) {
+        // An image shown at its own pixels needs the rows it covers and one for the cursor.
+        const CellPixels cell = cellPixels(fileno(options_.out));
+        const int wantCols = symbols ? kTextCols : (kGraphicsWidth + cell.width - 1) / cell.width;
+        const int wantRows = symbols ? kGraphicsRows : (kGraphicsHeight + cell.height - 1) / cell.height + 1;
+        if (cols < wantCols || rows < wantRows) {
+            askToGrow(wantCols, wantRows);
+            getmaxyx(stdscr, rows, cols);
+        }
+    }
     if (cols < kTextCols || rows < needRows) {
         // A chart in symbols needs more rows than the menus; they would still fit.
-        chartOnlyTooSmall_ = graphics && cols >= kTextCols && rows >= kTextRows;
+        chartOnlyTooSmall_ = graphics && cols >= kTextCols && rows >= kTerminalTextRows;
         drawTooSmall(kTextCols, needRows, rows, cols);
         return;
     }
@@ -147,7 +187,8 @@ void TerminalHost::draw() {
 }
 
 void TerminalHost::drawText(const PcScreen& screen) {
-    for (int row = 1; row <= kTextRows; ++row)
+    const int rows = std::min(kTextRows, getmaxy(stdscr));
+    for (int row = 1; row <= rows; ++row)
         for (int col = 1; col <= kTextCols; ++col) {
             const Cell& cell = screen.textCell(row, col);
             putCell(row, col, cp437ToUnicode()[cell.ch], cellLook(cell, level_));
@@ -176,7 +217,13 @@ void TerminalHost::drawImage(const PcScreen& screen) {
     int rows = 0, cols = 0;
     getmaxyx(stdscr, rows, cols);
     const CellPixels cell = cellPixels(fileno(options_.out));
-    const std::string image = chart_->update(screen.pixels, TerminalGeometry{cols, rows, cell.width, cell.height});
+    TerminalGeometry geometry{cols, rows, cell.width, cell.height};
+    if (options_.graphics == GraphicsMode::Sixel) {
+        if (!sixelLimit_) learnSixelLimit();
+        geometry.maxWidth = sixelLimit_->width;
+        geometry.maxHeight = sixelLimit_->height;
+    }
+    const std::string image = chart_->update(screen.pixels, geometry);
     werase(stdscr);
     if (chart_->size().cramped()) {
         static constexpr char kHint[] = "A larger window or a smaller font shows the chart better.";
@@ -200,7 +247,7 @@ void TerminalHost::drawTooSmall(int needCols, int needRows, int rows, int cols) 
     const std::string lines[] = {
         "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
         chartOnlyTooSmall_ ? "Charts drawn as symbols need " + size + "; the menus need " + std::to_string(kTextCols) +
-                                 " x " + std::to_string(kTextRows) + "."
+                                 " x " + std::to_string(kTerminalTextRows) + "."
                            : "tembrix needs at least " + size + ".",
         chartOnlyTooSmall_ ? "Enlarge it to see the chart, or press Enter to leave it."
                            : "Enlarge it to go on, or press Ctrl-C to end.",
@@ -301,6 +348,56 @@ void TerminalHost::syncSize() {
     if (ioctl(fileno(options_.out), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
         (ws.ws_row != LINES || ws.ws_col != COLS))
         resizeterm(ws.ws_row, ws.ws_col);
+}
+
+// Sends the query and a device attributes request, which every terminal
+// answers last, and reads until that answer or timeoutMs; keys typed
+// meanwhile go back to the key decoder in their order.
+TerminalReplies TerminalHost::ask(std::string_view query, int timeoutMs) {
+    writeRaw(std::string(query) + "\033[c");
+    const int fd = fileno(options_.in);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string bytes;
+    TerminalReplies replies;
+    while (!replies.deviceAttributes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        char buffer[256];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        replies = splitReplies(bytes);
+    }
+    replies = splitReplies(bytes);
+    giveBackKeys(replies.keys);
+    return replies;
+}
+
+// xterm drops a sixel image larger than its limit, leaving the screen black.
+void TerminalHost::learnSixelLimit() { sixelLimit_ = sixelLimit(ask(kSixelLimitQuery, kSixelLimitWaitMs)); }
+
+// Asks once for a terminal of at least needCols x needRows (many refuse:
+// xterm does unless window operations are allowed) and waits a moment for
+// it; a terminal that grew is given its size back at the end.
+void TerminalHost::askToGrow(int needCols, int needRows) {
+    if (growAsked_) return;
+    growAsked_ = true;
+    const auto reported = reportedTextArea(ask("\033[18t", kGrowWaitMs));
+    const int rows = reported ? reported->first : LINES, cols = reported ? reported->second : COLS;
+    writeRaw("\033[8;" + std::to_string(std::max(rows, needRows)) + ';' + std::to_string(std::max(cols, needCols)) + 't');
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGrowWaitMs);
+    winsize ws{};
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (ioctl(fileno(options_.out), TIOCGWINSZ, &ws) == 0 && ws.ws_row >= needRows && ws.ws_col >= needCols) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    syncSize();
+    if (LINES != rows || COLS != cols)
+        restoreSize_ = "\033[8;" + std::to_string(rows) + ';' + std::to_string(cols) + 't';
 }
 
 void TerminalHost::showMessageAndWait(const std::string& message) {

@@ -1,11 +1,14 @@
 #pragma once
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_replies.h"
 #include "screen/font.h"
 #include "host/host.h"
 #include "screen/pc_screen.h"
@@ -29,6 +32,9 @@ struct TerminalOptions {
     std::string pager;                             // $PAGER
     std::string path;                              // $PATH
 };
+
+// The rows the text screens need: they never write the PC's row 25.
+inline constexpr int kTerminalTextRows = 24;
 
 // The program on a character terminal through ncursesw: the text screen as
 // cells in the PC's colours, the graphics screen as an image (sixel, kitty,
@@ -64,6 +70,9 @@ private:
     void removeImages();
     void writeRaw(const std::string& bytes);
     void syncSize();
+    TerminalReplies ask(std::string_view query, int timeoutMs);
+    void learnSixelLimit();
+    void askToGrow(int needCols, int needRows);
     void showMessageAndWait(const std::string& message);
 
     const Font& font_;
@@ -82,6 +91,9 @@ private:
     int emptyReads_ = 0;
     bool active_ = false;
     bool interrupted_ = false;
+    std::optional<PixelSize> sixelLimit_;  // asked before the first sixel image
+    bool growAsked_ = false;
+    std::string restoreSize_;              // gives a grown terminal its size back
 };
 
 }  // namespace tembrix

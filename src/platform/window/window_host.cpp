@@ -30,8 +30,6 @@ constexpr const char* kCommandTerm = "xterm-256color";
     throw std::runtime_error(what + ": " + SDL_GetError() + " (tembrix-window needs a desktop, or Xvfb)");
 }
 
-std::uint64_t now() { return SDL_GetTicks64(); }
-
 KeyModifiers modifiersOf(const SDL_Keysym& key) { return {(key.mod & KMOD_SHIFT) != 0, (key.mod & KMOD_NUM) != 0}; }
 
 int terminalModifiers(const SDL_Keysym& key) {
@@ -265,6 +263,8 @@ void WindowHost::writeSnapshot(const PixelTarget& target, const PixelLayout& lay
         options_.snapshotPath.clear();
     }
 }
+
+std::uint64_t WindowHost::now() const { return options_.clock ? options_.clock() : SDL_GetTicks64(); }
 
 void WindowHost::updateBlink() {
     const BlinkPhase phase = blinkPhaseAt(now());

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct WindowOptions {
     CommandEnvironment commands;     // $SHELL, $PAGER, $PATH
     std::string snapshotPath;        // TEMBRIX_WINDOW_SNAPSHOT: each frame written as PNG
     std::string title = "tembrix";
+    // Milliseconds for the blink phases; empty: since SDL started. Tests step it.
+    std::function<std::uint64_t()> clock;
 };
 
 // The program in an SDL2 window: the PC screen pixel for pixel, scaled by a
@@ -61,6 +64,7 @@ private:
     void paintRows(RowSpan rows, const Placement& place, const PixelTarget& target, const PixelLayout& layout);
     void writeSnapshot(const PixelTarget& target, const PixelLayout& layout, const Placement& place, int width,
                        int height);
+    std::uint64_t now() const;
     void updateBlink();
     int waitMilliseconds() const;
     void handleProgramEvent(const SDL_Event& event);
