@@ -11,6 +11,7 @@
 #include "files/station_bins.h"
 #include "files/station_catalogue.h"
 #include "files/station_files.h"
+#include "files/weather_format.h"
 #include "files/weather_input.h"
 #include "textio/ascii_case.h"
 #include "textio/cp437.h"
@@ -106,7 +107,7 @@ CodeState stateOf(const fs::path& dir, const std::string& code, const std::strin
 }
 
 // The hours a weather file holds: its lines less the header lines of its
-// format (told apart as the reader tells them).
+// format (recognised as the reader recognises it).
 std::int64_t hoursInFile(const fs::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return 0;
@@ -122,9 +123,18 @@ std::int64_t hoursInFile(const fs::path& path) {
     }
     std::fclose(f);
     if (last != '\n') ++lines;
+    if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
+    const auto lineOf = [&head](std::size_t from) {
+        if (from >= head.size()) return std::string_view{};
+        const std::string_view rest = std::string_view(head).substr(from);
+        std::string_view l = rest.substr(0, rest.find('\n'));
+        if (l.ends_with('\r')) l.remove_suffix(1);
+        return l;
+    };
+    const std::string_view first = lineOf(0);
     const auto firstEnd = head.find('\n');
-    const bool tmy3 = firstEnd != std::string::npos && head.compare(firstEnd + 1, 17, "Date (MM/DD/YYYY)") == 0;
-    const int headerLines = head.starts_with("LOCATION,") ? 8 : tmy3 ? 2 : 1;
+    const std::string_view second = firstEnd == std::string::npos ? std::string_view{} : lineOf(firstEnd + 1);
+    const int headerLines = recogniseWeatherFormat(first, second).headerLines;
     return std::max<std::int64_t>(0, lines - headerLines);
 }
 
@@ -158,10 +168,7 @@ ConversionError::ConversionError(std::string file, std::int64_t line, std::strin
       problem_(std::move(problem)) {}
 TEMBRIX_GCC12_RESTRICT_ON
 
-bool isWeatherFileName(std::string_view name) {
-    const std::string n = lowerAscii(name);
-    return n.ends_with(".epw") || n.ends_with(".tmy3") || n.ends_with(".csv");
-}
+bool isWeatherFileName(std::string_view name) { return weatherFormatOfName(name) != nullptr; }
 
 std::string weatherFileCode(std::string_view fileName) {
     std::string code;

@@ -8,7 +8,7 @@
 
 namespace tembrix {
 
-// True for a name ending in .epw, .tmy3 or .csv, in any case.
+// True for a name with an ending of the format table, in any case.
 bool isWeatherFileName(std::string_view name);
 
 // The station code a weather file's name suggests: its first four letters

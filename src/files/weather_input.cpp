@@ -3,13 +3,10 @@
 #include <cctype>
 #include <cerrno>
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
-#include <initializer_list>
 #include <atomic>
 #include <limits>
 #include <condition_variable>
@@ -21,10 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/weather_fields.h"
 #include "models/psychrometrics.h"
-#include "textio/ascii_case.h"
-#include "textio/blanks.h"
-#include "textio/float_chars.h"
 
 namespace tembrix {
 
@@ -105,130 +100,7 @@ private:
     std::int64_t consumed_ = 0;
 };
 
-// Fields and lines lose blanks and tabs at either end.
-std::string_view trim(std::string_view s) { return trimmedView(s, " \t"); }
-
-// The first comma or double quote at or after i, or the end: eight bytes a
-// step, since the fields before the last one used are skipped this way.
-std::size_t commaOrQuote(std::string_view line, std::size_t i) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto hasByte = [](std::uint64_t word, std::uint64_t pattern) {
-        const std::uint64_t x = word ^ pattern;
-        return (x - kOnes) & ~x & kHighs;
-    };
-    while (std::endian::native == std::endian::little && i + 8 <= line.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, line.data() + i, 8);
-        // The lowest flagged byte is the first match (only bytes after a match can be flagged falsely).
-        if (const std::uint64_t found = hasByte(word, kOnes * ',') | hasByte(word, kOnes * '"'))
-            return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
-        i += 8;
-    }
-    while (i < line.size() && line[i] != ',' && line[i] != '"') ++i;
-    return i;
-}
-
-// Comma-separated fields, at most `most` of them (the rest of the line is
-// not looked at); a field in double quotes may hold commas.
-void splitFields(std::string_view line, std::vector<std::string_view>& fields,
-                 std::size_t most = std::numeric_limits<std::size_t>::max()) {
-    fields.clear();
-    std::size_t i = 0;
-    while (fields.size() < most) {
-        std::size_t start = i;
-        // A field without quotes ends at the next comma.
-        i = commaOrQuote(line, i);
-        if (i < line.size() && line[i] == '"') {
-            i = start;
-            bool quoted = false;
-            while (i < line.size() && (line[i] != ',' || quoted)) {
-                if (line[i] == '"') quoted = !quoted;
-                ++i;
-            }
-        }
-        std::string_view field = trim(line.substr(start, i - start));
-        if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
-        fields.push_back(field);
-        if (i >= line.size()) break;
-        ++i;
-    }
-}
-
-// Weather values are short decimals: digits with at most one point. When
-// they fit a double's mantissa (15 digits) and the point is at most 22
-// places in, one rounded division gives the nearest double, as the exact
-// conversion does. Nothing for any other form.
-std::optional<double> plainDecimal(std::string_view text) {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative) ++i;
-    std::uint64_t mantissa = 0;
-    int digits = 0, fraction = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15) return std::nullopt;
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            fraction += point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || fraction > 22) return std::nullopt;
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
-    return negative ? -magnitude : magnitude;
-}
-
-std::optional<double> parseNumber(std::string_view text) {
-    text = trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (const auto plain = plainDecimal(text)) return plain;
-    double value = 0;
-    auto [end, ec] = charsToFloat(text.data(), text.data() + text.size(), value);
-    // from_chars also takes "nan" and "inf", which no weather value is.
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c >= ' ' && c <= '~') out += c;
-    return std::string(trim(out));
-}
-
-// The parts of a header's place name that it fills, joined by ", ".
-std::string placeName(std::initializer_list<std::string_view> parts) {
-    std::string name;
-    for (std::string_view part : parts) {
-        const std::string text = printable(part);
-        if (!text.empty()) name += (name.empty() ? "" : ", ") + text;
-    }
-    return name;
-}
-
-// How a row tells its month and hour.
-enum class TimeForm {
-    None,
-    EpwFields,   // month and hour (1-24) as whole numbers in fields of their own
-    Tmy3Fields,  // "MM/DD/YYYY" and "HH:MM" (01:00-24:00)
-    Stamp,       // one field "YYYY-MM-DD HH:MM" (or "T" between) or "MM/DD/YYYY HH:MM"
-};
-
-// A whole number standing alone in text, or nothing.
-std::optional<int> wholeNumber(std::string_view text) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+std::string_view trim(std::string_view s) { return trimField(s); }
 
 // The month of "MM/DD/YYYY" or "YYYY-MM-DD" at the start of text, and where the date ends.
 std::optional<int> dateMonth(std::string_view text, std::size_t& dateEnd) {
@@ -249,28 +121,6 @@ std::optional<int> clockHour(std::string_view text) {
     const auto hour = wholeNumber(text.substr(0, colon));
     if (!hour || *hour < 0 || *hour > 24) return std::nullopt;
     return *hour % 24;
-}
-
-// Whether a field (and the number it holds, 0 before it is parsed) marks a missing value.
-using MissingTest = bool (*)(std::string_view field, double value);
-
-// Where each value stands in a data row and how a missing one is written.
-struct RowLayout {
-    std::size_t temperature = 0, humidity = 0, pressure = 0;
-    bool hasPressure = false;
-    double pressureScale = 1.0;  // to pascal
-    std::string temperatureName, humidityName, pressureName;
-    MissingTest temperatureMissing = nullptr, humidityMissing = nullptr, pressureMissing = nullptr;
-    TimeForm time = TimeForm::None;
-    std::size_t dateField = 0, timeField = 0;  // the same field for a CSV time stamp
-};
-
-bool epwTemperatureMissing(std::string_view field, double value) { return field.empty() || value >= 99.9; }
-bool epwHumidityMissing(std::string_view field, double value) { return field.empty() || value >= 999.0; }
-bool epwPressureMissing(std::string_view field, double value) { return field.empty() || value >= 999999.0; }
-bool tmy3Missing(std::string_view field, double value) { return field.empty() || value <= -9900.0; }
-bool csvMissing(std::string_view field, double) {
-    return field.empty() || equalsIgnoringCase(field, "NA") || equalsIgnoringCase(field, "N/A") || equalsIgnoringCase(field, "NaN");
 }
 
 enum class Value { Ok, Missing };
@@ -296,7 +146,7 @@ public:
     void row(std::string_view line, std::int64_t lineNumber) {
         line_ = lineNumber;
         if (trim(line).empty()) return;
-        splitFields(line, fields_, split_);
+        splitFields(line, layout_.separator, fields_, split_);
         if (fields_.size() < need_)
             fail("expected at least " + std::to_string(need_) + " comma-separated fields, found " +
                  std::to_string(fields_.size()));
@@ -360,7 +210,7 @@ private:
     Value value(std::size_t index, const std::string& name, MissingTest isMissing, double& out) {
         std::string_view field = fields_[index];
         if (isMissing(field, 0.0)) return Value::Missing;
-        std::optional<double> number = parseNumber(field);
+        std::optional<double> number = parseNumber(field, layout_.decimalComma);
         if (!number) fail(name + " '" + std::string(field) + "' is not a number");
         if (isMissing(field, *number)) return Value::Missing;
         out = *number;
@@ -536,46 +386,7 @@ void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLin
     }
 }
 
-double headerNumber(const LineSource& source, std::int64_t line, std::string_view field, const char* what) {
-    std::optional<double> value = parseNumber(field);
-    if (!value) source.fail(line, std::string(what) + " '" + std::string(field) + "' is not a number");
-    return *value;
-}
-
-std::size_t columnIndex(const LineSource& source, const std::vector<std::string_view>& header, std::int64_t line,
-                        std::string_view name, const char* option) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-        if (header[i] == name) return i;
-    std::string what = "no column named '" + std::string(name) + "'";
-    if (option) what += std::string(" (given by ") + option + ")";
-    source.fail(line, what);
-}
-
-bool hasColumn(const std::vector<std::string_view>& header, std::string_view name) {
-    return std::find(header.begin(), header.end(), name) != header.end();
-}
-
-// The default columns when the header has them; the pressure and time
-// columns given are kept.
-ColumnNames defaultColumns(const std::vector<std::string_view>& header, const ColumnNames& given) {
-    ColumnNames names = given;
-    if (!hasColumn(header, kDefaultTemperatureColumn) || !hasColumn(header, kDefaultHumidityColumn)) return names;
-    names.temperature = kDefaultTemperatureColumn;
-    names.humidity = kDefaultHumidityColumn;
-    if (names.pressure.empty() && hasColumn(header, kDefaultPressureColumn)) names.pressure = kDefaultPressureColumn;
-    return names;
-}
-
 }  // namespace
-
-const char* formatName(WeatherFormat format) {
-    switch (format) {
-    case WeatherFormat::Epw: return "EPW";
-    case WeatherFormat::Tmy3: return "TMY3";
-    case WeatherFormat::NamedColumns: return "CSV";
-    }
-    return "";
-}
 
 namespace {
 
@@ -592,72 +403,37 @@ WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherO
     WeatherFileSummary summary;
     summary.path = path;
     LineSource source(path);
-    std::string first, second, line;
-    std::vector<std::string_view> fields;
-    if (!source.next(first)) source.fail(1, "the file is empty");
+    HeaderLines header(1);
+    std::string line;
+    if (!source.next(header[0])) source.fail(1, "the file is empty");
     // A UTF-8 byte order mark, as spreadsheet programs write it, is no part of the header.
-    if (first.starts_with("\xEF\xBB\xBF")) first.erase(0, 3);
+    if (header[0].starts_with("\xEF\xBB\xBF")) header[0].erase(0, 3);
     const std::int64_t afterFirst = source.offset();
-    bool haveSecond = source.next(second);
-
-    RowLayout layout;
     std::optional<std::string> pendingRow;
-    if (first.starts_with("LOCATION,")) {
-        summary.format = WeatherFormat::Epw;
-        splitFields(first, fields);
-        if (fields.size() < 10) source.fail(1, "the LOCATION line has fewer than 10 fields");
-        summary.location = placeName({fields[1], fields[2], fields[3]});
-        summary.elevation = headerNumber(source, 1, fields[9], "elevation");
-        // Lines 2-8 are the rest of the EPW header, the last one DATA PERIODS.
-        bool more = haveSecond;
-        for (int n = 3; more && n <= 8; ++n) more = source.next(line);
-        if (!more) source.fail("the file ends inside the EPW header");
-        if (!line.starts_with("DATA PERIODS")) source.fail("expected the DATA PERIODS line of the EPW header");
-        layout = {6, 8, 9, true, 1.0, "dry bulb temperature", "relative humidity", "pressure",
-                  epwTemperatureMissing, epwHumidityMissing, epwPressureMissing, TimeForm::EpwFields, 1, 3};
-    } else if (haveSecond && second.starts_with("Date (MM/DD/YYYY)")) {
-        summary.format = WeatherFormat::Tmy3;
-        splitFields(first, fields);
-        if (fields.size() < 7) source.fail(1, "the station line has fewer than 7 fields");
-        summary.location = placeName({fields[1], fields[2]});
-        summary.elevation = headerNumber(source, 1, fields[6], "elevation");
-        splitFields(second, fields);
-        layout = {columnIndex(source, fields, 2, "Dry-bulb (C)", nullptr),
-                  columnIndex(source, fields, 2, "RHum (%)", nullptr),
-                  columnIndex(source, fields, 2, "Pressure (mbar)", nullptr),
-                  true, 100.0, "Dry-bulb (C)", "RHum (%)", "Pressure (mbar)", tmy3Missing, tmy3Missing, tmy3Missing,
-                  TimeForm::Tmy3Fields, 0, 1};
-    } else {
-        summary.format = WeatherFormat::NamedColumns;
-        splitFields(first, fields);
-        const ColumnNames names = options.columns.temperature.empty() && options.columns.humidity.empty()
-                                      ? defaultColumns(fields, options.columns)
-                                      : options.columns;
-        if (names.temperature.empty() || names.humidity.empty())
-            source.fail(1, "not an EPW or TMY3 file; for a CSV with named columns give --temp-col and --rh-col");
-        layout.temperature = columnIndex(source, fields, 1, names.temperature, "--temp-col");
-        layout.humidity = columnIndex(source, fields, 1, names.humidity, "--rh-col");
-        layout.hasPressure = !names.pressure.empty();
-        if (layout.hasPressure) layout.pressure = columnIndex(source, fields, 1, names.pressure, "--pressure-col");
-        layout.pressureScale = 100.0;
-        layout.temperatureName = names.temperature;
-        layout.humidityName = names.humidity;
-        layout.pressureName = names.pressure;
-        layout.temperatureMissing = layout.humidityMissing = layout.pressureMissing = csvMissing;
-        if (!names.time.empty()) {
-            layout.time = TimeForm::Stamp;
-            layout.dateField = layout.timeField = columnIndex(source, fields, 1, names.time, "--time-col");
-        } else if (options.needTimes) {
-            source.fail(1, "the time of each row is needed: give --time-col for a CSV");
-        }
-        // The line read after the header is the first data row.
-        if (haveSecond) pendingRow = second;
+    if (source.next(line)) pendingRow = line;
+    const WeatherFormat& format = recogniseWeatherFormat(header[0], pendingRow.value_or(""));
+    summary.format = &format;
+    const auto headerLines = static_cast<std::size_t>(format.headerLines);
+    if (headerLines > 1) {
+        if (pendingRow) header.push_back(*pendingRow);
+        pendingRow.reset();
+        while (header.size() < headerLines && source.next(line)) header.push_back(line);
     }
+    // A short header is read as far as it goes, so a fault in its first lines is named first.
+    const std::size_t present = header.size();
+    header.resize(std::max(headerLines, present));
+    RowLayout layout;
+    try {
+        layout = format.layout(header, options, summary);
+    } catch (const HeaderFault& f) {
+        if (f.line <= static_cast<std::int64_t>(present)) source.fail(f.line, f.what);
+    }
+    if (present < headerLines) source.fail(std::string("the file ends inside the ") + format.name + " header");
     if (options.elevation) summary.elevation = *options.elevation;
     if (!options.needTimes) layout.time = TimeForm::None;
 
     const double fallbackPressure = standardPressure(summary.elevation);
-    // The data rows begin after the header: at line 2 of a CSV, else at the line after the last read.
+    // The data rows begin after the header: at line 2 when it is one line, else at the line after the last read.
     const std::int64_t dataStart = pendingRow ? afterFirst : source.offset();
     const std::int64_t dataLine = pendingRow ? 1 : source.lineNumber();
     struct stat info {};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "files/station_bins.h"
+#include "files/weather_format.h"
 
 namespace tembrix {
 
@@ -15,8 +16,6 @@ class InputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-enum class WeatherFormat { Epw, Tmy3, NamedColumns };
 
 // Column names for a CSV of hourly rows whose first line names its columns.
 struct ColumnNames {
@@ -45,7 +44,7 @@ struct WeatherOptions {
 // What one input file gave.
 struct WeatherFileSummary {
     std::filesystem::path path;
-    WeatherFormat format = WeatherFormat::Epw;
+    const WeatherFormat* format = nullptr;  // its row of the format table
     std::string location;          // station name from the file's header, if any
     double elevation = 0.0;        // metres, used for hours without a pressure
     std::int64_t rows = 0;         // hourly rows read
@@ -55,12 +54,10 @@ struct WeatherFileSummary {
     std::int64_t pressureFromElevation = 0;
 };
 
-const char* formatName(WeatherFormat format);
-
 // Called now and then with the rows read so far.
 using RowProgress = std::function<void(std::int64_t rows)>;
 
-// Reads the hourly rows of an EPW, TMY3 or named-column CSV file (told apart
+// Reads the hourly rows of a file of one of the weather formats (told apart
 // by their first lines) and passes each valid hour to sink. Missing and
 // impossible values are skipped and counted; malformed input throws
 // InputError. Reads in constant memory.

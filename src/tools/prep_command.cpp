@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <sstream>
 #include <ostream>
 
 #include "cli/command_line.h"
@@ -11,13 +12,34 @@
 #include "textio/run_error.h"
 #include "tools/hour_filter.h"
 #include "files/station_files.h"
+#include "files/weather_format.h"
 #include "files/weather_input.h"
 
 namespace tembrix {
 
 namespace {
 
-constexpr const char* kUsage =
+// The words of text in lines of at most 78 characters.
+std::string wrapped(const std::string& text) {
+    std::string out, line, word;
+    std::istringstream words(text);
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > 78) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
+// The help text; the formats come from the format table.
+std::string usage() {
+    std::string formats;
+    const auto all = weatherFormats();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        formats += std::string(i == 0 ? "" : i + 1 == all.size() ? ", or " : ", ") + all[i]->description;
+    std::string text =
     "Usage: tembrix-prep --station CODE --out DIR [options] FILE...\n"
     "\n"
     "Turns hourly weather observations into the station files that tembrix reads:\n"
@@ -25,8 +47,7 @@ constexpr const char* kUsage =
     "CODEa43.PRB, CODETWB.PRB, CODEWBD.PRB (dry bulb temperature, relative\n"
     "humidity, wet bulb temperature, wet bulb depression).\n"
     "\n"
-    "Each FILE is an EnergyPlus EPW file, a TMY3 CSV file, or a CSV file whose\n"
-    "first line names its columns; several files (one per year, say) are pooled.\n"
+    "@FORMATS@\n"
     "Each hour is binned to the nearest whole degree and per cent, halves to the\n"
     "even neighbour. Hours with a missing or impossible temperature or humidity\n"
     "are skipped and counted. Wet bulb temperatures are taken at the station\n"
@@ -59,7 +80,12 @@ constexpr const char* kUsage =
     "\n"
     "Malformed input stops the run with \"file:line: what is wrong\" and writes\n"
     "nothing. Then choose City / User in tembrix and type the CRS file's name\n"
-    "(tembrix also converts an EPW, TMY3 or CSV file typed there itself).\n";
+    "(tembrix also converts an @NAMES@ file typed there itself).\n";
+    text.replace(text.find("@FORMATS@"), 9,
+                 wrapped("Each FILE is " + formats + "; several files (one per year, say) are pooled."));
+    text.replace(text.find("@NAMES@"), 7, weatherFormatNames());
+    return text;
+}
 
 struct PrepOptions {
     std::string station;
@@ -184,7 +210,7 @@ StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSumm
 }
 
 void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
-    out << printableUtf8Text(s.path.string()) << ": " << formatName(s.format) << ", " << s.rows << " hours read, " << s.valid
+    out << printableUtf8Text(s.path.string()) << ": " << s.format->name << ", " << s.rows << " hours read, " << s.valid
         << " valid, " << s.missing + s.impossible << " skipped (" << s.missing << " missing, " << s.impossible
         << " impossible)";
     if (s.pressureFromElevation)
@@ -196,7 +222,7 @@ void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
 
 int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             std::chrono::milliseconds progressDelay) {
-    CommandLine commandLine("tembrix-prep", kUsage);
+    CommandLine commandLine("tembrix-prep", usage());
     PrepArguments arguments;
     PrepOptions options;
     addOptions(commandLine.app(), arguments, options.weather.columns);

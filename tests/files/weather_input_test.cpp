@@ -58,7 +58,7 @@ TEST(WeatherInput, EpwSkipsAndCountsMissingAndImpossibleValues) {
     text += epwRow("-3.5", "100", "999999");   // valid, pressure missing
     text += "\r\n";                            // a blank last line is no hour
     Read r = readText(dir, "h.epw", text);
-    EXPECT_EQ(r.summary.format, WeatherFormat::Epw);
+    EXPECT_STREQ(r.summary.format->name, "EPW");
     EXPECT_EQ(r.summary.location, "HOUSTON, TX, USA");
     EXPECT_EQ(r.summary.rows, 8);
     EXPECT_EQ(r.summary.valid, 2);
@@ -105,7 +105,7 @@ TEST(WeatherInput, Tmy3ColumnsFoundByName) {
                       "01/01/1995,02:00,90,-9900,18.9\n"
                       "01/01/1995,03:00,-9900,1020,18.9\n"
                       "01/01/1995,04:00,101,1020,18.9\n");
-    EXPECT_EQ(r.summary.format, WeatherFormat::Tmy3);
+    EXPECT_STREQ(r.summary.format->name, "TMY3");
     EXPECT_EQ(r.summary.location, "MIAMI INTL AP, FL");
     EXPECT_EQ(r.summary.elevation, 2400.0);
     EXPECT_EQ(r.summary.rows, 4);
@@ -131,7 +131,7 @@ TEST(WeatherInput, NamedColumnsWithMissingMarks) {
                       "3,21,nan,1000\r\n"
                       "4,+22,61,\r\n",
                       o);
-    EXPECT_EQ(r.summary.format, WeatherFormat::NamedColumns);
+    EXPECT_STREQ(r.summary.format->name, "CSV");
     EXPECT_EQ(r.summary.rows, 5);
     EXPECT_EQ(r.summary.missing, 3);
     ASSERT_EQ(r.hours.size(), 2u);
@@ -150,7 +150,7 @@ TEST(WeatherInput, ByteOrderMarkBeforeTheHeaderIsSkipped) {
     const std::string rows = "temp,rh\r\n20,50\r\n21,55\r\n";
     const Read plain = readText(dir, "plain.csv", rows, o);
     const Read marked = readText(dir, "bom.csv", "\xEF\xBB\xBF" + rows, o);
-    EXPECT_EQ(marked.summary.format, WeatherFormat::NamedColumns);
+    EXPECT_STREQ(marked.summary.format->name, "CSV");
     EXPECT_EQ(marked.summary.rows, 2);
     ASSERT_EQ(marked.hours.size(), plain.hours.size());
     for (std::size_t i = 0; i < plain.hours.size(); ++i) {

@@ -1,0 +1,35 @@
+#pragma once
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/blanks.h"
+
+namespace tembrix {
+
+// Fields and lines lose blanks and tabs at either end.
+inline std::string_view trimField(std::string_view s) { return trimmedView(s, " \t"); }
+
+// Fields split at separator, at most `most` of them (the rest of the line is
+// not looked at); a field in double quotes may hold the separator.
+void splitFields(std::string_view line, char separator, std::vector<std::string_view>& fields,
+                 std::size_t most = std::numeric_limits<std::size_t>::max());
+
+// A decimal number alone in the field (blanks and a leading + allowed); with
+// decimalComma a comma is the decimal point. Nothing for anything else, NaN
+// and infinities included.
+std::optional<double> parseNumber(std::string_view text, bool decimalComma = false);
+
+// A whole number standing alone in text, or nothing.
+std::optional<int> wholeNumber(std::string_view text);
+
+// The printable ASCII of text, without blanks at either end.
+std::string printable(std::string_view text);
+
+// The parts of a header's place name that it fills, joined by ", ".
+std::string placeName(std::initializer_list<std::string_view> parts);
+
+}  // namespace tembrix
