@@ -9,6 +9,7 @@
 
 #include "textio/launch_policy.h"
 #include "textio/number_format.h"
+#include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"
 
@@ -32,10 +33,12 @@ constexpr VariableText kVariables[] = {
 
 double share(std::int64_t count, std::int64_t total) { return 100.0 * double(count) / double(total); }
 
+// A header line holds no control character: an LF from a file's name
+// would split the line and every reader of the header after it.
 void writeHeader(TextFileWriter& out, const StationHeader& header, std::string_view what) {
-    out.text(header.station).endRecord();
-    out.text(header.source).endRecord();
-    out.text(header.method).text(": ").text(what).endRecord();
+    out.text(printableText(header.station)).endRecord();
+    out.text(printableText(header.source)).endRecord();
+    out.text(printableText(header.method)).text(": ").text(what).endRecord();
 }
 
 void writeCrs(const FileContext& files, const std::string& name, const StationBins& bins) {

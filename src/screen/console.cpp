@@ -241,11 +241,22 @@ void Console::pauseUntilKey() {
     }
 }
 
-std::string Console::inputText(std::string_view prompt) {
+void Console::showInputField(int row, int col, int width, const std::string& line) {
+    // The last width - 1 characters, so the cursor cell after them stays in the field.
+    const std::size_t shown = std::min(line.size(), static_cast<std::size_t>(width - 1));
+    const std::string text = line.substr(line.size() - shown);
+    moveCursor(row, col);
+    writeText(text + std::string(static_cast<std::size_t>(width) - text.size(), ' '));
+    moveCursor(row, col + static_cast<int>(text.size()));
+}
+
+std::string Console::inputText(std::string_view prompt, int fieldWidth) {
     for (;;) {
         writeText(prompt);
         writeText("? ");
         std::string line;
+        const int fieldRow = row_, fieldCol = col_;
+        const int width = std::min(fieldWidth, kTextCols + 1 - fieldCol);
         screen_.cursorVisible = true;
         touch();
         for (;;) {
@@ -253,6 +264,12 @@ std::string Console::inputText(std::string_view prompt) {
             if (key.empty() || key.front() == 0) continue;
             const auto ch = static_cast<unsigned char>(key.front());
             if (ch == kEnter) break;
+            if (width > 1) {
+                if (ch == kBackspace && !line.empty()) line.pop_back();
+                if (ch >= 32 && line.size() < kMaxInputLength) line += static_cast<char>(ch);
+                showInputField(fieldRow, fieldCol, width, line);
+                continue;
+            }
             if (ch == kBackspace) {
                 if (line.empty()) continue;
                 line.pop_back();

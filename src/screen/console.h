@@ -52,7 +52,9 @@ public:
     std::string readKey();
     char waitKey();
     void pauseUntilKey();
-    std::string inputText(std::string_view prompt);
+    // With a fieldWidth above 0 the typed text is shown in that many columns
+    // after the prompt, scrolled so that its end and the cursor stay inside.
+    std::string inputText(std::string_view prompt, int fieldWidth = 0);
 
     // Graphics screen (mode 12)
     void setViewport(int x1, int y1, int x2, int y2);
@@ -85,6 +87,7 @@ private:
     void drawGlyph(int row, int col, const Cell& c);
     void touch() { ++screen_.version; }
     std::string pollHost();
+    void showInputField(int row, int col, int width, const std::string& line);
     void setPixel(int x, int y, int colour);
     void drawPixelLine(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
     void lineWithPattern(double x1, double y1, double x2, double y2, int colour, std::uint16_t pattern);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <ostream>
@@ -136,7 +137,9 @@ PrepOptions checkedOptions(const PrepArguments& a, PrepOptions o) {
         const std::string& text = *a.elevation;
         double metres = 0;
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), metres);
-        if (ec != std::errc() || end != text.data() + text.size() || metres < -500 || metres > 9000)
+        // from_chars takes "nan", which no comparison below refuses.
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(metres) || metres < -500 ||
+            metres > 9000)
             throw UsageError("--elevation wants metres between -500 and 9000, not '" + text + "'");
         o.weather.elevation = metres;
     }

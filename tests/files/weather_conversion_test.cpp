@@ -129,6 +129,40 @@ TEST(WeatherConversion, CsvWithTheDefaultColumns) {
     EXPECT_EQ(source.hours, 2);
 }
 
+// A place name in UTF-8 or Windows-1252 keeps its letters in code page 437;
+// control characters of a file's name or place never reach a header line,
+// where an LF would split it.
+TEST(WeatherConversion, HeadersHoldLettersAndNoControlCharacters) {
+    const struct {
+        const char* file;
+        const char* place;
+        const char* name;   // the station name converted
+        const char* files;  // the source the header names
+    } cases[] = {
+        {"zurich.epw", "Z\xC3\xBCrich", "Z\x81rich, CHE", "zurich.epw"},
+        {"zurich2.epw", "Z\xFCrich", "Z\x81rich, CHE", "zurich2.epw"},
+        {"b\x1b\x07\nad.epw", "Bad\x1b[2J\x07Place", "Bad?[2J?Place, CHE", "b???ad.epw"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const std::string epw = std::string("LOCATION,") + c.place +
+                                ",,CHE,src,0,0,0,0,10\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n"
+                                "GROUND TEMPERATURES,0\nHOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
+                                "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n1999,1,1,1,60,x,20,10,50,101300\n";
+        const ConvertedStation s = convertWeatherFile(dir.write(c.file, epw), dir.path());
+        EXPECT_EQ(s.stationName, c.name) << c.file;
+        const StationSource source = readStationSource(FileContext{dir.path(), {}}, s.code + "a43.PRB");
+        EXPECT_EQ(source.kind, StationSource::Kind::WeatherFiles) << c.file;
+        EXPECT_EQ(source.stationName, c.name) << c.file;
+        EXPECT_EQ(source.files, c.files) << c.file;
+        const std::vector<std::string> lines = test::crlfLines(dir.read(s.code + "a43.PRB"));
+        ASSERT_GT(lines.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            for (char ch : lines[static_cast<std::size_t>(i)])
+                EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << c.file << " header line " << i + 1;
+    }
+}
+
 // ---------------------------------------------------------------- in the program
 
 // A working directory whose defaults name the previous data set; PS 10-30

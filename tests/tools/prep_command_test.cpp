@@ -291,6 +291,8 @@ TEST(Prep, UsageErrorsAndHelp) {
         {{"--station", "abcd", "--out", "x"}, "no input files"},
         {{"--station", "abcd", "--out", "x", "--colour", in}, "unknown option --colour"},
         {{"--station", "abcd", "--out", "x", "--elevation", "high", in}, "--elevation wants metres"},
+        {{"--station", "abcd", "--out", "x", "--elevation", "nan", in}, "--elevation wants metres between -500 and 9000, not 'nan'"},
+        {{"--station", "abcd", "--out", "x", "--elevation=-inf", in}, "--elevation wants metres between -500 and 9000, not '-inf'"},
         {{"--station", "abcd", "--out"}, "--out needs a value"},
     };
     for (const Case& c : cases) {

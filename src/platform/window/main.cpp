@@ -3,11 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <iostream>
 #include <optional>
 
 #include "cli/command_line.h"
 #include "app/program_exit.h"
+#include "app/program_guide.h"
 #include "app/start_up.h"
 #include "platform/window/window_host.h"
 #include "screen/font.h"
@@ -31,9 +33,14 @@ constexpr const char* kUsage =
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
+    "\n";
+
+constexpr const char* kEnvironment =
     "\n"
     "Environment:\n"
-    "  NO_COLOR      any value but empty: the monochrome palette\n"
+    "  TEMBRIX_DATA  the data directory\n"
+    "  NO_COLOR      any value but empty: the text screens take the program's\n"
+    "                monochrome palette; charts keep their colours\n"
     "  SHELL         the shell of Dos (default /bin/sh)\n"
     "  PAGER         the viewer of List when list is missing (then less, more)\n";
 
@@ -46,7 +53,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     tembrix::letFileSizeLimitFailWrites();
     using namespace tembrix;
-    CommandLine commandLine("tembrix-window", kUsage);
+    CommandLine commandLine("tembrix-window", std::string(kUsage) + programGuide() + kEnvironment);
     if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;
     const Font* font = loadFontOrReport("tembrix-window", std::cerr);
     if (!font) return 1;
