@@ -118,7 +118,8 @@ TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
     const WeatherCase& c = GetParam();
     test::TempDir dir;
     auto out = dir.path() / "OUT";
-    PrepRun run = prep({"--station", c.code, "--out", out.string(), (kWeather / c.file).string()});
+    // As recorded: each hour in the class of its own values, as counted here.
+    PrepRun run = prep({"--station", c.code, "--out", out.string(), "--as-recorded", (kWeather / c.file).string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string code = c.code;
     const std::string crs = code + "a28.crs";
@@ -165,7 +166,9 @@ TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
     ASSERT_GE(head.size(), 3u);
     EXPECT_TRUE(head[0].starts_with("Station " + code + ": ")) << head[0];
     EXPECT_EQ(head[1], "Source: " + std::string(c.file) + "; 8760 hours read, 8760 valid");
-    EXPECT_EQ(head[2], "Made by tembrix-prep from the hourly values: wet bulb temperature, % of hours per 1 \xF8" "C class");
+    // Whole degrees Fahrenheit binned as recorded, as the line says.
+    EXPECT_EQ(head[2], "Made by tembrix-prep from the hourly values, readings as recorded: wet bulb temperature, % of hours "
+                       "per 1 \xF8" "C class");
     EXPECT_EQ(head.back(), "------ --------");
 }
 
