@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/defaults_file.h"
+#include "files/defaults_file.h"
 #include "charts/effectiveness_indices.h"
 #include "host/drawing_host.h"
 #include "screen/font.h"
