@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/command_choice.h"
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_replies.h"
@@ -27,10 +28,8 @@ struct TerminalOptions {
     std::FILE* in = stdin;
     std::string term;                              // empty: $TERM
     GraphicsMode graphics = GraphicsMode::Symbols;
-    bool noColor = false;                          // NO_COLOR is set
-    std::string shell;                             // $SHELL
-    std::string pager;                             // $PAGER
-    std::string path;                              // $PATH
+    bool monochrome = false;                       // NO_COLOR is set
+    CommandEnvironment commands;                   // $SHELL, $PAGER, $PATH
 };
 
 // The rows the text screens need: they never write the PC's row 25.

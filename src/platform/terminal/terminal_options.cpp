@@ -1,0 +1,39 @@
+#include "platform/terminal/terminal_options.h"
+
+#include "cli/command_line.h"
+#include "cli/environment.h"
+
+namespace tembrix {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tembrix [--help] [--version]\n"
+    "\n"
+    "Runs tembrix on this terminal (at least 80 x 24), in the current directory:\n"
+    "station files and the defaults file tembrix.dft are read there, else from\n"
+    "the data directory; Quit saves tembrix.dft there.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Environment:\n"
+    "  TEMBRIX_GRAPHICS  kitty, sixel, iterm or symbols: how charts are shown\n"
+    "                    (default: what the terminal is found to support)\n"
+    "  NO_COLOR          any value but empty: the monochrome palette\n"
+    "  SHELL             the shell of Dos (default /bin/sh)\n"
+    "  PAGER             the viewer of List when list is missing (then less, more)\n";
+
+}  // namespace
+
+std::optional<int> parseTerminalOptions(const std::vector<std::string>& args, char** environment,
+                                        TerminalOptions& options, std::ostream& out, std::ostream& err) {
+    CommandLine commandLine("tembrix", kUsage);
+    if (const auto status = commandLine.parse(args, out, err)) return status;
+    options.monochrome = !environmentValue(environment, "NO_COLOR").empty();
+    options.commands = {environmentValue(environment, "SHELL"), environmentValue(environment, "PAGER"),
+                        environmentValue(environment, "PATH")};
+    return std::nullopt;
+}
+
+}  // namespace tembrix
