@@ -71,7 +71,7 @@ using HourKeep = std::function<bool(const HourlyObservation&)>;
 
 // Reads a file as readWeatherFile does and counts the valid hours that keep
 // accepts into bins. The data rows of a large file are parsed in chunks on
-// up to `threads` threads (0: one per core, at most 8), each into bins of its own that
+// up to `threads` threads (0: one per core, at most 32), each into bins of its own that
 // are then added up, so bins, summary and faults are those of one thread.
 // Memory does not grow with the file.
 WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,

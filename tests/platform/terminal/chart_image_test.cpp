@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sixel_decoder.h"
+#include "platform/terminal/sixel_decoder.h"
 #include "platform/terminal/chart_image.h"
 #include "screen/pc_screen.h"
 

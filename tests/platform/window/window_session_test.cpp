@@ -10,7 +10,7 @@
 
 #include "screen/font.h"
 #include "support/test_support.h"
-#include "window/x_display.h"
+#include "platform/window/x_display.h"
 
 namespace tembrix {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/window/window_host.h"
 #include "screen/font.h"
 #include "support/test_support.h"
-#include "window/x_display.h"
+#include "platform/window/x_display.h"
 
 namespace tembrix {
 namespace {
