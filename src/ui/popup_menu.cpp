@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "textio/blanks.h"
+#include "ui/hot_keys.h"
 #include "textio/number_format.h"
 #include "textio/gcc_false_positives.h"
 
@@ -20,19 +21,6 @@ constexpr const char* kWrongSelection = " Wrong selection, hit <Esc> key to sele
 
 bool isArrowLetter(char ch) { return ch == 'H' || ch == 'K' || ch == 'P' || ch == 'M'; }
 
-// The item a key selects: the two digits before the "@" that ends the first
-// field holding the upper-cased key; 0 when the key is not in the list.
-int hotKeyItem(std::string_view key, std::string_view hotKeys) {
-    std::string upper(key);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    const auto at = hotKeys.find(upper);
-    if (at == std::string_view::npos) return 0;
-    const auto end = hotKeys.find('@', at);
-    if (end == std::string_view::npos || end < 2) return 0;
-    return roundToInt(numberValue(hotKeys.substr(end - 2, 2)));
-}
-
 // The box width's hint under a boxed menu.
 std::string hintFor(int width) {
     const std::string arrows = "\x1B\x18\x19\x1A";
@@ -48,6 +36,7 @@ public:
     Menu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
          std::string_view minList, std::string_view hotKeys)
         : state_(state), con_(con), column_(column), row_(row), styleText_(style), hotKeys_(hotKeys) {
+        // The lists are read here, once; the key loop reads only these tables.
         style_ = style == "BAR" ? Style::PullDown : style.empty() ? Style::Boxed : Style::Value;
         n_ = std::clamp(roundToInt(state.menuChoice), 1, static_cast<int>(state.menuLines.size()) - 1);
         longest_ = longestItem(n_, state.menuLines);
@@ -177,7 +166,7 @@ private:
         put(kStatusRow, 1, std::string(kStatusBarWidth, ' '), p0(), p3());
         drawItem(current_, Look::Current);
         std::string key = nextKey();
-        const int hot = hotKeyItem(key, hotKeys_);
+        const int hot = hotKeys_.entryOf(key);
         if (hot >= 1 && hot <= n_) {
             drawItem(current_, Look::Normal);
             current_ = hot;
@@ -270,7 +259,7 @@ private:
     int column_;
     int row_;
     std::string& styleText_;
-    std::string_view hotKeys_;
+    HotKeys hotKeys_;
     Style style_;
     int n_;
     int longest_;
@@ -295,6 +284,7 @@ void popupMenu(AppState& state, Console& con, int column, int row, std::string_v
 }
 
 void splitList(std::string_view text, std::span<std::string> table) {
+    countMenuTextRead();
     std::string rest = std::string(text) + "@@@";
     for (std::size_t i = 1; i < table.size();) {
         const auto at = rest.find('@');
