@@ -8,7 +8,7 @@
 #include "fuzz_support.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
-#include "spaces/aws_file.h"
+#include "files/aws_file.h"
 #include "text_model.h"
 
 namespace {

@@ -235,7 +235,7 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeEei)) eeiPass(state, con, records, progress);
     if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records, progress);
     drawLegend(con, options);
-    writeWarningRow(con, records.check().warning(), designWarnings(state.ps, state.aws));
+    writeWarningRow(con, records.fullCheck().warning(), designWarnings(state.ps, state.aws));
 }
 
 void showJointMap(AppState& state, Console& con, ChartFrame& frame) {

@@ -12,6 +12,7 @@
 #include "textio/cp437.h"
 #include "textio/gcc_false_positives.h"
 #include "textio/printable_text.h"
+#include "textio/regular_file.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"
 
@@ -104,7 +105,8 @@ std::string refusalOf(const FileContext& files, const std::string& name) {
         }
         if (in.firstTextLine() > 0) return shown + " does not begin with three numbers";
     } catch (const RunError& e) {
-        return shown + ": " + e.what();
+        const std::string message = e.what();
+        return message == notRegularFileMessage(shown) ? message : shown + ": " + message;
     }
     return {};
 }
@@ -128,8 +130,13 @@ void askUserDataFile(AppState& state, Console& con, int) {
     }
     con.moveCursor(19, 4);
     con.writeLine("\xC0" + line + "\xD9");
-    con.moveCursor(17, 6);
-    const std::string answer = con.inputText("Enter weather data filename: ");
+    constexpr std::string_view prompt = "Enter weather data filename: ";
+    constexpr int kPromptColumn = 6;
+    constexpr int kBoxRight = 4 + 46;
+    // A long name scrolls inside the box: the field ends before its right edge.
+    constexpr int kFieldWidth = kBoxRight - (kPromptColumn + static_cast<int>(prompt.size()) + 2);
+    con.moveCursor(17, kPromptColumn);
+    const std::string answer = con.inputText(prompt, kFieldWidth);
     if (answer.empty()) return;
     if (isWeatherFileName(answer)) {
         openWeatherFile(state, con, answer);

@@ -1,6 +1,9 @@
 #include "files/crs_reader.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "textio/run_error.h"
 
 namespace tembrix {
 
@@ -24,10 +27,16 @@ bool CrsReader::read(CrsRecord& r) {
         readToEnd_ = true;
         return false;
     }
+    const int line = file_.lineNumber();
     r.temperature = file_.readField();
     r.humidity = file_.readField();
     r.probability = file_.readField();
     if (r.probability > 0) shares_ += r.probability;
+    // The passes stop at the first record beyond their limit: a colder one after it would be lost unseen.
+    if (orderLine_ == 0 && !first_ && !(r.temperature >= lastTemperature_)) orderLine_ = line;
+    if (negativeLine_ == 0 && (r.probability < 0 || !std::isfinite(r.probability))) negativeLine_ = line;
+    first_ = false;
+    lastTemperature_ = r.temperature;
     return true;
 }
 
@@ -35,6 +44,8 @@ StationFileCheck CrsReader::check() const {
     StationFileCheck c;
     c.name = file_.name();
     c.textLine = file_.firstTextLine();
+    c.orderLine = orderLine_;
+    c.negativeLine = negativeLine_;
     c.shares = shares_;
     c.readToEnd = readToEnd_;
     return c;
@@ -81,7 +92,7 @@ bool CrsRecords::readOn(CrsRecord& r) {
 }
 
 void CrsRecords::note(const StationFileCheck& c) {
-    if (c.textLine > 0 && (checked_.textLine == 0 || c.textLine < checked_.textLine)) checked_.textLine = c.textLine;
+    checked_.merge(c);
     if (c.readToEnd) {
         checked_.readToEnd = true;
         checked_.shares = c.shares;
@@ -90,11 +101,20 @@ void CrsRecords::note(const StationFileCheck& c) {
 
 StationFileCheck CrsRecords::check() const {
     StationFileCheck c = checked_;
-    if (reader_) {
-        const StationFileCheck open = reader_->check();
-        if (open.textLine > 0 && (c.textLine == 0 || open.textLine < c.textLine)) c.textLine = open.textLine;
-    }
+    if (reader_) c.merge(reader_->check());
     return c;
+}
+
+StationFileCheck CrsRecords::fullCheck() {
+    if (!checked_.readToEnd) {
+        try {
+            Pass rest = pass();
+            while (rest.next()) {
+            }
+        } catch (const RunError&) {
+        }
+    }
+    return check();
 }
 
 const CrsRecord* CrsRecords::Pass::readOn() {

@@ -40,6 +40,10 @@ private:
     TextFileReader file_;
     double shares_ = 0;
     bool readToEnd_ = false;
+    bool first_ = true;
+    float lastTemperature_ = 0;
+    int orderLine_ = 0;
+    int negativeLine_ = 0;
 };
 
 // The records of one CRS file for the passes of one visit of the map. The
@@ -82,6 +86,10 @@ public:
     // What the passes so far learned of the file's plausibility: the first
     // line of text met, and the shares once a pass read to the end.
     StationFileCheck check() const;
+    // The check of the whole file: the records that no pass reached are
+    // read for it (a pass that stops early would miss a record out of
+    // order after its stop). A failure of the file there is no part of it.
+    StationFileCheck fullCheck();
 
 private:
     // Reads the record after the ones read so far into r; false at the end.

@@ -1,8 +1,10 @@
 #include "files/defaults_file.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/aws_file.h"
 #include "textio/blanks.h"
 #include "textio/number_format.h"
 
@@ -11,14 +13,6 @@ namespace tembrix {
 namespace {
 
 constexpr std::size_t kMaxLabelLength = 76;
-
-// A hand-edited count outside the table is held to 0..6, so no code ever
-// reaches past the sixth stage.
-std::int16_t stageCountFrom(float value) {
-    if (!(value >= 0)) return 0;
-    if (value > kMaxStages) return kMaxStages;
-    return static_cast<std::int16_t>(roundToInt(value));
-}
 
 void readCorner(TextFileReader& in, AwsCorner& corner) {
     corner.temperature = in.readField();
@@ -31,7 +25,7 @@ void writeCorner(TextFileWriter& out, const AwsCorner& corner) {
 
 }  // namespace
 
-void loadDefaults(AppState& state, const FileContext& files) {
+bool loadDefaults(AppState& state, const FileContext& files) {
     // Read into a copy so that a damaged file leaves the state as it was.
     AppState loaded = state;
     TextFileReader in(files, kDefaultsFileName);
@@ -45,15 +39,21 @@ void loadDefaults(AppState& state, const FileContext& files) {
     loaded.ps.maxTemperature = in.readField();
     loaded.ps.minHumidity = in.readField();
     loaded.ps.maxHumidity = in.readField();
-    loaded.aws.stageCount = stageCountFrom(in.readField());
-    for (AwsStage& stage : loaded.aws.stages) {
+    // A hand-edited count outside the table is refused as an AWS file's is:
+    // the stages in force stay, and the corner lines are read past.
+    const std::optional<std::int16_t> count = stageCountFrom(in.readField());
+    AcceptableWeatherSpace stages = loaded.aws;
+    if (count) stages.stageCount = *count;
+    for (AwsStage& stage : stages.stages) {
         readCorner(in, stage.upperLeft);
         readCorner(in, stage.upperRight);
         readCorner(in, stage.lowerRight);
         readCorner(in, stage.lowerLeft);
     }
     in.close();
+    if (count) loaded.aws = stages;
     state = std::move(loaded);
+    return count.has_value();
 }
 
 void saveDefaults(const AppState& state, const FileContext& files) {

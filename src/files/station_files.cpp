@@ -9,6 +9,7 @@
 
 #include "textio/launch_policy.h"
 #include "textio/number_format.h"
+#include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"
 
@@ -32,16 +33,18 @@ constexpr VariableText kVariables[] = {
 
 double share(std::int64_t count, std::int64_t total) { return 100.0 * double(count) / double(total); }
 
+// A header line holds no control character: an LF from a file's name
+// would split the line and every reader of the header after it.
 void writeHeader(TextFileWriter& out, const StationHeader& header, std::string_view what) {
-    out.text(header.station).endRecord();
-    out.text(header.source).endRecord();
-    out.text(header.method).text(": ").text(what).endRecord();
+    out.text(printableText(header.station)).endRecord();
+    out.text(printableText(header.source)).endRecord();
+    out.text(printableText(header.method)).text(": ").text(what).endRecord();
 }
 
 void writeCrs(const FileContext& files, const std::string& name, const StationBins& bins) {
     TextFileWriter out(files, name);
     for (const auto& [cell, count] : bins.cells())
-        out.number(float(cell.first)).number(float(cell.second)).number(float(share(count, bins.hours()))).endRecord();
+        out.number(float(cell.first)).number(float(cell.second)).number(float(share(count, bins.units()))).endRecord();
     out.close();
 }
 
@@ -54,7 +57,7 @@ void writePrb(const FileContext& files, const std::string& name, const StationBi
         const auto [first, last] = *range;
         for (int k = first; k <= last; ++k) {
             const std::int64_t n = classes.count(k);
-            double p = n == 0 ? 0.0 : share(n, bins.hours());
+            double p = n == 0 ? 0.0 : share(n, bins.units());
             std::string line = prbDataLine(k, p);
             // A class 0 line reading as probability 0 would end the pair reader's data.
             if (k == 0 && k != first && numberValue(std::string_view(line).substr(6)) == 0.0f) continue;
@@ -131,6 +134,7 @@ StationSource readStationSource(const FileContext& files, std::string_view prbNa
     }
     if (s.kind != StationSource::Kind::Unknown) {
         s.method = method;
+        s.spread = s.kind == StationSource::Kind::WeatherFiles && method.find(kSpreadMark) != std::string::npos;
         const auto colon = station.find(": ");
         if (colon != std::string::npos && s.kind == StationSource::Kind::WeatherFiles)
             s.stationName = station.substr(colon + 2);

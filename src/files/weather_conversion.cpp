@@ -76,8 +76,18 @@ std::string methodLine(const fs::path& weatherFile) {
     return text;
 }
 
+// Whether files made by `stored` come from this weather file (its digest
+// ends the method, before the binning's mark), and whether they were binned
+// the way chosen (a fine file's lines carry no mark).
+bool sameFile(const std::string& stored, const std::string& method) {
+    return stored.starts_with(method + ": ") || stored.starts_with(method + ", ");
+}
+bool sameBinning(const std::string& stored, const std::string& method, const ConversionChoices& choices) {
+    return stored.starts_with(method + ": ") || stored.starts_with(method + coarseBinningMark(!choices.asRecorded) + ": ");
+}
+
 CodeState stateOf(const fs::path& dir, const std::string& code, const std::string& weatherName,
-                  const std::string& method, fs::file_time_type weatherTime) {
+                  const std::string& method, const ConversionChoices& choices, fs::file_time_type weatherTime) {
     CodeState state;
     if (isCatalogueCode(code)) {
         state.use = CodeUse::Other;
@@ -100,9 +110,9 @@ CodeState stateOf(const fs::path& dir, const std::string& code, const std::strin
     if (!any) return state;
     state.source = readStationSource(FileContext{dir, {}}, names[1]);
     const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
-                      state.source.filter.empty() && state.source.method.starts_with(method + ": ");
+                      state.source.filter.empty() && sameFile(state.source.method, method);
     state.use = same ? CodeUse::ThisFile : CodeUse::Other;
-    state.allNewer = allNewer;
+    state.allNewer = allNewer && sameBinning(state.source.method, method, choices);
     return state;
 }
 
@@ -181,7 +191,7 @@ std::string weatherFileCode(std::string_view fileName) {
 }
 
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
-                                    const ConversionProgress& progress) {
+                                    const ConversionProgress& progress, const ConversionChoices& choices) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
@@ -194,9 +204,9 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     const std::string method = methodLine(weatherFile);
     std::optional<std::string> code;
     for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
-        const CodeState state = stateOf(dir, candidate, typedName, method, weatherTime);
+        const CodeState state = stateOf(dir, candidate, typedName, method, choices, weatherTime);
         if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
-            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours};
+            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours, {}, false};
         if (state.use != CodeUse::Other) {
             code = candidate;
             break;
@@ -208,11 +218,12 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     StationBins bins;
     WeatherFileSummary summary;
     try {
-        summary = readWeatherFile(
-            weatherFile, {}, [&](const HourlyObservation& hour) { bins.add(hour); },
+        summary = binWeatherReadings(
+            weatherFile, {}, bins, {}, choices.asRecorded,
             [&](std::int64_t rows) {
                 if (progress) progress(rows, std::max(expected, rows));
-            });
+            },
+            1);
     } catch (const InputError& e) {
         throw fromInputError(e.what(), weatherFile, name);
     }
@@ -220,14 +231,22 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
 
+    const bool coarse = summary.resolution.anyCoarse();
     const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({typedName}, summary.rows, summary.valid), method};
+                               sourceLine({typedName}, summary.rows, summary.valid),
+                               coarse ? method + coarseBinningMark(summary.resolution.spread) : method};
     try {
         writeStationFiles(bins, header, dir, *code);
     } catch (const RunError& e) {
         throw ConversionError(name, 0, std::string("the station files cannot be written: ") + e.what());
     }
-    return {*code, crsFileName(*code), summary.location, false, summary.valid};
+    return {*code,
+            crsFileName(*code),
+            summary.location,
+            false,
+            summary.valid,
+            describeResolution(summary.resolution, summary.typicalYear),
+            coarse};
 }
 
 }  // namespace tembrix

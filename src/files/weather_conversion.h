@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "files/reading_resolution.h"
 
 namespace tembrix {
 
@@ -22,6 +25,15 @@ struct ConvertedStation {
     std::string stationName;  // from the weather file's header; empty when it names none
     bool reused = false;      // the station files were newer than the weather file
     std::int64_t hours = 0;   // valid hours binned (of the earlier conversion when reused)
+    // The readings' resolution by source month and whether coarse ones were
+    // spread, as summary lines; none when reused.
+    std::vector<std::string> resolution;
+    bool coarse = false;      // some source month is coarse
+};
+
+// How a conversion bins.
+struct ConversionChoices {
+    bool asRecorded = false;  // coarse readings to the nearest class rather than spread over their step
 };
 
 // A conversion that failed; nothing in the directory was changed.
@@ -47,9 +59,10 @@ using ConversionProgress = std::function<void(std::int64_t hoursRead, std::int64
 // program in dir, under the code the file's name suggests, and returns the
 // data set. When files of that code came from another source, the next free
 // code is taken; when they came from this file and are newer than it, they
-// are used as they are. The catalogue's codes are never used. Throws
+// are used as they are (when binned the way chosen). Coarse readings are
+// spread over their step unless chosen otherwise. The catalogue's codes are never used. Throws
 // ConversionError, leaving dir as it was.
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,
-                                    const ConversionProgress& progress = {});
+                                    const ConversionProgress& progress = {}, const ConversionChoices& choices = {});
 
 }  // namespace tembrix

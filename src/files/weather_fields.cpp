@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textio/cp437.h"
 #include "textio/float_chars.h"
 
 namespace tembrix {
@@ -117,12 +118,7 @@ std::optional<int> wholeNumber(std::string_view text) {
     return value;
 }
 
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c >= ' ' && c <= '~') out += c;
-    return std::string(trimField(out));
-}
+std::string printable(std::string_view text) { return std::string(trimField(foreignTextToCp437(trimField(text)))); }
 
 std::string placeName(std::initializer_list<std::string_view> parts) {
     std::string name;

@@ -26,7 +26,8 @@ std::optional<double> parseNumber(std::string_view text, bool decimalComma = fal
 // A whole number standing alone in text, or nothing.
 std::optional<int> wholeNumber(std::string_view text);
 
-// The printable ASCII of text, without blanks at either end.
+// Text of a header as program text (code page 437 from UTF-8 or
+// Windows-1252, controls as '?'), without blanks at either end.
 std::string printable(std::string_view text);
 
 // The parts of a header's place name that it fills, joined by ", ".

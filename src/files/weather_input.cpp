@@ -139,7 +139,8 @@ public:
         need_ = std::max(layout_.temperature, layout_.humidity) + 1;
         if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
         // No field after the last one used is split off.
-        split_ = std::max(need_, layout_.hasPressure ? layout_.pressure + 1 : 0);
+        split_ = std::max({need_, layout_.hasPressure ? layout_.pressure + 1 : 0,
+                           layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
     }
 
     // Reads the row on the given line of the file; throws RowFault.
@@ -173,6 +174,7 @@ public:
             ++summary_.pressureFromElevation;
         }
         HourlyObservation hour{t, rh, p};
+        if (layout_.hasDewPoint && layout_.dewPoint < fields_.size()) hour.dewPoint = dewPoint();
         if (layout_.time != TimeForm::None) readTime(hour);
         ++summary_.valid;
         sink_(hour);
@@ -200,11 +202,24 @@ private:
                     clock = clockHour(trim(date.substr(dateEnd + 1)));
                 break;
         }
-        if (!month || *month < 1 || *month > 12)
-            fail("the month of '" + std::string(date) + "' is not 1 to 12");
+        const bool monthOk = month && *month >= 1 && *month <= 12;
+        if (!layout_.strictTimes && (!monthOk || !clock)) return;
+        if (!monthOk) fail("the month of '" + std::string(date) + "' is not 1 to 12");
         if (!clock) fail("the hour of '" + std::string(time) + "' is not 0 to 24");
         hour.month = *month;
         hour.hour = *clock;
+    }
+
+    // The dew point tells only how the humidity was found: one that is
+    // missing, not a number or impossible leaves it unknown (NaN).
+    double dewPoint() const {
+        const std::string_view field = fields_[layout_.dewPoint];
+        const std::optional<double> number =
+            layout_.dewPointMissing(field, 0.0) ? std::nullopt : parseNumber(field, layout_.decimalComma);
+        if (!number || layout_.dewPointMissing(field, *number) || *number < kLowestTemperature ||
+            *number > kHighestTemperature)
+            return std::numeric_limits<double>::quiet_NaN();
+        return *number;
     }
 
     Value value(std::size_t index, const std::string& name, MissingTest isMissing, double& out) {
@@ -315,8 +330,9 @@ private:
 };
 
 void readChunk(int fd, std::int64_t size, bool firstChunk, const RowLayout& layout, double fallbackPressure,
-               const HourKeep& keep, std::atomic<std::int64_t>& rowsRead, Chunk& chunk) {
-    chunk.bins.emplace();
+               const HourKeep& keep, const ReadingResolution& resolution, std::atomic<std::int64_t>& rowsRead,
+               Chunk& chunk) {
+    chunk.bins.emplace(resolution);
     StationBins& bins = *chunk.bins;
     const std::function<void(const HourlyObservation&)> sink = [&](const HourlyObservation& hour) {
         if (!keep || keep(hour)) bins.add(hour);
@@ -360,7 +376,7 @@ void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLin
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < count; ++i) {
         workers.emplace_back([&, i] {
-            readChunk(fd, size, i == 0, layout, fallbackPressure, keep, rowsRead, chunks[i]);
+            readChunk(fd, size, i == 0, layout, fallbackPressure, keep, bins.resolution(), rowsRead, chunks[i]);
             const std::lock_guard lock(mutex);
             if (--running == 0) done.notify_one();
         });
@@ -430,7 +446,12 @@ WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherO
     }
     if (present < headerLines) source.fail(std::string("the file ends inside the ") + format.name + " header");
     if (options.elevation) summary.elevation = *options.elevation;
-    if (!options.needTimes) layout.time = TimeForm::None;
+    summary.typicalYear = layout.time == TimeForm::EpwFields || layout.time == TimeForm::Tmy3Fields;
+    // A typical year's months are each a source of their own for the readings' resolution.
+    if (!options.needTimes) {
+        layout.strictTimes = false;
+        if (!options.typicalYearMonths || !summary.typicalYear) layout.time = TimeForm::None;
+    }
 
     const double fallbackPressure = standardPressure(summary.elevation);
     // The data rows begin after the header: at line 2 when it is one line, else at the line after the last read.
@@ -477,6 +498,25 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
             if (!keep || keep(hour)) bins.add(hour);
         },
         progress, &target);
+}
+
+WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
+                                      StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                      const RowProgress& progress, unsigned threads) {
+    WeatherOptions withMonths = options;
+    withMonths.typicalYearMonths = true;
+    StationBins recorded;
+    WeatherFileSummary summary = binWeatherFile(path, withMonths, recorded, keep, progress, threads);
+    summary.resolution = recorded.survey().judge(summary.typicalYear);
+    summary.resolution.spread = !asRecorded && summary.resolution.anyCoarse();
+    if (!summary.resolution.spread) {
+        bins.add(recorded);
+        return summary;
+    }
+    StationBins spread(summary.resolution);
+    binWeatherFile(path, withMonths, spread, keep, {}, threads);
+    bins.add(spread);
+    return summary;
 }
 
 }  // namespace tembrix

@@ -21,6 +21,12 @@ constexpr int kListingSlot = 18;
 
 [[noreturn]] void illegalCall() { throw RunError(kIllegalFunctionCall); }
 
+// A screen that did not say what it takes takes any key while waitKey or
+// pauseUntilKey waits.
+KeyWait orAnyKey(const KeyWait& wait) {
+    return wait.kind == KeyWait::Kind::Unmapped ? keyWaitOf(KeyWait::Kind::PressAnyKey) : wait;
+}
+
 // A comma outside double quotes makes the typed line a list of several
 // answers, which a prompt for one text refuses.
 bool hasUnquotedComma(const std::string& s) {
@@ -224,7 +230,14 @@ std::string Console::pollHost() {
 
 std::string Console::readKey() { return pollHost(); }
 
+void Console::setKeyWait(KeyWait wait) {
+    if (wait == screen_.wait) return;
+    screen_.wait = std::move(wait);
+    touch();
+}
+
 char Console::waitKey() {
+    const KeyWaitScope scope(*this, orAnyKey(keyWait()));
     for (;;) {
         std::string key = pollHost();
         if (!key.empty()) return key.front();
@@ -232,6 +245,7 @@ char Console::waitKey() {
 }
 
 void Console::pauseUntilKey() {
+    const KeyWaitScope scope(*this, orAnyKey(keyWait()));
     for (;;) {
         std::string key = pollHost();
         if (!key.empty()) {
@@ -241,11 +255,23 @@ void Console::pauseUntilKey() {
     }
 }
 
-std::string Console::inputText(std::string_view prompt) {
+void Console::showInputField(int row, int col, int width, const std::string& line) {
+    // The last width - 1 characters, so the cursor cell after them stays in the field.
+    const std::size_t shown = std::min(line.size(), static_cast<std::size_t>(width - 1));
+    const std::string text = line.substr(line.size() - shown);
+    moveCursor(row, col);
+    writeText(text + std::string(static_cast<std::size_t>(width) - text.size(), ' '));
+    moveCursor(row, col + static_cast<int>(text.size()));
+}
+
+std::string Console::inputText(std::string_view prompt, int fieldWidth) {
+    const KeyWaitScope scope(*this, keyWaitOf(KeyWait::Kind::Typing));
     for (;;) {
         writeText(prompt);
         writeText("? ");
         std::string line;
+        const int fieldRow = row_, fieldCol = col_;
+        const int width = std::min(fieldWidth, kTextCols + 1 - fieldCol);
         screen_.cursorVisible = true;
         touch();
         for (;;) {
@@ -253,6 +279,12 @@ std::string Console::inputText(std::string_view prompt) {
             if (key.empty() || key.front() == 0) continue;
             const auto ch = static_cast<unsigned char>(key.front());
             if (ch == kEnter) break;
+            if (width > 1) {
+                if (ch == kBackspace && !line.empty()) line.pop_back();
+                if (ch >= 32 && line.size() < kMaxInputLength) line += static_cast<char>(ch);
+                showInputField(fieldRow, fieldCol, width, line);
+                continue;
+            }
             if (ch == kBackspace) {
                 if (line.empty()) continue;
                 line.pop_back();

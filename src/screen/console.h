@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screen/font.h"
@@ -52,7 +53,13 @@ public:
     std::string readKey();
     char waitKey();
     void pauseUntilKey();
-    std::string inputText(std::string_view prompt);
+    // With a fieldWidth above 0 the typed text is shown in that many columns
+    // after the prompt, scrolled so that its end and the cursor stay inside.
+    std::string inputText(std::string_view prompt, int fieldWidth = 0);
+    // What the screen takes while the program waits for a key, for pointer
+    // presses; a change counts as a change of the screen.
+    void setKeyWait(KeyWait wait);
+    const KeyWait& keyWait() const { return screen_.wait; }
 
     // Graphics screen (mode 12)
     void setViewport(int x1, int y1, int x2, int y2);
@@ -85,6 +92,7 @@ private:
     void drawGlyph(int row, int col, const Cell& c);
     void touch() { ++screen_.version; }
     std::string pollHost();
+    void showInputField(int row, int col, int width, const std::string& line);
     void setPixel(int x, int y, int colour);
     void drawPixelLine(int x1, int y1, int x2, int y2, int colour, std::uint16_t pattern);
     void lineWithPattern(double x1, double y1, double x2, double y2, int colour, std::uint16_t pattern);
@@ -110,6 +118,27 @@ private:
     bool worldDownward_ = false;
     double lastX_ = 0, lastY_ = 0;
 };
+
+// Sets what the screen takes for as long as it lives, then puts back what
+// was there before.
+class KeyWaitScope {
+public:
+    KeyWaitScope(Console& con, KeyWait wait) : con_(con), saved_(con.keyWait()) { con.setKeyWait(std::move(wait)); }
+    ~KeyWaitScope() { con_.setKeyWait(std::move(saved_)); }
+    KeyWaitScope(const KeyWaitScope&) = delete;
+    KeyWaitScope& operator=(const KeyWaitScope&) = delete;
+
+private:
+    Console& con_;
+    KeyWait saved_;
+};
+
+// A key wait of that kind alone.
+inline KeyWait keyWaitOf(KeyWait::Kind kind) {
+    KeyWait wait;
+    wait.kind = kind;
+    return wait;
+}
 
 // moveCursor, then writeText.
 void writeAt(Console& con, int row, int col, std::string_view text);

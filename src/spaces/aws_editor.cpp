@@ -5,7 +5,8 @@
 #include <string>
 
 #include "textio/number_format.h"
-#include "spaces/aws_file.h"
+#include "files/aws_file.h"
+#include "spaces/aws_dialogue.h"
 #include "spaces/design_warnings.h"
 
 namespace tembrix {

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "spaces/aws_editor.h"
-#include "spaces/aws_file.h"
+#include "spaces/aws_dialogue.h"
 
 namespace tembrix {
 

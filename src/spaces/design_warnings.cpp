@@ -1,6 +1,6 @@
 #include "spaces/design_warnings.h"
 
-#include "spaces/aws_file.h"
+#include "spaces/aws_dialogue.h"
 #include "spaces/design_geometry.h"
 
 namespace tembrix {

@@ -1,6 +1,7 @@
 #include "textio/cp437.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tembrix {
@@ -125,6 +126,59 @@ std::string fileNameInProgram(std::string_view diskName) {
         const int byte = whole ? unicodeToCp437(cp) : -1;
         out += byte >= 0x80 ? static_cast<char>(byte) : '?';
         i += whole ? static_cast<std::size_t>(length) : 1;
+    }
+    return out;
+}
+
+namespace {
+
+// Windows-1252 bytes 0x80-0x9F; 0 where it has none.
+constexpr char32_t kWindows1252High[32] = {
+    U'\x20AC', 0,         U'\x201A', U'\x0192', U'\x201E', U'\x2026', U'\x2020', U'\x2021',  // 80
+    U'\x02C6', U'\x2030', U'\x0160', U'\x2039', U'\x0152', 0,         U'\x017D', 0,          // 88
+    0,         U'\x2018', U'\x2019', U'\x201C', U'\x201D', U'\x2022', U'\x2013', U'\x2014',  // 90
+    U'\x02DC', U'\x2122', U'\x0161', U'\x203A', U'\x0153', 0,         U'\x017E', U'\x0178',  // 98
+};
+
+// The code points of well-formed UTF-8, or nothing when the text is not.
+std::optional<std::u32string> decodeUtf8(std::string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const int length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (length == 0 || i + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
+        char32_t cp = length == 1 ? b : b & (0x7F >> length);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return std::nullopt;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
+        const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+        if (cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
+        out += cp;
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string foreignTextToCp437(std::string_view bytes) {
+    std::u32string points;
+    if (auto utf8 = decodeUtf8(bytes)) {
+        points = std::move(*utf8);
+    } else {
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            points += b >= 0x80 && b < 0xA0 ? kWindows1252High[b - 0x80] : static_cast<char32_t>(b);
+        }
+    }
+    std::string out;
+    for (char32_t cp : points) {
+        // Controls, and the pictures code page 437 shows for its control bytes, are no letters.
+        const int byte = cp < 0x20 || (cp >= 0x7F && cp < 0xA0) ? -1 : unicodeToCp437(cp);
+        out += byte >= 0x20 && byte != 0x7F ? static_cast<char>(byte) : '?';
     }
     return out;
 }

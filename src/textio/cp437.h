@@ -28,4 +28,10 @@ std::string fileNameOnDisk(std::string_view programName);
 // point, or bytes that are no UTF-8) becomes "?".
 std::string fileNameInProgram(std::string_view diskName);
 
+// Text from a file made elsewhere (a weather file's place name) in code
+// page 437: decoded as UTF-8 when all of it is well-formed UTF-8, else as
+// Windows-1252; each character that code page 437 has becomes its byte,
+// any other character and every control becomes '?'.
+std::string foreignTextToCp437(std::string_view bytes);
+
 }  // namespace tembrix

@@ -9,9 +9,12 @@ namespace tembrix {
 // so a file name cannot move the cursor or change the terminal's state.
 std::string printableText(std::string_view text);
 
-// The same for a UTF-8 terminal (standard error): the two-byte forms of the
-// C1 controls (U+0080 to U+009F, among them CSI) become '?' as well. Other
-// bytes stay, so a name's UTF-8 letters still show.
+// The same for a UTF-8 terminal: the text is decoded as UTF-8, and the
+// controls U+0000 to U+001F (but tab), U+007F to U+009F (CSI among them)
+// and every byte outside a well-formed sequence become '?', so what is
+// printed is valid UTF-8 and a name's letters ("\xC3\x84", U+00C4) still show.
 std::string printableUtf8Text(std::string_view text);
+// The same for text of several lines: LF and CR LF stay.
+std::string printableUtf8Lines(std::string_view text);
 
 }  // namespace tembrix

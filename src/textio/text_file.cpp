@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "textio/cp437.h"
+#include "textio/printable_text.h"
+#include "textio/regular_file.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
@@ -78,12 +80,14 @@ TextFileReader::TextFileReader(const FileContext& files, std::string_view name) 
     checkName(name);
     name_ = name;
     const auto path = files.resolveForRead(name);
-    file_ = std::fopen(path.c_str(), "rb");
-    if (!file_) throw RunError(missingMessage(path, errno), name_);
-    struct stat info {};
-    if (fstat(fileno(file_), &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int err = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        close();
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.notRegular) throw RunError(notRegularFileMessage(printableText(name_)), name_);
+    if (opened.directory) throw RunError(kPathFileAccessError, name_);
+    if (opened.fd < 0) throw RunError(missingMessage(path, opened.error), name_);
+    file_ = ::fdopen(opened.fd, "rb");
+    if (!file_) {
+        const int err = errno;
+        ::close(opened.fd);
         throw RunError(fileErrorMessage(err), name_);
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);  // our own buffer does the buffering

@@ -53,6 +53,8 @@ public:
     // not a number, such as "abc", "12abc" or "20;30;2"; 0 while there is none.
     // Empty fields and rule lines of hyphens ("------") are no text.
     int firstTextLine() const { return firstTextLine_; }
+    // The line (counted from 1) that the next field or line begins on.
+    int lineNumber() const { return line_; }
     const std::string& name() const { return name_; }
 
 private:

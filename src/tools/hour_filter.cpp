@@ -43,6 +43,10 @@ unsigned long parseList(const Cycle& c, std::string_view text) {
         const std::size_t comma = text.find(',', pos);
         const std::string_view item = text.substr(pos, comma == std::string_view::npos ? comma : comma - pos);
         const std::size_t dash = item.find('-');
+        // "-1" or "6-": a range with one end missing, not a number left empty.
+        if (dash != std::string_view::npos &&
+            (trimmedView(item.substr(0, dash)).empty() || trimmedView(item.substr(dash + 1)).empty()))
+            refuse(c, text, "'" + std::string(trimmedView(item)) + "' is not " + c.unit + " or a range of them");
         const int from = parseValue(c, text, item.substr(0, dash));
         const int to = dash == std::string_view::npos ? from : parseValue(c, text, item.substr(dash + 1));
         // A range wraps past the last value back to the first.

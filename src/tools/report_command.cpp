@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
+#include <cstdio>
 #include <stdexcept>
 
 #include "cli/command_line.h"
@@ -18,7 +20,7 @@
 #include "textio/ascii_case.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
-#include "spaces/aws_file.h"
+#include "files/aws_file.h"
 #include "spaces/design_warnings.h"
 #include "tools/report_accounting.h"
 #include "tools/report_charts.h"
@@ -149,6 +151,8 @@ ReportOptions checkedOptions(const ReportArguments& a) {
             throw UsageError("--format wants text, csv or json, not '" + f + "'");
     }
     o.png = a.png;
+    // An empty name would put the charts into the working directory unasked.
+    if (o.png && o.png->empty()) throw UsageError("--png wants the name of a folder, not ''");
     if (o.all && !o.stations.empty()) throw UsageError("--all and --station exclude each other");
     return o;
 }
@@ -180,11 +184,13 @@ LoadedDesign loadDesign(const ReportOptions& o, const FileContext& files) {
     if (needDefaults) {
         const FileContext dft = o.defaults ? defaultsContext(*o.defaults, files) : files;
         const std::string where = dft.resolveForRead(kDefaultsFileName).lexically_normal().string();
+        bool stagesTaken = true;
         try {
-            loadDefaults(state, dft);
+            stagesTaken = loadDefaults(state, dft);
         } catch (const RunError& e) {
             throw ReportError(where + ": " + e.what());
         }
+        if (!stagesTaken && !o.aws) throw ReportError(where + ": the number of stages must be 0 to 6");
         parts.push_back("defaults file " + where);
         d.dataFile = state.dataFile;
         d.stationLabel = state.stationLabel;
@@ -331,6 +337,25 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
     return true;
 }
 
+// JSON text with the raw UTF-8 of U+0080 to U+009F written as \u escapes
+// (the JSON writer escapes only those below U+0020).
+std::string jsonWithC1Escaped(const std::string& json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
+        if (static_cast<unsigned char>(json[i]) == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", next);
+            out += escape;
+            ++i;
+        } else {
+            out += json[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const FileContext& files) {
@@ -373,11 +398,15 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
     rankStations(report.stations);
 
+    std::ostringstream text;
     switch (options.format) {
-        case Format::Text: writeTextReport(report, out); break;
-        case Format::Csv: writeCsvReport(report, out); break;
-        case Format::Json: writeJsonReport(report, out); break;
+        case Format::Text: writeTextReport(report, text); break;
+        case Format::Csv: writeCsvReport(report, text); break;
+        case Format::Json: writeJsonReport(report, text); break;
     }
+    // What reaches a terminal is valid UTF-8 without controls; JSON keeps
+    // every name whole, with its C1 controls escaped.
+    out << (options.format == Format::Json ? jsonWithC1Escaped(text.str()) : printableUtf8Lines(text.str()));
     out.flush();
     return failed ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "ui/hot_keys.h"
 #include "textio/number_format.h"
 #include "textio/gcc_false_positives.h"
+#include "ui/menu_keys.h"
 
 namespace tembrix {
 namespace {
@@ -35,7 +36,8 @@ class Menu {
 public:
     Menu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
          std::string_view minList, std::string_view hotKeys)
-        : state_(state), con_(con), column_(column), row_(row), styleText_(style), hotKeys_(hotKeys) {
+        : state_(state), con_(con), column_(column), row_(row), styleText_(style), hotKeyText_(hotKeys),
+          hotKeys_(hotKeys) {
         // The lists are read here, once; the key loop reads only these tables.
         style_ = style == "BAR" ? Style::PullDown : style.empty() ? Style::Boxed : Style::Value;
         n_ = std::clamp(roundToInt(state.menuChoice), 1, static_cast<int>(state.menuLines.size()) - 1);
@@ -50,6 +52,7 @@ public:
     void run() {
         draw();
         current_ = n_;
+        const KeyWaitScope scope(con_, openMenu());
         while (!step()) {
         }
     }
@@ -154,6 +157,29 @@ private:
         }
     }
 
+    // The menu as a pointer press sees it: the box as drawn, its items, the
+    // highlight and the locked value lines.
+    KeyWait openMenu() const {
+        KeyWait wait = keyWaitOf(KeyWait::Kind::PopUp);
+        OpenMenu& m = wait.menu;
+        m.top = row_;
+        m.bottom = row_ + n_ + 2;
+        m.columns = {column_, column_ + boxWidth() - 1};
+        m.firstItemRow = row_ + 2;
+        m.items = n_;
+        m.current = current_;
+        m.hotKeys = std::string(hotKeyText_);
+        if (style_ == Style::Value)
+            for (int i = 1; i <= n_; ++i) m.locked.push_back(value(i) == "^");
+        return wait;
+    }
+
+    // The pull-down's title may stand out beyond its items.
+    int boxWidth() const {
+        if (style_ != Style::PullDown) return width_;
+        return std::max(width_, static_cast<int>(state_.menuLines[0].size()) + 2);
+    }
+
     std::string nextKey() {
         for (;;) {
             std::string key = con_.readKey();
@@ -165,6 +191,7 @@ private:
     bool step() {
         put(kStatusRow, 1, std::string(kStatusBarWidth, ' '), p0(), p3());
         drawItem(current_, Look::Current);
+        con_.setKeyWait(openMenu());
         std::string key = nextKey();
         const int hot = hotKeys_.entryOf(key);
         if (hot >= 1 && hot <= n_) {
@@ -176,19 +203,9 @@ private:
         }
         if (key.empty()) return false;
         const char last = key.back();
-        if (last == 'H' || last == 'K') {
+        if (isArrowLetter(last)) {
             drawItem(current_, Look::Normal);
-            --current_;
-            if (style_ == Style::Value && value(current_) == "^") --current_;
-            if (current_ < 1) current_ = n_;
-        } else if (last == 'P' || last == 'M') {
-            drawItem(current_, Look::Normal);
-            ++current_;
-            if (style_ == Style::Value) {
-                if (current_ > n_) current_ = 1;
-                if (value(current_) == "^") ++current_;
-            }
-            if (current_ > n_) current_ = 1;
+            current_ = nextMenuItem(openMenu().menu, last == 'P' || last == 'M');
         } else if (last == kEnterKey) {
             if (style_ != Style::Value) {
                 state_.menuChoice = static_cast<float>(current_);
@@ -259,6 +276,7 @@ private:
     int column_;
     int row_;
     std::string& styleText_;
+    std::string_view hotKeyText_;  // for the pointer map
     HotKeys hotKeys_;
     Style style_;
     int n_;

@@ -206,6 +206,8 @@ Expected shows(const std::string& a, const std::string& b = "", const std::strin
 }
 Expected imported(int count, float ulHumidity) { return {Kind::Imported, "", "", "", ulHumidity, count}; }
 Expected refused() { return {Kind::Refused, "", "", "", 0, 0}; }
+// The count of started() when the file's stages were refused.
+constexpr int kStagesRefused = -1;
 Expected started(float psMax, int count) { return {Kind::Started, "", "", "", psMax, count}; }
 
 struct Case {
@@ -334,8 +336,9 @@ std::vector<Case> allCases() {
         {Screen::StartUp, Damage::NegativeHuge, started(-1e38f, 1)},
         {Screen::StartUp, Damage::NanText, started(0, 1)},
         {Screen::StartUp, Damage::LongDigits, started(FLT_MAX, 1)},
-        // A count beyond the table is held to its six stages.
-        {Screen::StartUp, Damage::StageCount, started(30, 6)},
+        // A count beyond the table is refused as AWS import refuses it: the
+        // stages in force at start-up (none, all corners 0) stay.
+        {Screen::StartUp, Damage::StageCount, started(30, kStagesRefused)},
     };
     for (auto [screen, title] : {std::pair{Screen::TChart, kTTitle}, {Screen::TCumulative, kTCumTitle},
                                  {Screen::RhChart, kRhTitle}, {Screen::RhCumulative, kRhCumTitle},
@@ -468,7 +471,8 @@ TEST_P(BadInput, ShowsTheOutcomeAndKeepsTheSession) {
     } else if (e.kind == Kind::Started) {
         std::vector<double> want = numbersOf(defaults);
         want[kPsMax] = e.value;
-        want[kCount] = e.count;
+        want[kCount] = e.count == kStagesRefused ? 0 : e.count;
+        if (e.count == kStagesRefused) std::fill(want.begin() + kCount + 1, want.end(), 0.0);
         expectNumbers(numbersOf(saved), want);
         EXPECT_EQ(splitLines(saved).size(), 31u);  // 30 lines and the empty rest after the last CR LF
     } else {

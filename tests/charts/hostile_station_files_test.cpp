@@ -61,6 +61,12 @@ std::string defaults(const std::string& ps = "", bool reversed = false) {
     return text;
 }
 
+// The defaults with the map's colour index off: only the passes that stop early read the file.
+std::string noColours(std::string dft) {
+    const std::string on = ">>>@1@1@1@1@1@>>>@";
+    return dft.replace(dft.find(on), on.size(), ">>>@0@1@1@1@1@>>>@");
+}
+
 // The longest run of whole lines of a text that the CRS reader reads to its
 // end, so that a file of another kind draws instead of failing half way.
 std::string wholeRecordsOf(const std::string& text) {
@@ -91,6 +97,15 @@ struct Hostile {
 
 std::string rowBytesOf(const PcScreen& screen, int row) { return test::rowBytes(screen, row); }
 
+// The shipped file with the record of line `line` (from 1) replaced.
+std::string withRecord(int line, const std::string& record) {
+    std::vector<std::string> lines = crlfLines(kTaipei);
+    lines.at(static_cast<std::size_t>(line - 1)) = record;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    return text;
+}
+
 TEST(HostileStationFiles, SameIndicesOrANamedWarning) {
     const std::string epw = wholeRecordsOf(test::readFile(fs::path(TEMBRIX_FIXTURES) / "weather" / "USA_TX_Houston.epw"));
     const Hostile cases[] = {
@@ -106,6 +121,11 @@ TEST(HostileStationFiles, SameIndicesOrANamedWarning) {
         {"stages in reverse order", kTaipei, defaults("", true), "", "WEI =  55.49746",
          "Stage 2 is colder than stage 1: EEI stops early"},
         {"inverted PS", kTaipei, defaults("40,20,60,85"), "", "", "PS minimum temperature exceeds its maximum: WEI is 0"},
+        {"one record at 999 degrees", withRecord(3, "999 60 .01"), defaults(), "EEI =   0.00000", "",
+         "Check t.crs: line 4 is out of temperature order"},
+        {"999 degrees, the map's colours off", withRecord(3, "999 60 .01"), noColours(defaults()), "EEI =   0.00000", "",
+         "Check t.crs: line 4 is out of temperature order"},
+        {"a negative share", withRecord(5, "4 60 -.5"), defaults(), "", "", "Check t.crs: line 5 holds a negative share"},
     };
     for (const Hostile& c : cases) {
         test::TempDir dir;

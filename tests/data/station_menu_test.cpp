@@ -1,7 +1,9 @@
 // The City entry driven through whole-program key scripts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,43 @@ TEST(StationMenu, UserNamesThatAreNoStationFileAreRefused) {
         EXPECT_EQ(s.saved(0), kStartFile) << c.typed;
         EXPECT_EQ(s.saved(1), kStartLabel) << c.typed;
     }
+}
+
+// A FIFO or a device typed under User is refused within moments: it is
+// neither waited on nor read for ever.
+TEST(StationMenu, UserNamesOfSpecialFilesAreRefusedAtOnce) {
+    for (const std::string typed : {"pipe.crs", "/dev/zero"}) {
+        test::TempDir dir;
+        dir.write("tembrix.dft", defaultsFile());
+        ASSERT_EQ(::mkfifo((dir.path() / "pipe.crs").c_str(), 0600), 0);
+        const auto start = std::chrono::steady_clock::now();
+        const ScriptOutcome outcome = test::run(dir.path(), "{Enter}{Enter}l{Enter}" + typed + "{Enter}{snap} 9{Enter}");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << typed;
+        ASSERT_TRUE(outcome.quit) << typed << " " << outcome.error;
+        const std::string reason = "Not taken: " + typed + " is not a regular file";
+        EXPECT_EQ(cellsAt(outcome.snaps.at(0), 21, 4, 3 + static_cast<int>(reason.size())), reason);
+    }
+}
+
+// A name of 255 characters is taken whole; while typed it scrolls inside
+// the box, whose frame and the screen beside it stay as they were.
+TEST(StationMenu, ALongUserNameScrollsInsideTheBox) {
+    std::string name(251, 'n');
+    for (std::size_t i = 0; i < name.size(); ++i) name[i] = static_cast<char>('a' + i % 26);
+    name += ".crs";
+    Session s("{Enter}{Enter}l{Enter}" + name + "{snap}{Backspace}{Backspace}{Backspace}{Backspace}{snap}.crs{Enter}9{Enter}",
+              {{name, "20 60 100\r\n"}});
+    ASSERT_EQ(s.outcome.snaps.size(), 2u) << s.outcome.error;
+    const PcScreen& typed = s.outcome.snaps[0];
+    EXPECT_EQ(cellsAt(typed, 17, 4, 5), "\xB3 ");
+    EXPECT_EQ(cellsAt(typed, 17, 6, 36), "Enter weather data filename: ? ");
+    EXPECT_EQ(cellsAt(typed, 17, 37, 50), name.substr(name.size() - 12) + " \xB3");
+    EXPECT_EQ(cellsAt(typed, 17, 51, 79), std::string(29, ' '));
+    EXPECT_EQ(typed.cursorRow, 17);
+    EXPECT_EQ(typed.cursorCol, 49);
+    EXPECT_EQ(cellsAt(s.outcome.snaps[1], 17, 37, 50), name.substr(name.size() - 16, 12) + " \xB3");
+    EXPECT_EQ(cellsAt(typed, 18, 4, 50), "\xB3" + std::string(45, ' ') + "\xB3");
+    EXPECT_EQ(s.saved(0), name);
 }
 
 TEST(StationMenu, ARedoneUserAnswerSaysSoUnderThePrompt) {

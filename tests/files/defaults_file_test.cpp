@@ -156,20 +156,30 @@ TEST(DefaultsFile, LongLabelIsCutTo76Characters) {
     EXPECT_EQ(s.stationLabel, label.substr(0, 76));
 }
 
-TEST(DefaultsFile, StageCountIsRoundedAndHeldToTheTable) {
+// A count is rounded (halves to even); one outside the table of six stages
+// is refused as AWS import refuses it: the stages in force stay, the rest of
+// the file is taken.
+TEST(DefaultsFile, StageCountIsRoundedAndOneOutsideTheTableIsRefused) {
     struct Case {
         const char* text;
-        int count;
+        int count;  // -1: refused
     };
-    const Case cases[] = {{"5", 5}, {"2.5", 2}, {"3.5", 4}, {"0", 0}, {"6", 6}, {"6.6", 6},
-                          {"7", 6}, {"40000", 6}, {"1E+30", 6}, {"-1", 0}, {"-0.4", 0}};
+    const Case cases[] = {{"5", 5},   {"2.5", 2},    {"3.5", 4},     {"0", 0},     {"6", 6},     {"-0.4", 0},
+                          {"6.6", -1}, {"7", -1}, {"40000", -1}, {"1E+30", -1}, {"1e9", -1}, {"-1", -1}};
     for (const Case& c : cases) {
         test::TempDir dir;
-        dir.write(kDefaultsFileName, fileWith("[Taipei]", c.text));
-        AppState s;
-        loadDefaults(s, inDir(dir));
-        EXPECT_EQ(s.aws.stageCount, c.count) << "count " << c.text;
-        EXPECT_EQ(s.aws.stage(6).lowerLeft.humidity, 50) << "all corners read after count " << c.text;
+        dir.write(kDefaultsFileName, fileWith("[Hualian]", c.text));
+        AppState s = sampleState(4);
+        const bool taken = loadDefaults(s, inDir(dir));
+        EXPECT_EQ(taken, c.count >= 0) << "count " << c.text;
+        EXPECT_EQ(s.stationLabel, "[Hualian]") << "count " << c.text;
+        if (c.count >= 0) {
+            EXPECT_EQ(s.aws.stageCount, c.count) << "count " << c.text;
+            EXPECT_EQ(s.aws.stage(6).lowerLeft.humidity, 50) << "all corners read after count " << c.text;
+        } else {
+            EXPECT_EQ(s.aws.stageCount, 4) << "count " << c.text;
+            EXPECT_TRUE(sameStage(s.aws.stage(1), sampleState(4).aws.stage(1))) << "count " << c.text;
+        }
     }
 }
 

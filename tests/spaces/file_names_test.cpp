@@ -42,6 +42,14 @@ TEST(FileNames, SavedAsTypedListedAsTypedAndImportedWhateverTheCase) {
     const ScriptOutcome again = test::run(dir.path(), "{Enter}4{Enter}c{Enter}stage5.aws{Enter}9{Enter}");
     ASSERT_TRUE(again.quit) << again.error;
     EXPECT_EQ(dir.read("stage5.bak"), " 1 \r\n 1 2 \r\n 3 4 \r\n 5 6 \r\n 7 8 \r\n");
+
+    // Saved as "lower" beside lower.aws: that file is written, as import finds it, and no lower.AWS beside it.
+    dir.write("lower.aws", " 1 \r\n 1 2 \r\n 3 4 \r\n 5 6 \r\n 7 8 \r\n");
+    const ScriptOutcome lower = test::run(dir.path(), "{Enter}4{Enter}c{Enter}lower{Enter}9{Enter}");
+    ASSERT_TRUE(lower.quit) << lower.error;
+    EXPECT_FALSE(fs::exists(dir.path() / "lower.AWS"));
+    EXPECT_EQ(dir.read("lower.aws").substr(0, 5), " 1 \r\n") << "the stages of the session were saved";
+    EXPECT_NE(dir.read("lower.aws"), dir.read("lower.bak"));
 }
 
 TEST(FileNames, TheViewerIsGivenTheNameAsItIsOnDisk) {

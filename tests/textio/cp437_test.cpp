@@ -85,5 +85,25 @@ TEST(Cp437FileNames, TypedNamesAreUtf8OnDiskAndComeBackAsTyped) {
     EXPECT_EQ(fileNameInProgram("\xC3"), "?");                    // cut short
 }
 
+// A place name from a weather file: UTF-8 when it is, else Windows-1252;
+// letters code page 437 has become their bytes, anything else '?'.
+TEST(Cp437ForeignText, Utf8ElseWindows1252InCodePage437) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Z\xC3\xBCrich", "Z\x81rich"},               // UTF-8 u umlaut
+        {"Z\xFCrich", "Z\x81rich"},                     // Windows-1252 u umlaut
+        {"\xC3\x84\xC3\x9C\xC3\x9F", "\x8E\x9A\xE1"},  // A and U umlaut, sharp s
+        {"S\xE3o Paulo", "S?o Paulo"},                  // a tilde: no such letter in code page 437
+        {"\x80 5", "? 5"},                               // the euro sign of Windows-1252
+        {"a\x1b[2Jb\x7f\tc", "a?[2Jb??c"},             // controls
+        {"\xC2\x9B" "x", "?x"},                          // U+009B, a C1 control
+        {"\xE2\x98\xBA", "?"},                          // a smiley: byte 1 of code page 437 is a control
+        {"\xE0 la", "\x85 la"},                          // not UTF-8: the a grave of Windows-1252
+    };
+    for (const auto& c : cases) EXPECT_EQ(foreignTextToCp437(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace tembrix

@@ -233,6 +233,20 @@ TEST(TextFileReader, OpenFailures) {
     EXPECT_EQ(runErrorOf([&] { TextFileReader r(files, ""); }), kBadFileName);
 }
 
+// A FIFO, a device or a socket is refused at once, without waiting for a
+// writer or reading for ever; a link to a regular file is followed.
+TEST(TextFileReader, OnlyRegularFilesAreRead) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.crs").c_str(), 0600), 0);
+    dir.write("real.crs", "20 60 1\r\n");
+    fs::create_symlink(dir.path() / "real.crs", dir.path() / "link.crs");
+    fs::create_symlink("/dev/zero", dir.path() / "zero.crs");
+    const FileContext files = contextFor(dir);
+    for (const char* name : {"pipe.crs", "/dev/zero", "zero.crs", "/dev/null"})
+        EXPECT_EQ(runErrorOf([&] { TextFileReader r(files, name); }), std::string(name) + " is not a regular file");
+    EXPECT_EQ(readAllFields(dir.path(), "link.crs"), (std::vector<float>{20, 60, 1}));
+}
+
 TEST(TextFileReader, UnreadableFileIsPermissionDenied) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     test::TempDir dir;

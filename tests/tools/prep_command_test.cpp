@@ -118,7 +118,8 @@ TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
     const WeatherCase& c = GetParam();
     test::TempDir dir;
     auto out = dir.path() / "OUT";
-    PrepRun run = prep({"--station", c.code, "--out", out.string(), (kWeather / c.file).string()});
+    // As recorded: each hour in the class of its own values, as counted here.
+    PrepRun run = prep({"--station", c.code, "--out", out.string(), "--as-recorded", (kWeather / c.file).string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string code = c.code;
     const std::string crs = code + "a28.crs";
@@ -165,7 +166,9 @@ TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
     ASSERT_GE(head.size(), 3u);
     EXPECT_TRUE(head[0].starts_with("Station " + code + ": ")) << head[0];
     EXPECT_EQ(head[1], "Source: " + std::string(c.file) + "; 8760 hours read, 8760 valid");
-    EXPECT_EQ(head[2], "Made by tembrix-prep from the hourly values: wet bulb temperature, % of hours per 1 \xF8" "C class");
+    // Whole degrees Fahrenheit binned as recorded, as the line says.
+    EXPECT_EQ(head[2], "Made by tembrix-prep from the hourly values, readings as recorded: wet bulb temperature, % of hours "
+                       "per 1 \xF8" "C class");
     EXPECT_EQ(head.back(), "------ --------");
 }
 
@@ -291,6 +294,8 @@ TEST(Prep, UsageErrorsAndHelp) {
         {{"--station", "abcd", "--out", "x"}, "no input files"},
         {{"--station", "abcd", "--out", "x", "--colour", in}, "unknown option --colour"},
         {{"--station", "abcd", "--out", "x", "--elevation", "high", in}, "--elevation wants metres"},
+        {{"--station", "abcd", "--out", "x", "--elevation", "nan", in}, "--elevation wants metres between -500 and 9000, not 'nan'"},
+        {{"--station", "abcd", "--out", "x", "--elevation=-inf", in}, "--elevation wants metres between -500 and 9000, not '-inf'"},
         {{"--station", "abcd", "--out"}, "--out needs a value"},
     };
     for (const Case& c : cases) {

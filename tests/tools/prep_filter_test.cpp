@@ -148,8 +148,9 @@ TEST(PrepFilter, SummerIsWarmerThanTheYearAndKeepsTheHoursOfJuneToSeptember) {
         test::TempDir dir;
         const PrepRun year = prep({"--station", "year", "--out", dir.path().string(), in.file.string()});
         ASSERT_EQ(year.status, 0) << in.what << ": " << year.err;
-        const PrepRun summer =
-            prep({"--station", "summ", "--months", "6-9", "--out", dir.path().string(), in.file.string()});
+        // As recorded, so that the cells are those of the hours' own values.
+        const PrepRun summer = prep({"--station", "summ", "--months", "6-9", "--as-recorded", "--out",
+                                     dir.path().string(), in.file.string()});
         ASSERT_EQ(summer.status, 0) << in.what << ": " << summer.err;
 
         std::vector<RawHour> june2sept;
@@ -267,7 +268,8 @@ TEST(PrepFilter, RefusesListsItCannotRead) {
     } cases[] = {
         {{"--months", "0"}, "--months 0: 0 is not a month (1 to 12)"},
         {{"--months", "6-13"}, "--months 6-13: 13 is not a month (1 to 12)"},
-        {{"--months", "6-"}, "--months 6-: '' is not a number"},
+        {{"--months", "6-"}, "--months 6-: '6-' is not a month (1 to 12) or a range of them"},
+        {{"--hours=-1"}, "--hours -1: '-1' is not an hour (0 to 23) or a range of them"},
         {{"--months", "june"}, "--months june: 'june' is not a number"},
         {{"--months", "6-9-10"}, "--months 6-9-10: '9-10' is not a number"},
         {{"--months", "6,,9"}, "--months 6,,9: '' is not a number"},

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -241,6 +243,24 @@ TEST(ReportErrors, NameTheStationAndTheReadersMessageAndTheOthersStillRun) {
     EXPECT_NE(all.out.find("\nTaipei (r692a28.crs)\n"), std::string::npos);
 }
 
+// A FIFO or a device named as a station fails at once with its reason,
+// neither waited on nor read for ever, and the other stations still run.
+TEST(ReportErrors, SpecialFilesFailAtOnce) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.crs").c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const ReportRun r = report({"--station", "pipe.crs", "/dev/zero", "r692a28.crs", "--format", "csv"}, dir.path());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("pipe (pipe.crs): pipe.crs is not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("zero (/dev/zero): zero is not a regular file"), std::string::npos) << r.err;
+    const Csv csv = parseCsv(r.out);
+    ASSERT_EQ(csv.rows.size(), 3u);
+    EXPECT_EQ(csv.rows[0].at("status"), "ok");
+    EXPECT_EQ(csv.rows[1].at("status"), "failed");
+    EXPECT_EQ(csv.rows[2].at("status"), "failed");
+}
+
 TEST(ReportUsage, RefusesBadArgumentsWithStatus2AndExplainsItself) {
     test::TempDir dir;
     dir.write("other.dft", test::readFile(kStations / "tembrix.dft"));
@@ -255,6 +275,7 @@ TEST(ReportUsage, RefusesBadArgumentsWithStatus2AndExplainsItself) {
         {{"--format", "xml"}, "--format wants text, csv or json"},
         {{"--all", "--station", "r692a28.crs"}, "--all and --station exclude each other"},
         {{"--station"}, "--station needs a value"},
+        {{"--png", "", "--station", "r692a28.crs"}, "--png wants the name of a folder, not ''"},
         {{"--defaults", "other.dft"}, "--defaults wants a file named tembrix.dft"},
     };
     for (const auto& c : cases) {
@@ -282,12 +303,23 @@ TEST(ReportDesign, FailuresOfTheDesignStopTheRunWithTheFileAndMessage) {
         {{"--ps", "10,30,55,85", "--aws", "seven.AWS", "--all"}, kStations, "seven.AWS: the number of stages must be 0 to 6"},
         {{"--ps", "10,30,55,85", "--aws", "short.AWS", "--all"}, kStations, "short.AWS: Input past end of file"},
         {{"--all"}, fs::path(), "tembrix.dft: File not found"},
+        {{"--defaults", "huge", "--all"}, kStations, "tembrix.dft: the number of stages must be 0 to 6"},
     };
+    // The shipped defaults with a stage count of 1e9.
+    std::string huge = test::readFile(kStations / "tembrix.dft");
+    std::size_t countLine = 0;
+    for (int i = 0; i < 5; ++i) countLine = huge.find('\n', countLine) + 1;
+    huge.replace(countLine, huge.find('\r', countLine) - countLine, "1e9");
+    fs::create_directory(dir.path() / "huge");
+    dir.write("huge/tembrix.dft", huge);
     for (const auto& c : cases) {
         const ReportRun r = report(c.args, dir.path(), c.dataDir);
         EXPECT_EQ(r.status, 1) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+    // The stages of --aws take the place of the refused ones.
+    dir.write("two.AWS", " 2 \r\n 10 90 \r\n 20 90 \r\n 20 50 \r\n 10 50 \r\n 20 90 \r\n 25 90 \r\n 25 50 \r\n 20 50 \r\n");
+    EXPECT_EQ(report({"--defaults", "huge", "--aws", "two.AWS", "--station", "r692a28.crs"}, dir.path()).status, 0);
 }
 
 TEST(ReportDesign, PsAndAwsNeedNoDefaultsFileAndStationsMayLieInOtherFolders) {
@@ -368,12 +400,32 @@ TEST(ReportJson, NamesOfAnyBytesStayValidJsonAndTheTerminalSeesNoControlBytes) {
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
     EXPECT_NE(r.out.find("\\u001b[2J"), std::string::npos) << r.out;
 
-    EXPECT_NE(r.err.find("m?[2J\xe9t\xe9obad (m?[2J\xe9t\xe9obad.crs): Input past end of file"), std::string::npos)
+    EXPECT_NE(r.err.find("m?[2J?t?obad (m?[2J?t?obad.crs): Input past end of file"), std::string::npos)
         << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
     const ReportRun text = report({"--station", odd + "a28.crs"}, dir.path());
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+}
+
+// Names holding C1 controls, as UTF-8 (U+009B) and as the raw byte, beside
+// letters: the text and CSV reports print '?' for the controls and keep the
+// letters; JSON keeps the name whole with the controls escaped.
+TEST(ReportText, C1ControlsNeverReachTheTerminalLettersDo) {
+    test::TempDir dir;
+    const std::string odd = "\xC3\x84\xC2\x9B" "2J\x9B" "2J\xC3\x9F";
+    fs::copy_file(kStations / "r741a28.crs", dir.path() / (odd + ".crs"));
+    for (const char* format : {"text", "csv"}) {
+        const ReportRun r = report({"--station", odd + ".crs", "--format", format}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("\xC3\x84?2J?2J\xC3\x9F"), std::string::npos) << format << "\n" << r.out;
+        EXPECT_EQ(r.out.find("\x9B"), std::string::npos) << format;
+    }
+    const ReportRun json = report({"--station", odd + ".crs", "--format", "json"}, dir.path());
+    EXPECT_EQ(json.out.find("\x9B"), std::string::npos);
+    Json j;
+    ASSERT_NO_THROW(j = Json::parse(json.out)) << json.out;
+    EXPECT_EQ(j["stations"][0]["station"], "\xC3\x84\xC2\x9B" "2J\xEF\xBF\xBD" "2J\xC3\x9F");
 }
 
 // Width and height from a PNG's header chunk.

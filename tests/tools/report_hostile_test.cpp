@@ -30,6 +30,14 @@ std::string taipei(const std::string& separator, const std::string& end, double 
     return test::rewrittenCrs(test::readFile(kStations / "r692a28.crs"), separator, end, factor);
 }
 
+// A station file with the record of line `line` (from 1) replaced.
+std::string withRecord(const std::string& crs, int line, const std::string& record) {
+    std::istringstream in(crs);
+    std::string text, l;
+    for (int n = 1; std::getline(in, l); ++n) text += (n == line ? record + "\r" : l) + "\n";
+    return text;
+}
+
 const Json& stationNamed(const Json& j, const std::string& file) {
     for (const Json& s : j["stations"])
         if (s["file"] == file) return s;
@@ -53,6 +61,8 @@ TEST(ReportHostile, PlausibleFilesRankOkAndOthersAreSuspect) {
         {"semi.crs", taipei(";", "\r\n"), "suspect", "Check semi.crs: line 1 holds text where a number belongs"},
         {"empty.crs", "", "suspect", "Check empty.crs: its shares add up to 0.0 %, not 100"},
         {"fold.crs", taipei(" ", "\r\n", 1500), "suspect", "Check fold.crs: its shares add up to 150000.0 %, not 100"},
+        {"hot.crs", withRecord(shipped, 3, "999 60 .01"), "suspect", "Check hot.crs: line 4 is out of temperature order"},
+        {"minus.crs", withRecord(shipped, 5, "4 60 -.5"), "suspect", "Check minus.crs: line 5 holds a negative share"},
     };
     std::vector<std::string> args = {"--format", "json", "--station"};
     for (const auto& c : cases) {
@@ -62,12 +72,15 @@ TEST(ReportHostile, PlausibleFilesRankOkAndOthersAreSuspect) {
     const ReportRun r = report(args, dir.path());
     EXPECT_EQ(r.status, 1) << r.err;
     const Json j = Json::parse(r.out);
-    EXPECT_EQ(j["suspect"], 3);
+    EXPECT_EQ(j["suspect"], 5);
     const Json& good = stationNamed(j, "crlf.crs");
     for (const auto& c : cases) {
         const Json& s = stationNamed(j, c.file);
         EXPECT_EQ(s["status"], c.status) << c.file;
-        EXPECT_EQ(s["wei"], s["shares"]["ps"]["percent"]) << c.file;
+        // Only a file in temperature order has its PS share read by the EEI pass whole.
+        if (std::string(c.file) != "hot.crs") {
+            EXPECT_EQ(s["wei"], s["shares"]["ps"]["percent"]) << c.file;
+        }
         if (std::string(c.status) == "ok") {
             EXPECT_EQ(s["eei"], good["eei"]) << c.file;
             EXPECT_EQ(s["wei"], good["wei"]) << c.file;

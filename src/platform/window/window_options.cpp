@@ -1,5 +1,8 @@
 #include "platform/window/window_options.h"
 
+#include <string>
+
+#include "app/program_guide.h"
 #include "cli/command_line.h"
 #include "cli/environment.h"
 
@@ -17,9 +20,14 @@ constexpr const char* kUsage =
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
+    "\n";
+
+constexpr const char* kEnvironment =
     "\n"
     "Environment:\n"
-    "  NO_COLOR      any value but empty: the monochrome palette\n"
+    "  TEMBRIX_DATA  the data directory\n"
+    "  NO_COLOR      any value but empty: the text screens take the program's\n"
+    "                monochrome palette; charts keep their colours\n"
     "  SHELL         the shell of Dos (default /bin/sh)\n"
     "  PAGER         the viewer of List when list is missing (then less, more)\n";
 
@@ -27,7 +35,7 @@ constexpr const char* kUsage =
 
 std::optional<int> parseWindowOptions(const std::vector<std::string>& args, char** environment,
                                       WindowOptions& options, std::ostream& out, std::ostream& err) {
-    CommandLine commandLine("tembrix-window", kUsage);
+    CommandLine commandLine("tembrix-window", std::string(kUsage) + programGuide() + kEnvironment);
     if (const auto status = commandLine.parse(args, out, err)) return status;
     options.monochrome = !environmentValue(environment, "NO_COLOR").empty();
     options.commands = {environmentValue(environment, "SHELL"), environmentValue(environment, "PAGER"),

@@ -5,30 +5,16 @@
 #include <string_view>
 
 #include "state/app_state.h"
-#include "screen/console.h"
 #include "textio/text_file.h"
 
 namespace tembrix {
-
-inline constexpr const char* kSavePrompt = "Enter filename (*.AWS) to SAVE current AWS data : ";
-inline constexpr const char* kImportPrompt = "Enter filename (*.AWS) to IMPORT  AWS data : ";
-inline constexpr const char* kImportCountRefused = " Not imported: the number of stages must be 0 to 6 ";
 
 // A typed stage count rounded to a whole number (halves to even), or nothing
 // when it lies outside the table of six stages.
 std::optional<std::int16_t> stageCountFrom(float value);
 
-// Shows a refusal on the status row until a key is pressed, then erases it;
-// the colours in force are kept.
-void refuseOnStatusRow(Console& con, std::string_view message);
-
 // The name a dialogue answer stands for: ".AWS" appended when it has no point.
 std::string awsFileName(std::string_view answer);
-
-// The file-name dialogue of saving and importing, on rows 12 to 24: the
-// "*.AWS" listing, then the prompt. Returns the file name, or empty when the
-// user answered with Enter alone.
-std::string askAwsFileName(Console& con, std::string_view prompt);
 
 // The name under which saving keeps the old file: its extension becomes
 // ".bak" (STAGE5.AWS keeps STAGE5.bak).
@@ -48,9 +34,5 @@ void writeAwsFile(const FileContext& files, std::string_view name, const Accepta
 // File failures throw RunError.
 std::optional<AcceptableWeatherSpace> readAwsFile(const FileContext& files, std::string_view name,
                                                   const AcceptableWeatherSpace& current);
-
-// The "Save" and "Import" entries of the AWS menu.
-void saveAws(AppState& state, Console& con);
-void importAws(AppState& state, Console& con);
 
 }  // namespace tembrix

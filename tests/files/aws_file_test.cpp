@@ -1,4 +1,4 @@
-#include "spaces/aws_file.h"
+#include "files/aws_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,17 @@
-#include "spaces/aws_file.h"
+#include "files/aws_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 
-#include "spaces/design_warnings.h"
 #include "textio/ascii_case.h"
 #include "textio/number_format.h"
-#include "ui/popup_menu.h"
 #include "textio/run_error.h"
 
 namespace tembrix {
 
 namespace {
-
-const std::string kBlankRow(80, ' ');
 
 // The corners of a stage in file order.
 std::array<AwsCorner*, 4> cornersOf(AwsStage& s) {
@@ -23,20 +19,6 @@ std::array<AwsCorner*, 4> cornersOf(AwsStage& s) {
 }
 std::array<const AwsCorner*, 4> cornersOf(const AwsStage& s) {
     return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft};
-}
-
-// An empty directory is an empty listing, not a failure.
-void listAwsFiles(Console& con) {
-    try {
-        con.listFiles("*.AWS");
-    } catch (const RunError& e) {
-        if (std::string_view(e.what()) != kFileNotFound) throw;
-    }
-}
-
-void blankRow(Console& con, int row) {
-    con.moveCursor(row, 1);
-    con.writeText(kBlankRow);
 }
 
 }  // namespace
@@ -47,40 +29,10 @@ std::optional<std::int16_t> stageCountFrom(float value) {
     return static_cast<std::int16_t>(whole);
 }
 
-void refuseOnStatusRow(Console& con, std::string_view message) {
-    const int fg = con.foreground();
-    const int bg = con.background();
-    statusMessage(con, 24, 16, message, 1);
-    con.setColor(fg, bg);
-}
-
 std::string awsFileName(std::string_view answer) {
     std::string name(answer);
     if (name.find('.') == std::string::npos) name += ".AWS";
     return name;
-}
-
-std::string askAwsFileName(Console& con, std::string_view prompt) {
-    std::string answer;
-    con.setTextWindow(12, 24);
-    try {
-        con.clearScreen();
-        con.writeLine(std::string(80, '\xDB'));
-        listAwsFiles(con);
-        // Keep only the names: blank the free-space line and the directory line,
-        // but never the block line above the listing.
-        if (con.cursorRow() - 1 > 12) blankRow(con, con.cursorRow() - 1);
-        blankRow(con, 13);
-        con.moveCursor(22, 1);
-        answer = con.inputText(prompt);
-        con.clearScreen();
-    } catch (...) {
-        con.setTextWindow();
-        throw;
-    }
-    con.setTextWindow();
-    if (answer.empty()) return {};
-    return awsFileName(answer);
 }
 
 std::string backupName(std::string_view name) {
@@ -130,28 +82,6 @@ std::optional<AcceptableWeatherSpace> readAwsFile(const FileContext& files, std:
         }
     in.close();
     return aws;
-}
-
-void saveAws(AppState& state, Console& con) {
-    const std::string name = askAwsFileName(con, kSavePrompt);
-    if (name.empty()) return;
-    writeAwsFile(con.files(), name, state.aws);
-}
-
-void importAws(AppState& state, Console& con) {
-    const std::string name = askAwsFileName(con, kImportPrompt);
-    if (name.empty()) return;
-    // AWS files are the user's own: never looked up in the data directory.
-    FileContext userFiles = con.files();
-    userFiles.dataDir.clear();
-    // Read all of it first, so a failure half-way leaves the stages in force.
-    const auto aws = readAwsFile(userFiles, nameIgnoringCase(userFiles, name), state.aws);
-    if (!aws) {
-        refuseOnStatusRow(con, kImportCountRefused);
-        return;
-    }
-    state.aws = *aws;
-    showFirstWarning(con, stageWarnings(state.aws));
 }
 
 }  // namespace tembrix

@@ -1,0 +1,47 @@
+#include "app/program_guide.h"
+
+namespace tembrix {
+
+const char* programGuide() {
+    return "First chart:\n"
+           "  Enter    leaves the title page for the main menu\n"
+           "  5 Enter  Run: the analysis menu\n"
+           "  a Enter  Cross Probability: the joint map's options\n"
+           "  1 Enter  GO for calculation: the joint map of the station named at\n"
+           "           the right of row 2\n"
+           "  Esc      ends the map; Enter then returns to the main menu\n"
+           "  9 Enter  Quit: saves the defaults and ends the program\n"
+           "\n"
+           "Keys:\n"
+           "  title page     Enter goes on\n"
+           "  main menu bar  the arrows, the highlighted letter or the digit 1-9 move\n"
+           "                 the highlight; Enter opens the entry\n"
+           "  pull-downs     the arrows or the highlighted letter move the highlight,\n"
+           "                 Enter chooses; a pull-down opens on its last entry, the\n"
+           "                 way back\n"
+           "  value menus    Prod.Space and the map's options: Enter on a value asks\n"
+           "                 for a new one; Q Enter returns\n"
+           "  ? prompts      type the value, Backspace corrects, Enter ends; in the\n"
+           "                 AWS editor Enter alone keeps the value shown\n"
+           "  charts         Esc ends a chart; the cumulative charts move their cross\n"
+           "                 hair with Left and Right, change its step with Up and\n"
+           "                 Down, and end with Enter\n"
+           "  Ctrl-C         ends the program without saving the defaults\n"
+           "\n"
+           "Own weather:\n"
+           "  In City choose User (L Enter), type the name of an hourly weather file\n"
+           "  (EPW, TMY3, or CSV with columns temperature and humidity) and Enter: it\n"
+           "  is converted into five station files in the current directory and\n"
+           "  becomes the current station, named at the right of row 2; Run draws its\n"
+           "  charts. Choosing the file again reuses those files while they are newer.\n"
+           "\n"
+           "Files:\n"
+           "  Written in the current directory: tembrix.dft by Quit (the station, PS,\n"
+           "  AWS and map options), the AWS files saved in the AWS menu, and the five\n"
+           "  station files converted under City / User (CODEa28.crs, CODEa28.PRB,\n"
+           "  CODEa43.PRB, CODETWB.PRB, CODEWBD.PRB). The shipped stations and the\n"
+           "  first-run tembrix.dft are read from the data directory: TEMBRIX_DATA\n"
+           "  when set, else share/tembrix beside the program's bin/ directory.\n";
+}
+
+}  // namespace tembrix
