@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "files/crs_reader.h"
@@ -31,9 +33,32 @@ const ValueMenuTable& jointOptionsMenu();
 // screen is left in place.
 void showJointMap(AppState& state, Console& con, ChartFrame& frame);
 
+// The shares (per cent) of the cells that lie wholly left or right of the
+// map's frame, which a clipped map does not draw.
+struct FrameOverflow {
+    double below = 0;  // colder than -10 degC
+    double above = 0;  // warmer than 40 degC
+};
+
 // Goes through every record of the CRS file and draws each cell in its class
 // colour; with computeWei on, sums and shows WEI on the way. Returns WEI.
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records);
+// With `clipped`, cells are cut at the frame and those wholly outside it
+// are counted there instead of drawn.
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records,
+              FrameOverflow* clipped = nullptr);
+
+// "312 hours above 40 degC are not drawn", for shares of a station's hours;
+// empty when none.
+std::string notDrawnLine(const FrameOverflow& overflow, std::int64_t hours);
+
+// The map's screen with something else in its cells: the frame, then
+// drawCells, then the axes, the titles and the design (PS strips and AWS
+// stages) over them. The world window is the map's when drawCells runs.
+void drawJointMapPlan(const AppState& state, Console& con, ChartFrame& frame, const std::function<void()>& drawCells);
+
+// The colour legend at the right of the map, with the PS and AWS keys below
+// it as the options ask; on the screen also the key hint.
+void drawJointMapLegend(Console& con, const JointMapOptions& options);
 
 // The map screen for the options given, without the key wait. Its passes
 // share one read of the CRS file.

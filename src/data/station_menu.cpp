@@ -74,9 +74,11 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     const ConvertedStation station = convertWeatherFile(
         path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
     state.dataFile = station.dataFile;
+    // A name cut short does not end on the blank or comma before its next word.
+    std::string name = station.stationName.substr(0, kLabelNameLength);
+    name.erase(name.find_last_not_of(" ,") + 1);
     TEMBRIX_GCC12_RESTRICT_OFF
-    state.stationLabel =
-        station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
+    state.stationLabel = name.empty() ? "[User]" : "[" + name + "]";
     TEMBRIX_GCC12_RESTRICT_ON
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -15,7 +18,11 @@
 #include "cli/command_line.h"
 #include "files/defaults_file.h"
 #include "charts/effectiveness_indices.h"
+#include "files/prb_file.h"
 #include "files/station_catalogue.h"
+#include "files/station_files.h"
+#include "files/weather_conversion.h"
+#include "files/weather_format.h"
 #include "screen/font.h"
 #include "textio/ascii_case.h"
 #include "textio/printable_text.h"
@@ -23,6 +30,9 @@
 #include "files/aws_file.h"
 #include "spaces/design_warnings.h"
 #include "tools/report_accounting.h"
+#include "tools/fan_file.h"
+#include "tools/heat_stress.h"
+#include "tools/report_cells.h"
 #include "tools/report_charts.h"
 #include "tools/report_output.h"
 
@@ -30,7 +40,9 @@ namespace tembrix {
 
 namespace {
 
-constexpr const char* kUsage =
+// The help text, which names the weather formats of the table.
+std::string usage() {
+    return std::string(
     "Usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
     "\n"
     "Evaluates one design at one or many stations: WEI (share of hours within the\n"
@@ -38,8 +50,9 @@ constexpr const char* kUsage =
     "the same passes as the joint map of tembrix, and the accounting behind EEI:\n"
     "the share of hours in the PS, in each stage outside the PS, in each region\n"
     "joining two stages, and outside (colder, warmer, too dry, too humid), each\n"
-    "in per cent of all hours and in hours per year (share x 8766 / 100). The\n"
-    "stations are then ranked by EEI, then WEI.\n"
+    "in per cent of all hours and in hours per year: share x the station's hours\n"
+    "a year / 100, its header's hours (those a filter kept) over the years its\n"
+    "files cover, else 8766. The stations are then ranked by EEI, then WEI.\n"
     "\n"
     "Design (default: tembrix.dft of the current directory, else of the data\n"
     "directory, as tembrix finds it):\n"
@@ -52,17 +65,40 @@ constexpr const char* kUsage =
     "\n"
     "Stations (default: the data set of the defaults file):\n"
     "  --station FILE...   CRS files, e.g. r692a28.crs, or files of your own\n"
-    "                      (several names may follow, and --station may repeat)\n"
+    "                      (several names may follow, and --station may repeat);\n"
+    "                      a weather file (" + weatherFormatNames() + ") is converted as\n"
+    "                      tembrix converts it, into a directory of its own that\n"
+    "                      is removed afterwards\n"
     "  --all               every catalogue station whose CRS file is present in the\n"
     "                      current directory or the data directory; the others are\n"
     "                      listed as missing\n"
+    "  --compare BASE OTHER...\n"
+    "                      the stations as with --station, and the change of each\n"
+    "                      OTHER against BASE: WEI, EEI and every share (OTHER - BASE)\n"
+    "\n"
+    "More per station:\n"
+    "  --fans FILE         a CSV of stage,airflow m3/h,power kW (one line per stage):\n"
+    "                      each stage's run hours, energy (kWh) and air moved per\n"
+    "                      year; an hour in a stage or in the region joining the\n"
+    "                      stage before to it runs that stage, an hour warmer than\n"
+    "                      the AWS the last stage, the others none\n"
+    "  --thi               hours per year in the heat stress classes of dairy cattle\n"
+    "                      by the temperature-humidity index\n"
+    "                      THI = 0.8 T + RH/100 x (T - 14.4) + 46.4\n"
+    "  --thi-limits A,B,C  the lower limits of the mild, moderate and severe\n"
+    "                      classes (default 72,79,89); implies --thi\n"
     "\n"
     "Output:\n"
     "  --format FORMAT     text (an aligned table, the default), csv or json\n"
     "  --png DIR           for each station, the joint map with the design drawn\n"
     "                      over it and the four distribution charts, as\n"
     "                      DIR/NAME-joint.png, -temperature.png, -humidity.png,\n"
-    "                      -wetbulb.png and -depression.png\n"
+    "                      -wetbulb.png and -depression.png; the psychrometric\n"
+    "                      chart (-psychrometric.png) and the distributions of\n"
+    "                      dew point, humidity ratio and enthalpy (-dewpoint.png,\n"
+    "                      -humidityratio.png, -enthalpy.png); with --compare\n"
+    "                      also OTHER-difference.png, the change of each cell's\n"
+    "                      hours on the joint map\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -73,7 +109,8 @@ constexpr const char* kUsage =
     "passes answer wrongly for (stages out of temperature order, an inverted PS)\n"
     "is reported with a warning. Exit status: 0 every station was read and\n"
     "plausible, 1 some station was suspect or some station or chart failed,\n"
-    "2 bad usage.\n";
+    "2 bad usage.\n");
+}
 
 enum class Format { Text, Csv, Json };
 
@@ -85,6 +122,9 @@ struct ReportOptions {
     bool all = false;
     Format format = Format::Text;
     std::optional<std::string> png;
+    bool compare = false;  // stations[0] is the base
+    std::optional<std::string> fans;
+    std::optional<ThiLimits> thi;
 };
 
 class UsageError : public std::runtime_error {
@@ -116,9 +156,10 @@ ProductionSpace parsePs(const std::string& text) {
 
 // The raw values of the command line, checked by checkedOptions.
 struct ReportArguments {
-    std::optional<std::string> defaults, ps, aws, format, png;
-    std::vector<std::string> stations;
+    std::optional<std::string> defaults, ps, aws, format, png, fans, thiLimits;
+    std::vector<std::string> stations, compare;
     bool all = false;
+    bool thi = false;
 };
 
 void addOptions(CLI::App& app, ReportArguments& a) {
@@ -128,6 +169,10 @@ void addOptions(CLI::App& app, ReportArguments& a) {
     // Several names may follow one --station, and --station may repeat.
     app.add_option("--station", a.stations)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--all", a.all);
+    app.add_option("--compare", a.compare)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--fans", a.fans);
+    app.add_flag("--thi", a.thi);
+    app.add_option("--thi-limits", a.thiLimits);
     app.add_option("--format", a.format);
     app.add_option("--png", a.png);
 }
@@ -154,6 +199,21 @@ ReportOptions checkedOptions(const ReportArguments& a) {
     // An empty name would put the charts into the working directory unasked.
     if (o.png && o.png->empty()) throw UsageError("--png wants the name of a folder, not ''");
     if (o.all && !o.stations.empty()) throw UsageError("--all and --station exclude each other");
+    if (!a.compare.empty()) {
+        if (o.all || !o.stations.empty()) throw UsageError("--compare takes the place of --station and --all");
+        if (a.compare.size() < 2) throw UsageError("--compare wants a BASE station and at least one OTHER");
+        o.stations = a.compare;
+        o.compare = true;
+    }
+    o.fans = a.fans;
+    try {
+        if (a.thiLimits)
+            o.thi = parseThiLimits(*a.thiLimits);
+        else if (a.thi)
+            o.thi = ThiLimits{};
+    } catch (const ThiLimitsError& e) {
+        throw UsageError(e.what());
+    }
     return o;
 }
 
@@ -234,9 +294,32 @@ void nameStation(StationReport& r) {
     r.name = stem.empty() ? file : stem;
 }
 
+// A directory of the run's own, removed with everything in it at its end.
+class PrivateDir {
+public:
+    PrivateDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tembrix-report-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw RunError(fileErrorMessage(errno), pattern);
+        path_ = pattern;
+    }
+    ~PrivateDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    PrivateDir(const PrivateDir&) = delete;
+    PrivateDir& operator=(const PrivateDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 struct StationTask {
     StationReport report;
     bool fromCatalogue = false;  // a missing file is then missing, not a failure
+    // A weather file's station files, converted for this run.
+    std::shared_ptr<PrivateDir> converted;
+    std::string convertedCrs;
 };
 
 std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign& d) {
@@ -273,21 +356,63 @@ struct StationFile {
     std::string name;
 };
 
-StationFile stationFile(const std::string& dataFile, const FileContext& files) {
+std::filesystem::path inWorkDir(const std::filesystem::path& p, const FileContext& files) {
+    return p.is_absolute() ? p : files.workDir / p;
+}
+
+StationFile stationFile(const StationTask& task, const FileContext& files) {
+    if (task.converted) return {FileContext{task.converted->path(), {}}, task.convertedCrs};
+    const std::string& dataFile = task.report.dataFile;
     const std::filesystem::path p(dataFile);
     if (!p.has_parent_path()) return {files, dataFile};
     const std::filesystem::path dir = p.parent_path().is_absolute() ? p.parent_path() : files.workDir / p.parent_path();
     return {FileContext{dir, {}}, p.filename().string()};
 }
 
-void runStation(StationTask& task, const ReportDesign& design, const FileContext& files) {
+// A weather file named as a station is converted as the program converts
+// it; false when it cannot be, with the station failed and the reason.
+bool convertIfWeather(StationTask& task, const FileContext& files) {
     StationReport& s = task.report;
-    const StationFile f = stationFile(s.dataFile, files);
+    if (!isWeatherFileName(s.dataFile)) return true;
+    try {
+        task.converted = std::make_shared<PrivateDir>();
+        task.convertedCrs = convertWeatherFile(inWorkDir(s.dataFile, files), task.converted->path()).dataFile;
+        return true;
+    } catch (const ConversionError& e) {
+        s.message = e.line() > 0 ? "line " + std::to_string(e.line()) + ": " + e.problem() : e.problem();
+    } catch (const RunError& e) {
+        s.message = e.what();
+    }
+    s.status = StationStatus::Failed;
+    return false;
+}
+
+
+// What a station's run adds to the accounting.
+struct StationExtras {
+    bool cells = false;  // the cells are kept: for --compare, --thi and the charts drawn from them
+    const std::vector<FanStage>* fans = nullptr;
+    std::optional<ThiLimits> thi;
+};
+
+void runStation(StationTask& task, const ReportDesign& design, const FileContext& files, const StationExtras& extras) {
+    StationReport& s = task.report;
+    if (!convertIfWeather(task, files)) return;
+    const StationFile f = stationFile(task, files);
     try {
         StationFileCheck check;
         s.accounting = accountForEei(f.files, f.name, design.ps, design.aws, &check);
         s.wei = s.accounting.wei;
         s.eei = s.accounting.eei;
+        const StationSource source = readStationSource(f.files, prbFileName(PrbVariable::Temperature, f.name));
+        s.hoursPerYear = stationHoursPerYear(source);
+        s.filter = source.filter;
+        if (extras.cells) {
+            CrsRecords records(f.files, f.name);
+            s.cells = cellShares(records);
+        }
+        if (extras.thi) s.thi = thiShares(s.cells, *extras.thi);
+        if (extras.fans) s.fans = fanAccount(s.accounting, *extras.fans, s.hoursPerYear);
         // The file named as the user named it.
         check.name = s.dataFile;
         if (const std::string warning = check.warning(); !warning.empty()) {
@@ -302,7 +427,7 @@ void runStation(StationTask& task, const ReportDesign& design, const FileContext
     }
 }
 
-bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, const std::string& pngDir,
+bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, const std::string& pngDir, bool compare,
                 const FileContext& files, std::ostream& err) {
     std::filesystem::path dir = pngDir;
     if (dir.is_relative()) dir = (files.workDir / dir).lexically_normal();
@@ -326,8 +451,11 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
         // Two stations of one name (files of the same name in two folders) keep both their charts.
         std::string stem = chartStem(s.name);
         for (int k = 2; !stems.insert(stem).second; ++k) stem = chartStem(s.name) + "-" + std::to_string(k);
-        const StationFile f = stationFile(s.dataFile, files);
-        const ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font);
+        const StationFile f = stationFile(t, files);
+        ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font);
+        writeCellCharts(f.files, f.name, s, design, dir, stem, *font, charts);
+        if (compare && &t != &tasks.front() && hasIndices(tasks.front().report.status))
+            writeDifferenceChart(f.files, f.name, s, tasks.front().report, design, dir, stem, *font, charts);
         s.pngFiles = charts.written;
         s.chartErrors = charts.errors;
         for (const std::string& e : charts.errors)
@@ -359,7 +487,7 @@ std::string jsonWithC1Escaped(const std::string& json) {
 }  // namespace
 
 int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const FileContext& files) {
-    CommandLine commandLine("tembrix-report", kUsage);
+    CommandLine commandLine("tembrix-report", usage());
     ReportArguments arguments;
     addOptions(commandLine.app(), arguments);
     if (const auto status = commandLine.parse(args, out, err)) return *status;
@@ -382,16 +510,34 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 1;
     }
 
+    std::vector<FanStage> fans;
+    if (options.fans) {
+        const int stages = std::clamp<int>(report.design.aws.stageCount, 0, kMaxStages);
+        if (stages == 0) return commandLine.usageError("--fans: the design has no stages", err);
+        std::filesystem::path path = files.onDisk(*options.fans);
+        if (path.is_relative()) path = files.workDir / path;
+        try {
+            fans = readFanFile(path, *options.fans, stages);
+        } catch (const FanFileError& e) {
+            err << "tembrix-report: " << printableUtf8Text(e.what()) << "\n";
+            return 1;
+        }
+    }
+    report.compare = options.compare;
+    report.thiLimits = options.thi;
+    const StationExtras extras{options.compare || options.thi || options.png, options.fans ? &fans : nullptr,
+                               options.thi};
+
     bool failed = false;
     for (StationTask& t : tasks) {
-        runStation(t, report.design, files);
+        runStation(t, report.design, files, extras);
         if (t.report.status == StationStatus::Failed || t.report.status == StationStatus::Suspect) {
             err << "tembrix-report: " << printableUtf8Text(t.report.name) << " (" << printableUtf8Text(t.report.dataFile)
                 << "): " << printableUtf8Text(t.report.message) << "\n";
             failed = true;
         }
     }
-    if (options.png && !drawCharts(tasks, report.design, *options.png, files, err)) failed = true;
+    if (options.png && !drawCharts(tasks, report.design, *options.png, options.compare, files, err)) failed = true;
     for (StationTask& t : tasks) {
         if (!t.report.chartErrors.empty()) failed = true;
         report.stations.push_back(std::move(t.report));
