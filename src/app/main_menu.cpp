@@ -4,17 +4,17 @@
 #include <cctype>
 #include <vector>
 
-#include "files/defaults_file.h"
 #include "app/preface.h"
 #include "charts/analysis_menu.h"
 #include "data/data_file_viewer.h"
 #include "data/station_menu.h"
-#include "textio/number_format.h"
-#include "textio/run_error.h"
+#include "files/defaults_file.h"
 #include "spaces/aws_menu.h"
 #include "spaces/production_space_menu.h"
-#include "ui/menu_bar.h"
+#include "textio/number_format.h"
 #include "textio/printable_text.h"
+#include "textio/run_error.h"
+#include "ui/menu_bar.h"
 
 namespace tembrix {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "textio/blanks.h"
-#include "ui/hot_keys.h"
-#include "textio/number_format.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/number_format.h"
+#include "ui/hot_keys.h"
 #include "ui/menu_keys.h"
 
 namespace tembrix {
@@ -36,7 +36,12 @@ class Menu {
 public:
     Menu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
          std::string_view minList, std::string_view hotKeys)
-        : state_(state), con_(con), column_(column), row_(row), styleText_(style), hotKeyText_(hotKeys),
+        : state_(state),
+          con_(con),
+          column_(column),
+          row_(row),
+          styleText_(style),
+          hotKeyText_(hotKeys),
           hotKeys_(hotKeys) {
         // The lists are read here, once; the key loop reads only these tables.
         style_ = style == "BAR" ? Style::PullDown : style.empty() ? Style::Boxed : Style::Value;

@@ -120,7 +120,6 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
     out << text;
 }
 
-
 // The framebuffer of a graphics screen read back from its golden PNG: the
 // colour index of each pixel, or nothing when the file is no 640 x 480
 // picture in the VGA palette.
@@ -137,7 +136,8 @@ std::optional<std::vector<std::uint8_t>> readGoldenPixels(const std::filesystem:
     }
     std::vector<std::uint8_t> pixels(rgb.size() / 3);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint32_t colour = std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+        const std::uint32_t colour =
+            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
         const auto at = std::find(kVgaPalette.begin(), kVgaPalette.end(), colour);
         if (at == kVgaPalette.end()) return std::nullopt;
         pixels[i] = static_cast<std::uint8_t>(at - kVgaPalette.begin());

@@ -74,11 +74,21 @@ TEST(HotKeys, TheCasesThatMatter) {
         std::string key;
         int entry;
     } cases[] = {
-        {"a", 1}, {"A", 1}, {"b", 2}, {"j", 10}, {"L", 12}, {"9", 9},
-        {"0", 1},   // the 0 of "01" comes first
-        {"@", 1},   // the end of the first field
-        {"1", 1}, {"2", 2}, {"z", 0}, {"\r", 0}, {"\x1B", 0},
-        {std::string(kKeyDown), 0}, {std::string(kKeyUp), 0},
+        {"a", 1},
+        {"A", 1},
+        {"b", 2},
+        {"j", 10},
+        {"L", 12},
+        {"9", 9},
+        {"0", 1},  // the 0 of "01" comes first
+        {"@", 1},  // the end of the first field
+        {"1", 1},
+        {"2", 2},
+        {"z", 0},
+        {"\r", 0},
+        {"\x1B", 0},
+        {std::string(kKeyDown), 0},
+        {std::string(kKeyUp), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(keys.entryOf(c.key), c.entry) << c.key;
     EXPECT_EQ(HotKeys().entryOf("a"), 0);
@@ -107,9 +117,9 @@ TEST(HotKeys, MenusReadTheirListsOncePerOpeningAndNeverPerKey) {
         AppState state;
         loadValueMenu(state, productionSpaceMenu());
         std::string values = "10@30@55@85@>>>@";
-        EXPECT_EQ(readsOfAnOpening(state, values, &productionSpaceMenu(), hotKeyList(productionSpaceMenu().items),
-                                   presses),
-                  4u)
+        EXPECT_EQ(
+            readsOfAnOpening(state, values, &productionSpaceMenu(), hotKeyList(productionSpaceMenu().items), presses),
+            4u)
             << presses << " keys";
     }
     // A pull-down reads its hot keys alone; the City menu has twelve entries.

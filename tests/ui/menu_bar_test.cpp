@@ -27,9 +27,19 @@ struct BarCase {
 TEST(MenuBar, AnyBarTextRowAndHotLetter) {
     const std::string up = kKeyUp;
     const BarCase cases[] = {
-        {{}, 2},           {{"x"}, 3},      {{"X"}, 3},         {{"o"}, 1},           {{"3"}, 3},
-        {{"4"}, 2},        {{"0"}, 1},      {{"e"}, 2},         {{kKeyLeft, kKeyLeft}, 3},
-        {{kKeyRight, kKeyRight}, 1},        {{"H"}, 1},         {{up, up}, 3},        {{"x", kKeyRight}, 1},
+        {{}, 2},
+        {{"x"}, 3},
+        {{"X"}, 3},
+        {{"o"}, 1},
+        {{"3"}, 3},
+        {{"4"}, 2},
+        {{"0"}, 1},
+        {{"e"}, 2},
+        {{kKeyLeft, kKeyLeft}, 3},
+        {{kKeyRight, kKeyRight}, 1},
+        {{"H"}, 1},
+        {{up, up}, 3},
+        {{"x", kKeyRight}, 1},
     };
     for (const auto& c : cases) {
         test::KeyQueueHost host;

@@ -5,12 +5,12 @@
 
 #include <exception>
 #include <iostream>
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "files/defaults_file.h"
 #include "app/start_up.h"
 #include "files/crs_reader.h"
+#include "files/defaults_file.h"
 #include "files/weather_conversion.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_options.h"

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <optional>
 
-#include "cli/command_line.h"
 #include "app/program_exit.h"
 #include "app/start_up.h"
+#include "cli/command_line.h"
 #include "platform/window/window_host.h"
 #include "platform/window/window_options.h"
 #include "screen/font.h"

@@ -33,8 +33,8 @@ constexpr const char* kEnvironment =
 
 }  // namespace
 
-std::optional<int> parseWindowOptions(const std::vector<std::string>& args, char** environment,
-                                      WindowOptions& options, std::ostream& out, std::ostream& err) {
+std::optional<int> parseWindowOptions(const std::vector<std::string>& args, char** environment, WindowOptions& options,
+                                      std::ostream& out, std::ostream& err) {
     CommandLine commandLine("tembrix-window", std::string(kUsage) + programGuide() + kEnvironment);
     if (const auto status = commandLine.parse(args, out, err)) return status;
     options.monochrome = !environmentValue(environment, "NO_COLOR").empty();

@@ -13,7 +13,7 @@ namespace tembrix {
 // PAGER, PATH, TEMBRIX_WINDOW_SNAPSHOT. Returns the exit status when the
 // program is to end at once (--help, --version, a usage error), having
 // written what it prints to out or err.
-std::optional<int> parseWindowOptions(const std::vector<std::string>& args, char** environment,
-                                      WindowOptions& options, std::ostream& out, std::ostream& err);
+std::optional<int> parseWindowOptions(const std::vector<std::string>& args, char** environment, WindowOptions& options,
+                                      std::ostream& out, std::ostream& err);
 
 }  // namespace tembrix

@@ -25,9 +25,9 @@ Parsed parse(const std::vector<std::string>& args) {
 
 TEST(ScriptOptions, ArgumentsBecomeSettings) {
     test::TempDir dir;
-    const Parsed p = parse({"--dir", dir.path().string(), "--date", "07-04-2030", "--mono", "--keys", "5{Enter}",
-                            "--text", "t.txt", "--attrs", "a.txt", "--png", "p.png", "--snap", "s", "--commands",
-                            "c.txt"});
+    const Parsed p =
+        parse({"--dir", dir.path().string(), "--date", "07-04-2030", "--mono", "--keys", "5{Enter}", "--text", "t.txt",
+               "--attrs", "a.txt", "--png", "p.png", "--snap", "s", "--commands", "c.txt"});
     ASSERT_FALSE(p.status) << p.err;
     EXPECT_EQ(p.options.dir, dir.path());
     EXPECT_EQ(p.options.date, "07-04-2030");

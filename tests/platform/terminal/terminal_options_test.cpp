@@ -10,8 +10,7 @@ namespace tembrix {
 namespace {
 
 TEST(TerminalOptions, SettingsComeFromTheEnvironment) {
-    test::EnvironmentList env{"NO_COLOR=1", "SHELL=/bin/zsh", "PAGER=most -s", "PATH=/opt/bin:/bin",
-                              "TERM=xterm"};
+    test::EnvironmentList env{"NO_COLOR=1", "SHELL=/bin/zsh", "PAGER=most -s", "PATH=/opt/bin:/bin", "TERM=xterm"};
     TerminalOptions options;
     std::ostringstream out, err;
     EXPECT_FALSE(parseTerminalOptions({}, env.list(), options, out, err));

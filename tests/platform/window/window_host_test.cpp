@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "platform/window/window_host.h"
+#include "platform/window/x_display.h"
 #include "screen/font.h"
 #include "support/test_support.h"
-#include "platform/window/x_display.h"
 
 namespace tembrix {
 namespace {
