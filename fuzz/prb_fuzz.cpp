@@ -8,9 +8,9 @@
 
 #include "files/prb_file.h"
 #include "fuzz_support.h"
+#include "text_model.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
-#include "text_model.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "files/crs_reader.h"
 #include "files/prb_file.h"
-#include "fuzz_support.h"
-#include "textio/run_error.h"
 #include "files/station_files.h"
 #include "files/weather_input.h"
+#include "fuzz_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix::fuzz {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "state/app_state.h"
 #include "files/crs_reader.h"
 #include "screen/console.h"
 #include "spaces/design_geometry.h"
+#include "state/app_state.h"
 
 namespace tembrix {
 

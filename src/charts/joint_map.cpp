@@ -13,6 +13,7 @@
 #include "textio/number_format.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
+#include "ui/value_list.h"
 
 namespace tembrix {
 
@@ -50,17 +51,18 @@ int chooseOptions(AppState& state, Console& con, JointMapOptions& options) {
                   hotKeyList(kOptionItems));
     } while (state.menuChoice != kGo && state.menuChoice != kQuit);
     const int choice = roundToInt(state.menuChoice);
-    // Cleared first, so a short list never turns item texts into option values.
-    std::fill(state.menuLines.begin() + 1, state.menuLines.begin() + 8, std::string());
-    splitList(state.runOptionsText, state.menuLines);
+    // Read once; a short list gives empty fields, never the item texts. The
+    // menu lines get the values, as the menu's callers have always found them.
+    const ValueList values(state.runOptionsText, 7);
+    for (int i = 1; i <= 7; ++i) state.menuLines[static_cast<std::size_t>(i)] = values.text(i);
     std::string list = ">>>@";
-    for (int i = 2; i <= 6; ++i) list += state.menuLines[i] + "@";
+    for (int i = 2; i <= 6; ++i) list += values.text(i) + "@";
     state.runOptionsText = list + ">>>@";
-    options.colourIndex = numberValue(state.menuLines[2]);
-    options.showPs = numberValue(state.menuLines[3]);
-    options.showAws = numberValue(state.menuLines[4]);
-    options.computeEei = numberValue(state.menuLines[5]);
-    options.computeWei = numberValue(state.menuLines[6]);
+    options.colourIndex = values.number(2);
+    options.showPs = values.number(3);
+    options.showAws = values.number(4);
+    options.computeEei = values.number(5);
+    options.computeWei = values.number(6);
     return choice;
 }
 

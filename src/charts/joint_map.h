@@ -1,10 +1,10 @@
 #pragma once
 #include <functional>
 
-#include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "files/crs_reader.h"
 #include "screen/console.h"
+#include "state/app_state.h"
 #include "ui/menu_table.h"
 
 namespace tembrix {

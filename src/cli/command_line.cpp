@@ -6,6 +6,10 @@
 
 namespace tembrix {
 
+std::vector<std::string> programArguments(int argc, const char* const* argv) {
+    return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 std::string versionText() { return "tembrix " TEMBRIX_VERSION; }
 
 CommandLine::CommandLine(std::string program, std::string usage)
@@ -33,7 +37,7 @@ std::optional<int> CommandLine::parse(const std::vector<std::string>& args, std:
 }
 
 std::optional<int> CommandLine::parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    return parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err);
+    return parse(programArguments(argc, argv), out, err);
 }
 
 int CommandLine::usageError(std::string_view message, std::ostream& err) const {

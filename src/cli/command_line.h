@@ -8,6 +8,9 @@
 
 namespace tembrix {
 
+// The arguments after the program name.
+std::vector<std::string> programArguments(int argc, const char* const* argv);
+
 // What --version prints: "tembrix" and the version of the build.
 std::string versionText();
 

@@ -16,8 +16,8 @@
 #include "files/weather_input.h"
 #include "textio/ascii_case.h"
 #include "textio/cp437.h"
-#include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 

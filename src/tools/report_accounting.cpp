@@ -54,11 +54,11 @@ EeiPlacement placeForEei(const ProductionSpace& ps, const AcceptableWeatherSpace
     // The rules of the EEI pass, in its order.
     const DesignPlace where = placeInDesign(ps, aws, t, rh);
     switch (where.region) {
-        case Region::Colder: return {EeiPlace::Colder, 0};
-        case Region::Ps: return {EeiPlace::Ps, 0};
-        case Region::Stage: return {EeiPlace::Stage, where.index};
-        case Region::Gap: return {EeiPlace::Join, where.index};
-        case Region::Outside: break;
+    case Region::Colder: return {EeiPlace::Colder, 0};
+    case Region::Ps: return {EeiPlace::Ps, 0};
+    case Region::Stage: return {EeiPlace::Stage, where.index};
+    case Region::Gap: return {EeiPlace::Join, where.index};
+    case Region::Outside: break;
     }
     return {humidityPlace(ps, aws, t, rh), 0};
 }

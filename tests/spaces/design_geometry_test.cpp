@@ -29,7 +29,7 @@ struct Point {
 
 TEST(PointTests, InsidePsIncludesItsBoundary) {
     const Point cases[] = {
-        {20, 50, true},     {30, 80, true},    {20, 80, true},  {30, 50, true},  {25, 65, true},
+        {20, 50, true},      {30, 80, true},      {20, 80, true},     {30, 50, true},     {25, 65, true},
         {19.99f, 60, false}, {30.01f, 60, false}, {25, 49.9f, false}, {25, 80.1f, false}, {10, 90, false},
     };
     for (const auto& c : cases) EXPECT_EQ(insidePs(kPs, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
@@ -51,7 +51,7 @@ TEST(PointTests, WorkedStageExample) {
     const Point cases[] = {
         {18, 45, true},   // in the stage, below the PS
         {26, 45, false},  // right of the stage, below the PS
-        {15, 40, true},   {25, 90, true},  {15, 90.5f, false}, {14.9f, 60, false}, {25.1f, 60, false},
+        {15, 40, true},  {25, 90, true}, {15, 90.5f, false}, {14.9f, 60, false}, {25.1f, 60, false},
     };
     for (const auto& c : cases) EXPECT_EQ(insideStage(a, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
 }
@@ -61,8 +61,8 @@ TEST(PointTests, GapJoinsNeighbouringStagesWithoutItsEnds) {
     // from (25, 90) to (28, 80) above and along 40 per cent below.
     const auto a = aws({kExampleStage, stage({28, 80}, {35, 80}, {35, 40}, {28, 40})});
     const Point gap[] = {
-        {26, 60, true},  {26, 40, true},  {27, 83, true},  {27, 84, false}, {26, 88, false}, {26, 39, false},
-        {25, 60, false}, {28, 60, false}, {25, 95, false},
+        {26, 60, true},  {26, 40, true},  {27, 83, true},  {27, 84, false}, {26, 88, false},
+        {26, 39, false}, {25, 60, false}, {28, 60, false}, {25, 95, false},
     };
     for (const auto& c : gap) EXPECT_EQ(insideGap(a, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
 }
@@ -78,9 +78,9 @@ TEST(PointTests, VerticalEdgesSpanTheHumiditiesOfTheirCorners) {
         const AcceptableWeatherSpace& a;
         Point p;
     } stages[] = {
-        {upright, {25, 85, true}}, {upright, {25, 90, true}}, {upright, {25, 91, false}}, {upright, {20, 40, true}},
-        {needle, {20, 30, true}},  {needle, {20, 45, true}},  {needle, {20, 29, false}},  {needle, {20, 61, false}},
-        {needle, {21, 45, false}},
+        {upright, {25, 85, true}}, {upright, {25, 90, true}}, {upright, {25, 91, false}},
+        {upright, {20, 40, true}}, {needle, {20, 30, true}},  {needle, {20, 45, true}},
+        {needle, {20, 29, false}}, {needle, {20, 61, false}}, {needle, {21, 45, false}},
     };
     for (const auto& c : stages) {
         EXPECT_EQ(insideStage(c.a, 1, c.p.t, c.p.rh), c.p.expected) << c.p.t << ", " << c.p.rh;
@@ -90,7 +90,8 @@ TEST(PointTests, VerticalEdgesSpanTheHumiditiesOfTheirCorners) {
 
     // A gap whose upper connecting line is vertical at 25 degrees (UR of stage 1
     // and UL of stage 2 share it): the gap reaches up to 80 per cent.
-    const auto joined = aws({stage({10, 80}, {25, 80}, {20, 40}, {10, 40}), stage({25, 70}, {35, 70}, {35, 40}, {30, 40})});
+    const auto joined =
+        aws({stage({10, 80}, {25, 80}, {20, 40}, {10, 40}), stage({25, 70}, {35, 70}, {35, 40}, {30, 40})});
     const Point gap[] = {{22, 75, true}, {25, 80, true}, {29, 80, true}, {22, 81, false}, {22, 39, false}};
     for (const auto& c : gap) EXPECT_EQ(insideGap(joined, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
     for (const auto& c : gap) {
@@ -107,10 +108,10 @@ TEST(DesignBands, HoldTheRegionsAtATemperatureInTheirOrder) {
         std::vector<std::pair<float, float>> bands;
     } cases[] = {
         {10, {}},
-        {22, {{50, 80}, {40, 90}}},   // the PS, then stage 1
-        {25, {{50, 80}, {40, 90}}},   // the gap excludes its ends
+        {22, {{50, 80}, {40, 90}}},          // the PS, then stage 1
+        {25, {{50, 80}, {40, 90}}},          // the gap excludes its ends
         {26, {{50, 80}, {40, 86.666664f}}},  // the PS, then the gap: 90 - 10/3
-        {30, {{50, 80}, {40, 76}}},   // the PS, then stage 2
+        {30, {{50, 80}, {40, 76}}},          // the PS, then stage 2
         {36, {}},
     };
     for (const Case& c : cases) {
@@ -129,8 +130,9 @@ TEST(DesignPlace, FirstRegionThatHoldsThePointInTheRulesOrder) {
     const auto two = aws({kExampleStage, stage({28, 80}, {35, 80}, {35, 40}, {28, 40})});
     // Stages out of temperature order: the gaps 1-2 (12..20) and 3-4 (11..20)
     // both hold 15 degrees.
-    const auto crossed = aws({stage({10, 90}, {12, 90}, {12, 40}, {10, 40}), stage({20, 90}, {22, 90}, {22, 40}, {20, 40}),
-                              stage({10, 90}, {11, 90}, {11, 40}, {10, 40}), stage({20, 90}, {21, 90}, {21, 40}, {20, 40})});
+    const auto crossed =
+        aws({stage({10, 90}, {12, 90}, {12, 40}, {10, 40}), stage({20, 90}, {22, 90}, {22, 40}, {20, 40}),
+             stage({10, 90}, {11, 90}, {11, 40}, {10, 40}), stage({20, 90}, {21, 90}, {21, 40}, {20, 40})});
     const struct {
         const ProductionSpace& ps;
         const AcceptableWeatherSpace& a;
@@ -138,12 +140,11 @@ TEST(DesignPlace, FirstRegionThatHoldsThePointInTheRulesOrder) {
         Region region;
         int index;
     } cases[] = {
-        {kPs, two, 14, 60, Region::Colder, 0},  {kPs, two, 22, 60, Region::Ps, 0},
-        {kPs, two, 22, 45, Region::Stage, 1},   {kPs, one, 26, 45, Region::Outside, 0},
-        {kPs, two, 26, 45, Region::Gap, 1},
-        {kFarPs, two, 26, 60, Region::Gap, 1},  {kFarPs, two, 25, 60, Region::Stage, 1},
-        {kFarPs, two, 30, 95, Region::Outside, 0}, {kFarPs, crossed, 15, 60, Region::Gap, 1},
-        {kFarPs, aws({}), -1, 5, Region::Colder, 0},
+        {kPs, two, 14, 60, Region::Colder, 0},     {kPs, two, 22, 60, Region::Ps, 0},
+        {kPs, two, 22, 45, Region::Stage, 1},      {kPs, one, 26, 45, Region::Outside, 0},
+        {kPs, two, 26, 45, Region::Gap, 1},        {kFarPs, two, 26, 60, Region::Gap, 1},
+        {kFarPs, two, 25, 60, Region::Stage, 1},   {kFarPs, two, 30, 95, Region::Outside, 0},
+        {kFarPs, crossed, 15, 60, Region::Gap, 1}, {kFarPs, aws({}), -1, 5, Region::Colder, 0},
     };
     for (const auto& c : cases) {
         const DesignPlace p = placeInDesign(c.ps, c.a, c.t, c.rh);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <map>
 
-#include "models/curve_fit.h"
 #include "files/crs_reader.h"
 #include "files/prb_file.h"
+#include "models/curve_fit.h"
 #include "support/test_support.h"
 
 namespace tembrix {

@@ -17,9 +17,9 @@
 
 #include "files/prb_file.h"
 #include "support/test_support.h"
-#include "tools/report_run.h"
 #include "tools/prep_command.h"
 #include "tools/report_accounting.h"
+#include "tools/report_run.h"
 
 namespace tembrix {
 namespace {

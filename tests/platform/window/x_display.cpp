@@ -1,4 +1,4 @@
-#include "window/x_display.h"
+#include "platform/window/x_display.h"
 
 #include <dlfcn.h>
 #include <png.h>

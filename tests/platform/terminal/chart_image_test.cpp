@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sixel_decoder.h"
 #include "platform/terminal/chart_image.h"
+#include "platform/terminal/sixel_decoder.h"
 #include "screen/pc_screen.h"
 
 namespace tembrix {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "window/x_display.h"
+#include "platform/window/x_display.h"
 
 namespace tembrix {
 namespace {

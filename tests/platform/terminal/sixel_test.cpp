@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sixel_decoder.h"
+#include "platform/terminal/sixel_decoder.h"
 #include "platform/terminal/sixel_encoder.h"
 #include "screen/pc_screen.h"
 

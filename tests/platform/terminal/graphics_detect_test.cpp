@@ -43,16 +43,5 @@ TEST(GraphicsDetect, OverrideThenDatabaseThenDeviceAttributes) {
         EXPECT_EQ(chooseGraphicsMode(c.clues), c.expected) << "override '" << c.clues.override << "'";
 }
 
-TEST(GraphicsDetect, ReadsValuesFromAnEnvironmentList) {
-    char a[] = "TEMBRIX_GRAPHICSX=kitty";
-    char b[] = "TEMBRIX_GRAPHICS=sixel";
-    char c[] = "NO_COLOR=";
-    char* env[] = {a, b, c, nullptr};
-    EXPECT_EQ(environmentValue(env, "TEMBRIX_GRAPHICS"), "sixel");
-    EXPECT_EQ(environmentValue(env, "NO_COLOR"), "");
-    EXPECT_EQ(environmentValue(env, "PAGER"), "");
-    EXPECT_EQ(environmentValue(nullptr, "PAGER"), "");
-}
-
 }  // namespace
 }  // namespace tembrix

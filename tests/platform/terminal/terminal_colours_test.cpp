@@ -8,7 +8,7 @@ namespace {
 TEST(TerminalColours, LevelFollowsColoursPairsAndNoColor) {
     struct Case {
         int colours, pairs;
-        bool noColor;
+        bool monochrome;
         ColourLevel expected;
     };
     const Case cases[] = {
@@ -24,7 +24,7 @@ TEST(TerminalColours, LevelFollowsColoursPairsAndNoColor) {
         {256, 65536, true, ColourLevel::Mono},     // NO_COLOR
     };
     for (const auto& c : cases)
-        EXPECT_EQ(colourLevelFor(c.colours, c.pairs, c.noColor), c.expected) << c.colours << "/" << c.pairs;
+        EXPECT_EQ(colourLevelFor(c.colours, c.pairs, c.monochrome), c.expected) << c.colours << "/" << c.pairs;
 }
 
 TEST(TerminalColours, PcColoursMapToAnsiNumbers) {

@@ -9,8 +9,8 @@
 
 #include <X11/Xlib.h>
 
+#include "platform/window/x_display.h"
 #include "platform/window/x_error_filter.h"
-#include "window/x_display.h"
 
 namespace tembrix {
 namespace {

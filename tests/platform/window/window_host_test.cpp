@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "platform/window/window_host.h"
+#include "platform/window/x_display.h"
 #include "screen/font.h"
 #include "support/test_support.h"
-#include "window/x_display.h"
 
 namespace tembrix {
 namespace {
@@ -279,7 +279,7 @@ TEST_F(WindowHostTest, TellsTheDateAndTheDisplayKind) {
     EXPECT_TRUE(std::regex_match(host->currentDate(), std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-20[0-9]{2}")));
     EXPECT_FALSE(host->displayIsMonochrome());
     host.reset();
-    options.noColor = true;
+    options.monochrome = true;
     EXPECT_TRUE(open(options)->displayIsMonochrome());
 }
 

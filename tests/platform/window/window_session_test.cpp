@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/window/x_display.h"
 #include "screen/font.h"
 #include "support/test_support.h"
-#include "window/x_display.h"
 
 namespace tembrix {
 namespace {

@@ -18,7 +18,7 @@ const puppeteer = require('puppeteer-core');
 
 const pageDir = process.env.TEMBRIX_WEB_DIR;
 const binDir = process.env.TEMBRIX_BIN_DIR;
-const fixtures = path.join(__dirname, '..', 'fixtures');
+const fixtures = path.join(__dirname, '..', '..', 'fixtures');
 const date = '12-23-2026';
 
 const kCumulativeKeys = '{Enter}5{Enter}d{Enter}{Right}{Right}{Right}{Up}{Right}{Left}';
