@@ -129,7 +129,9 @@ std::int64_t hoursInFile(const fs::path& path) {
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
         if (head.size() < 4096) head.append(buffer.data(), std::min<std::size_t>(n, 4096));
-        for (std::size_t i = 0; i < n; ++i) lines += buffer[i] == '\n';
+        for (const char *at = buffer.data(), *end = at + n;
+             (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))); ++at)
+            ++lines;
         last = buffer[n - 1];
     }
     std::fclose(f);
@@ -223,12 +225,10 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         WeatherOptions options;
         options.askElevation = ask.elevation;
         options.askUtcOffset = ask.utcOffset;
-        summary = binWeatherReadings(
-            weatherFile, options, bins, {}, choices.asRecorded,
-            [&](std::int64_t rows) {
-                if (progress) progress(rows, std::max(expected, rows));
-            },
-            1);
+        // In chunks on every core, as tembrix-prep reads (one thread where there are none).
+        summary = binWeatherReadings(weatherFile, options, bins, {}, choices.asRecorded, [&](std::int64_t rows) {
+            if (progress) progress(rows, std::max(expected, rows));
+        });
     } catch (const InputError& e) {
         throw fromInputError(e.what(), weatherFile, name);
     }
