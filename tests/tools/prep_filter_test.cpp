@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "support/test_support.h"
-#include "data/hour_filter.h"
+#include "files/hour_filter.h"
 #include "tools/prep_command.h"
 
 namespace tembrix {
