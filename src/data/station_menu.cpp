@@ -113,8 +113,8 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed, co
     choices.filter = filter;
     ConversionProgressLine progress(con, fileName);
     const ConvertedStation station = convertWeatherFile(
-        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); },
-        choices, conversionQuestions(con));
+        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); }, choices,
+        conversionQuestions(con));
     if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
     state.dataFile = station.dataFile;
     // A name cut short does not end on the blank or comma before its next word.

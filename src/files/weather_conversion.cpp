@@ -233,7 +233,9 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     WeatherFileSummary summary;
     HourKeep keep;
     if (!choices.filter.keepsAll())
-        keep = [&filter = choices.filter](const HourlyObservation& hour) { return filter.keeps(hour.month, hour.hour); };
+        keep = [&filter = choices.filter](const HourlyObservation& hour) {
+            return filter.keeps(hour.month, hour.hour);
+        };
     try {
         WeatherOptions options;
         options.needTimes = !choices.filter.keepsAll();
@@ -256,8 +258,8 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     const std::int64_t hours = (summary.validSeconds + 1800) / 3600;
     if (!choices.filter.keepsAll())
         lines.insert(lines.begin(), SummaryLine{"Filter " + choices.filter.describe() + ": " +
-                                                    std::to_string(std::llround(bins.hours())) + " of " +
-                                                    std::to_string(hours) + " valid hours kept"});
+                                                std::to_string(std::llround(bins.hours())) + " of " +
+                                                std::to_string(hours) + " valid hours kept"});
     const bool coarse = summary.resolution.anyCoarse();
     const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
                                sourceLine({typedName}, summary.rows, summary.valid, hours) +

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/hour_filter.h"
 #include <vector>
+#include "files/hour_filter.h"
 
 #include "files/conversion_summary.h"
 #include "files/reading_resolution.h"

@@ -30,8 +30,8 @@ TEST(HourFilter, ListsAndWrappingRanges) {
         const HourFilter f = makeHourFilter(c.months, c.hours);
         for (int m = 1; m <= 12; ++m)
             for (int h = 0; h < 24; ++h) {
-                const bool expected = (c.keptMonths.empty() || c.keptMonths.count(m)) &&
-                                      (c.keptHours.empty() || c.keptHours.count(h));
+                const bool expected =
+                    (c.keptMonths.empty() || c.keptMonths.count(m)) && (c.keptHours.empty() || c.keptHours.count(h));
                 EXPECT_EQ(f.keeps(m, h), expected) << c.months << "/" << c.hours << " at " << m << " " << h;
             }
     }

@@ -286,7 +286,8 @@ TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
     const ScriptOutcome asked = test::run(
-        s.dir.path(), "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{snap}{Enter}{snap} 5{Enter}a{Enter}1{Enter}");
+        s.dir.path(),
+        "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{snap}{Enter}{snap} 5{Enter}a{Enter}1{Enter}");
     ASSERT_EQ(asked.exitCode, 0) << asked.error;
     const PcScreen& prompts = asked.snaps.at(0);
     EXPECT_NE(test::rowBytes(prompts, 17).find("Months (e.g. 6-9 or 12-2; Enter: all)? 6-9"), std::string::npos)
@@ -294,9 +295,10 @@ TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
     EXPECT_NE(test::rowBytes(prompts, 18).find("Hours (e.g. 8-17; Enter: all)? 8-17"), std::string::npos);
     bool summaryNamesIt = false;
     for (int row = 1; row <= 25; ++row)
-        summaryNamesIt = summaryNamesIt || test::rowBytes(asked.snaps.at(1), row).find(
-                                               "Filter months 6-9, hours 8-17: 1220 of 8760 valid hours kept") !=
-                                               std::string::npos;
+        summaryNamesIt =
+            summaryNamesIt ||
+            test::rowBytes(asked.snaps.at(1), row)
+                    .find("Filter months 6-9, hours 8-17: 1220 of 8760 valid hours kept") != std::string::npos;
     EXPECT_TRUE(summaryNamesIt) << "the conversion summary names the filter";
     EXPECT_NE(test::rowBytes(asked.screen, 2).find("(months 6-9, hours 8-17), 1220"), std::string::npos)
         << test::rowBytes(asked.screen, 2);
@@ -326,9 +328,9 @@ TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
 TEST(UserWeatherFile, AListTheFilterRulesRefuseIsAskedAgainWithTheReason) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
-    const ScriptOutcome out =
-        test::run(s.dir.path(), "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-13{Enter}{snap}12-2{Enter}"
-                                "25{Enter}{snap}{Enter} 9{Enter}");
+    const ScriptOutcome out = test::run(s.dir.path(),
+                                        "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-13{Enter}{snap}12-2{Enter}"
+                                        "25{Enter}{snap}{Enter} 9{Enter}");
     ASSERT_TRUE(out.quit) << out.error;
     EXPECT_NE(test::rowBytes(out.snaps.at(0), 21).find("Not taken: 13 is not a month (1 to 12)"), std::string::npos)
         << test::rowBytes(out.snaps.at(0), 21);
@@ -433,7 +435,8 @@ TEST(WeatherConversion, SpreadReadingsShowTheClimateNotTheThermometer) {
         const auto expected = independentDryBulb(file, c.headerLines, c.t, c.epw);
         // As recorded, every fifth class holds one degF where its neighbours hold two.
         test::TempDir other;
-        const ConvertedStation recorded = convertWeatherFile(file, other.path(), {}, {.asRecorded = true, .filter = {}});
+        const ConvertedStation recorded =
+            convertWeatherFile(file, other.path(), {}, {.asRecorded = true, .filter = {}});
         EXPECT_GE(dips(prbShares(other.read(recorded.code + "a28.PRB")), 0.8, -100, 100).size(), 5u);
         for (const int k : dips(written, 0.8, -100, 100))
             EXPECT_TRUE(std::ranges::count(dips(expected, 0.8, -100, 100), k)) << "class " << k << " dips";
@@ -725,10 +728,11 @@ TEST(UserWeatherFile, FullDiskThroughTheScriptToolChangesNothing) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
     const std::string script = std::string(TEMBRIX_BIN_DIR) + "/tembrix-script";
-    const std::string command = "cd " + test::shellQuote(s.dir.path().string()) + " && (trap '' XFSZ; ulimit -f 32; " +
-                                test::shellQuote(script) +
-                                " --dir . --keys '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter}{snap}x9{Enter}'"
-                                " --snap shot) >/dev/null 2>&1; cat shot-01.txt";
+    const std::string command =
+        "cd " + test::shellQuote(s.dir.path().string()) + " && (trap '' XFSZ; ulimit -f 32; " +
+        test::shellQuote(script) +
+        " --dir . --keys '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter}{snap}x9{Enter}'"
+        " --snap shot) >/dev/null 2>&1; cat shot-01.txt";
     const std::string shot = test::commandOutput(command);
     EXPECT_NE(shot.find("Weather file USA_TX_Houston.epw:"), std::string::npos) << shot;
     EXPECT_NE(shot.find("the station files cannot be written: Disk full"), std::string::npos) << shot;

@@ -7,8 +7,8 @@
 #include <map>
 #include <sstream>
 
-#include "support/test_support.h"
 #include "files/hour_filter.h"
+#include "support/test_support.h"
 #include "tools/prep_command.h"
 
 namespace tembrix {
