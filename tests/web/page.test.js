@@ -626,7 +626,7 @@ test('after Quit the screen is dimmed with Start again, which starts tembrix aga
   await context.close();
 });
 
-test('files are deleted, a station downloads as one ZIP, and binary uploads are refused', async () => {
+test('files are deleted, a station downloads as one ZIP, and binary or huge uploads are refused', async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage('?date=' + date, context);
   const downloads = tempDir();
@@ -666,6 +666,13 @@ test('files are deleted, a station downloads as one ZIP, and binary uploads are 
   await upload(page, binary);
   assert.match(await page.$eval('#status', (e) => e.textContent), /not a text file/);
   assert.ok(!(await storedNames(page)).includes('tembrix.dft'));
+  // Over 64 MB: refused before it is read.
+  const big = path.join(tempDir(), 'big.csv');
+  fs.closeSync(fs.openSync(big, 'w'));
+  fs.truncateSync(big, 65 * 1024 * 1024);
+  await upload(page, big);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /big\.csv is not added: .* over the 64 MB/);
+  assert.ok(!(await storedNames(page)).includes('big.csv'));
   await context.close();
 });
 
