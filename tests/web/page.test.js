@@ -479,6 +479,13 @@ test('at 800 x 600 and 1920 x 960 the screen fits, and fills 90 % of the height 
       assert.ok(b && b.x >= 0 && b.x + b.width <= width, width + ' x ' + height + ': #' + id + ' cut off');
     }
   }
+  // At 1920 x 960 the rule fits the screen at 1.93; "Sharp" draws it at 1 instead, "Fit" again fitted.
+  assert.equal(await page.$eval('#screenbox', (e) => e.dataset.scale), '1.933');
+  await page.select('#scaling', 'sharp');
+  assert.equal(await page.$eval('#screenbox', (e) => e.dataset.scale), '1');
+  assert.equal(await page.$eval('#screen', (e) => e.width), 640);
+  await page.select('#scaling', 'fit');
+  assert.equal(await page.$eval('#screen', (e) => [e.width, e.height].join(' x ')), '1237 x 928');
   await page.close();
 });
 
