@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,12 +17,30 @@ bool isWeatherFileName(std::string_view name);
 // or digits, lower case, padded with zeros ("USA_TX_Houston.epw" gives "usat").
 std::string weatherFileCode(std::string_view fileName);
 
+// How a weather file is to be turned into station files, beyond its bytes.
+// Each field is part of the conversion's identity (ConversionIdentity::text).
+struct ConversionOptions {
+    std::optional<double> elevation;  // metres for hours without a pressure; empty: the file's own
+};
+
+// What a set of station files was made from and how: the digest of the
+// weather file's bytes and the options. Two conversions of equal identity
+// make the same files, so a set is reused only for its own identity.
+struct ConversionIdentity {
+    std::uint64_t digest = 0;  // FNV-1a of the bytes parsed
+    ConversionOptions options;
+
+    // As the station files' third header line holds it: the digest in 16 hex
+    // digits, then each option that is set ("0123456789abcdef, elevation 12.5 m").
+    std::string text() const;
+};
+
 // What converting one weather file gave.
 struct ConvertedStation {
     std::string code;         // "usat"
     std::string dataFile;     // "usata28.crs", in the directory converted into
     std::string stationName;  // from the weather file's header; empty when it names none
-    bool reused = false;      // the station files were newer than the weather file
+    bool reused = false;      // a whole set of this identity was there already
     std::int64_t hours = 0;   // valid hours binned (of the earlier conversion when reused)
 };
 
@@ -38,18 +58,36 @@ private:
     std::string problem_;
 };
 
-// Called now and then while the hours are read: hours read so far, and the
-// hours the file holds (counted from its lines before reading).
-using ConversionProgress = std::function<void(std::int64_t hoursRead, std::int64_t hoursInFile)>;
+// Thrown by a checkpoint to stop a conversion; nothing is written then.
+struct ConversionCancelled : std::exception {
+    const char* what() const noexcept override { return "conversion stopped"; }
+};
+
+// What a conversion tells while it reads, and where it may be stopped.
+struct ConversionWatch {
+    // Bytes read so far and the size of the open file: first before anything
+    // is read, then now and then, last with all of it.
+    std::function<void(std::int64_t bytesRead, std::int64_t fileSize)> progress;
+    // Called after every 65,536 records and once after the last record
+    // (last = true), before anything is written; throwing there (such as
+    // ConversionCancelled) stops the conversion with dir unchanged.
+    std::function<void(bool last)> checkpoint;
+};
+
+// The records between two checkpoints.
+inline constexpr std::int64_t kRecordsPerCheckpoint = 65536;
 
 // Turns an EPW, TMY3 or CSV file (with columns named temperature and
 // humidity, and optionally pressure) into the five station files of the
 // program in dir, under the code the file's name suggests, and returns the
-// data set. When files of that code came from another source, the next free
-// code is taken; when they came from this file and are newer than it, they
-// are used as they are. The catalogue's codes are never used. Throws
-// ConversionError, leaving dir as it was.
+// data set. The file is read once, its digest made from the bytes parsed.
+// Each code tried is claimed by a lock file beside the station files
+// (".CODE.lock"), held until the set is renamed into place: a whole set of
+// this file and identity is reused, files of that code from another source
+// make it take the next code, and two conversions at once never take one
+// code. The catalogue's codes are never used. Throws ConversionError (or what
+// a checkpoint throws), leaving dir as it was.
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,
-                                    const ConversionProgress& progress = {});
+                                    const ConversionWatch& watch = {}, const ConversionOptions& options = {});
 
 }  // namespace tembrix

@@ -42,6 +42,16 @@ public:
         file_ = std::fopen(path.c_str(), "rb");
         if (!file_) throw InputError(path_ + ": cannot be read: " + std::strerror(errno));
     }
+    // Over a descriptor opened by the caller (taken over); every byte read passes through tap.
+    LineSource(int fd, const std::filesystem::path& path, ByteTap tap)
+        : path_(path.string()), buffer_(kReadBuffer), tap_(std::move(tap)) {
+        file_ = ::fdopen(fd, "rb");
+        if (!file_) {
+            const int err = errno;
+            ::close(fd);
+            throw InputError(path_ + ": cannot be read: " + std::strerror(err));
+        }
+    }
     ~LineSource() {
         if (file_) std::fclose(file_);
     }
@@ -88,6 +98,7 @@ private:
         consumed_ += static_cast<std::int64_t>(len_);
         pos_ = 0;
         if (len_ == 0 && std::ferror(file_)) throw InputError(path_ + ": read error");
+        if (tap_ && len_ > 0) tap_(buffer_.data(), len_);
         return len_ > 0;
     }
 
@@ -98,6 +109,7 @@ private:
     std::size_t len_ = 0;
     std::int64_t line_ = 0;
     std::int64_t consumed_ = 0;
+    ByteTap tap_;
 };
 
 std::string_view trim(std::string_view s) { return trimField(s); }
@@ -397,12 +409,11 @@ struct BinTarget {
     unsigned threads;
 };
 
-WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherOptions& options,
+WeatherFileSummary readWeather(LineSource& source, const std::filesystem::path& path, const WeatherOptions& options,
                                const std::function<void(const HourlyObservation&)>& sink,
                                const RowProgress& progress, const BinTarget* target) {
     WeatherFileSummary summary;
     summary.path = path;
-    LineSource source(path);
     HeaderLines header(1);
     std::string line;
     if (!source.next(header[0])) source.fail(1, "the file is empty");
@@ -458,7 +469,15 @@ WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherO
 WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress) {
-    return readWeather(path, options, sink, progress, nullptr);
+    LineSource source(path);
+    return readWeather(source, path, options, sink, progress, nullptr);
+}
+
+WeatherFileSummary readWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
+                                         const std::function<void(const HourlyObservation&)>& sink,
+                                         const RowProgress& progress, const ByteTap& tap) {
+    LineSource source(fd, path, tap);
+    return readWeather(source, path, options, sink, progress, nullptr);
 }
 
 WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
@@ -471,8 +490,9 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
     threads = 1;  // a build without threads (the browser page) reads on its one thread
 #endif
     const BinTarget target{bins, keep, threads};
+    LineSource source(path);
     return readWeather(
-        path, options,
+        source, path, options,
         [&](const HourlyObservation& hour) {
             if (!keep || keep(hour)) bins.add(hour);
         },

@@ -65,6 +65,17 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress = {});
 
+// The bytes of a file as its reader takes them: each once, in file order.
+using ByteTap = std::function<void(const char* bytes, std::size_t size)>;
+
+// Reads an open file (the descriptor is taken over and closed) as
+// readWeatherFile reads one by name, path naming it in messages; every byte
+// read passes through tap first, so a digest of the file can be made from the
+// very bytes parsed.
+WeatherFileSummary readWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
+                                         const std::function<void(const HourlyObservation&)>& sink,
+                                         const RowProgress& progress, const ByteTap& tap);
+
 // Whether an hour is counted; every hour when empty. Called from several
 // threads at once.
 using HourKeep = std::function<bool(const HourlyObservation&)>;
