@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "models/psychrometrics.h"
+#include "models/wet_bulb_interval.h"
 #include "textio/number_format.h"
 
 namespace tembrix {
@@ -19,7 +20,8 @@ constexpr int kLowestHumidity = 0, kHighestHumidity = 100;
 constexpr int kHumidityClasses = kHighestHumidity - kLowestHumidity + 1;
 constexpr std::size_t kCells =
     static_cast<std::size_t>(kHighestTemperature - kLowestTemperature + 1) * kHumidityClasses;
-constexpr int kMemoBits = 14;
+// 128 KiB of remembered classes a thread: 4 MiB at the most threads prep starts.
+constexpr int kMemoBits = 12;
 
 // The bits of a double: std::bit_cast, which the browser build's library lacks.
 std::uint64_t bitsOf(double value) {
@@ -73,38 +75,45 @@ std::optional<std::pair<int, int>> ClassCounts::range() const {
     return std::pair{all.front().first, all.back().first};
 }
 
-StationBins::StationBins()
-    : cells_(kCells),
+StationBins::StationBins(WetBulbMethod method)
+    : method_(method),
+      cells_(kCells),
       classes_{ClassCounts(kLowestTemperature, kHighestTemperature), ClassCounts(kLowestHumidity, kHighestHumidity),
-               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)},
-      memo_(std::size_t{1} << kMemoBits, WetBulbMemo{kEmptySlot, 0, 0, 0}) {}
+               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)} {}
 
-double StationBins::wetBulb(const HourlyObservation& hour) {
-    // Open addressing; compared by bits, so the memo gives what the
-    // computation gives. Emptied when three quarters full, so memory stays as it is.
+namespace {
+
+// Whether every wet bulb from low to high has the same class, and the same
+// depression class below the dry bulb.
+bool sameClasses(double dryBulb, double low, double high) {
+    return roundToInt(low) == roundToInt(high) && roundToInt(dryBulb - low) == roundToInt(dryBulb - high);
+}
+
+}  // namespace
+
+StationBins::WetBulbClasses StationBins::wetBulbClasses(const HourlyObservation& hour) {
+    const auto solve = [&]() -> WetBulbClasses {
+        if (method_ == WetBulbMethod::Classes)
+            if (const auto interval = wetBulbInterval(hour.temperature, hour.humidity, hour.pressure, sameClasses))
+                return {roundToInt(interval->first), roundToInt(hour.temperature - interval->first)};
+        const double wb = wetBulbTemperature(hour.temperature, hour.humidity, hour.pressure);
+        return {roundToInt(wb), roundToInt(hour.temperature - wb)};
+    };
     const std::uint64_t t = bitsOf(hour.temperature);
+    if (t == kEmptySlot) return solve();
+    if (memo_.empty()) memo_.assign(std::size_t{1} << kMemoBits, Remembered{kEmptySlot, 0, 0, {}});
+    // Compared by bits, so the memo gives what the computation gives.
     const std::uint64_t rh = bitsOf(hour.humidity);
     const std::uint64_t p = bitsOf(hour.pressure);
-    const std::size_t mask = memo_.size() - 1;
-    std::size_t i = memoSlot(hour);
-    for (;; i = (i + 1) & mask) {
-        const WetBulbMemo& m = memo_[i];
-        if (m.temperature == kEmptySlot) break;
-        if (m.temperature == t && m.humidity == rh && m.pressure == p) return m.wetBulb;
-    }
-    const double wb = wetBulbTemperature(hour.temperature, hour.humidity, hour.pressure);
-    if (4 * ++memoUsed_ > 3 * memo_.size()) {
-        std::fill(memo_.begin(), memo_.end(), WetBulbMemo{kEmptySlot, 0, 0, 0});
-        memoUsed_ = 1;
-        i = memoSlot(hour);
-    }
-    memo_[i] = {t, rh, p, wb};
-    return wb;
+    Remembered& slot = memo_[memoSlot(hour)];
+    if (slot.temperature == t && slot.humidity == rh && slot.pressure == p) return slot.classes;
+    slot = {t, rh, p, solve()};
+    return slot.classes;
 }
 
 void StationBins::add(const HourlyObservation& hour) {
     // The wet bulb comes from the unrounded hour; only the results are binned.
-    const double wb = wetBulb(hour);
+    const WetBulbClasses wb = wetBulbClasses(hour);
     const int t = roundToInt(hour.temperature);
     const int rh = roundToInt(hour.humidity);
     ++hours_;
@@ -114,8 +123,8 @@ void StationBins::add(const HourlyObservation& hour) {
         ++outsideCells_[{t, rh}];
     classes_[0].add(t);
     classes_[1].add(rh);
-    classes_[2].add(roundToInt(wb));
-    classes_[3].add(roundToInt(hour.temperature - wb));
+    classes_[2].add(wb.wetBulb);
+    classes_[3].add(wb.depression);
 }
 
 void StationBins::add(const StationBins& other) {

@@ -47,6 +47,12 @@ private:
     std::map<int, std::int64_t> outside_;
 };
 
+// How the wet bulb of an hour is found.
+enum class WetBulbMethod {
+    Classes,    // only as exactly as its class and its depression's class need
+    Bisection,  // to 0.001 degC every time: the reference the classes agree with
+};
+
 // Hours counted per whole-unit class: each hour's values are rounded to the
 // nearest whole degree or per cent, halves to the even neighbour, as every
 // rounding of the program. Memory depends on neither the hours nor the
@@ -54,7 +60,7 @@ private:
 // their hours.
 class StationBins {
 public:
-    StationBins();
+    explicit StationBins(WetBulbMethod method = WetBulbMethod::Classes);
 
     void add(const HourlyObservation& hour);
     void add(const StationBins& other);
@@ -68,25 +74,29 @@ public:
     const ClassCounts& classes(PrbVariable variable) const;
 
 private:
-    // The wet bulb of an hour, remembered for the exact inputs: hourly
-    // records repeat few combinations of temperature, humidity and pressure.
-    double wetBulb(const HourlyObservation& hour);
+    struct WetBulbClasses {
+        int wetBulb, depression;
+    };
+    // The classes of an hour's wet bulb and depression, remembered for the
+    // exact inputs: hourly records repeat many combinations of temperature,
+    // humidity and pressure.
+    WetBulbClasses wetBulbClasses(const HourlyObservation& hour);
 
-    // The inputs' bits and the result; a slot is empty while its
-    // temperature has the bits of kEmptySlot (a NaN no reader gives; an hour
-    // with it is only ever computed afresh).
-    struct WetBulbMemo {
+    // The inputs' bits and the classes; one entry a slot, the last one met.
+    // A slot is empty while its temperature has the bits of kEmptySlot (a
+    // NaN no reader gives; an hour with it is never looked up).
+    struct Remembered {
         std::uint64_t temperature, humidity, pressure;
-        double wetBulb;
+        WetBulbClasses classes;
     };
     static constexpr std::uint64_t kEmptySlot = 0x7FF8'DEAD'BEEF'0000ull;
 
+    WetBulbMethod method_;
     std::int64_t hours_ = 0;
-    std::vector<std::int64_t> cells_;                        // flat, temperature by humidity
+    std::vector<std::int64_t> cells_;  // flat, temperature by humidity
     std::map<std::pair<int, int>, std::int64_t> outsideCells_;
     std::array<ClassCounts, 4> classes_;
-    std::vector<WetBulbMemo> memo_;
-    std::size_t memoUsed_ = 0;
+    std::vector<Remembered> memo_;  // made at the first hour: bins only added up need none
 };
 
 }  // namespace tembrix

@@ -7,26 +7,32 @@ namespace tembrix {
 
 namespace {
 
-constexpr double kTriplePoint = 0.01;   // degC
 constexpr double kKelvin = 273.15;
 constexpr double kWaterToAirMass = 0.621945;
-constexpr double kTolerance = 0.001;    // degC
 constexpr double kLowestTemperature = -100.0;
 
-// ln of the saturation pressure and its derivative by temperature.
-struct LogPressure { double value, slope; };
+}  // namespace
+
+LogPressure logPressureOverIce(double temperature) {
+    double t = temperature + kKelvin;
+    return {-5.6745359e+03 / t + 6.3925247 - 9.677843e-03 * t + 6.2215701e-07 * t * t + 2.0747825e-09 * t * t * t -
+                9.484024e-13 * t * t * t * t + 4.1635019 * std::log(t),
+            5.6745359e+03 / (t * t) - 9.677843e-03 + 2 * 6.2215701e-07 * t + 3 * 2.0747825e-09 * t * t -
+                4 * 9.484024e-13 * t * t * t + 4.1635019 / t};
+}
+
+LogPressure logPressureOverWater(double temperature) {
+    double t = temperature + kKelvin;
+    return {
+        -5.8002206e+03 / t + 1.3914993 - 4.8640239e-02 * t + 4.1764768e-05 * t * t - 1.4452093e-08 * t * t * t +
+            6.5459673 * std::log(t),
+        5.8002206e+03 / (t * t) - 4.8640239e-02 + 2 * 4.1764768e-05 * t - 3 * 1.4452093e-08 * t * t + 6.5459673 / t};
+}
+
+namespace {
 
 LogPressure logSaturationPressure(double temperature) {
-    double t = temperature + kKelvin;
-    if (temperature <= kTriplePoint)
-        return {-5.6745359e+03 / t + 6.3925247 - 9.677843e-03 * t + 6.2215701e-07 * t * t +
-                    2.0747825e-09 * t * t * t - 9.484024e-13 * t * t * t * t + 4.1635019 * std::log(t),
-                5.6745359e+03 / (t * t) - 9.677843e-03 + 2 * 6.2215701e-07 * t + 3 * 2.0747825e-09 * t * t -
-                    4 * 9.484024e-13 * t * t * t + 4.1635019 / t};
-    return {-5.8002206e+03 / t + 1.3914993 - 4.8640239e-02 * t + 4.1764768e-05 * t * t -
-                1.4452093e-08 * t * t * t + 6.5459673 * std::log(t),
-            5.8002206e+03 / (t * t) - 4.8640239e-02 + 2 * 4.1764768e-05 * t - 3 * 1.4452093e-08 * t * t +
-                6.5459673 / t};
+    return temperature <= kTriplePoint ? logPressureOverIce(temperature) : logPressureOverWater(temperature);
 }
 
 }  // namespace
@@ -57,8 +63,7 @@ double humidityRatioFromWetBulb(double dryBulb, double wetBulb, double pressure)
     if (wetBulb >= 0.0)
         return ((2501.0 - 2.326 * wetBulb) * ws - 1.006 * (dryBulb - wetBulb)) /
                (2501.0 + 1.86 * dryBulb - 4.186 * wetBulb);
-    return ((2830.0 - 0.24 * wetBulb) * ws - 1.006 * (dryBulb - wetBulb)) /
-           (2830.0 + 1.86 * dryBulb - 2.1 * wetBulb);
+    return ((2830.0 - 0.24 * wetBulb) * ws - 1.006 * (dryBulb - wetBulb)) / (2830.0 + 1.86 * dryBulb - 2.1 * wetBulb);
 }
 
 double wetBulbTemperature(double dryBulb, double relativeHumidity, double pressure) {
@@ -69,7 +74,7 @@ double wetBulbTemperature(double dryBulb, double relativeHumidity, double pressu
     // decides between them as the handbook's procedure does.
     double low = dewPointTemperature(dryBulb, rh * saturationVapourPressure(dryBulb));
     double high = dryBulb;
-    while (high - low > kTolerance) {
+    while (high - low > kWetBulbTolerance) {
         double mid = 0.5 * (low + high);
         if (humidityRatioFromWetBulb(dryBulb, mid, pressure) > w)
             high = mid;
@@ -79,8 +84,6 @@ double wetBulbTemperature(double dryBulb, double relativeHumidity, double pressu
     return 0.5 * (low + high);
 }
 
-double standardPressure(double elevation) {
-    return 101325.0 * std::pow(1.0 - 2.25577e-05 * elevation, 5.2559);
-}
+double standardPressure(double elevation) { return 101325.0 * std::pow(1.0 - 2.25577e-05 * elevation, 5.2559); }
 
 }  // namespace tembrix

@@ -6,6 +6,19 @@ namespace tembrix {
 // Temperatures in degrees Celsius, relative humidity in per cent (0-100),
 // pressures in pascal, humidity ratio in kg of water per kg of dry air.
 
+// Where saturation over ice gives way to saturation over water.
+inline constexpr double kTriplePoint = 0.01;  // degC
+// wetBulbTemperature bisects until its bracket is this narrow.
+inline constexpr double kWetBulbTolerance = 0.001;  // degC
+
+// ln of the saturation pressure over one phase and its slope by
+// temperature, each form taken at any temperature.
+struct LogPressure {
+    double value, slope;
+};
+LogPressure logPressureOverIce(double temperature);
+LogPressure logPressureOverWater(double temperature);
+
 // Saturation vapour pressure over ice at or below the triple point (0.01 degC),
 // over liquid water above it.
 double saturationVapourPressure(double temperature);
@@ -20,7 +33,7 @@ double humidityRatio(double vapourPressure, double pressure);
 // gives for the dry-bulb temperature (the psychrometer equation).
 double humidityRatioFromWetBulb(double dryBulb, double wetBulb, double pressure);
 
-// Wet-bulb temperature, solved by bisection to 0.001 degC.
+// Wet-bulb temperature, solved by bisection to kWetBulbTolerance.
 double wetBulbTemperature(double dryBulb, double relativeHumidity, double pressure);
 
 // Pressure of the standard atmosphere at an elevation in metres.
