@@ -116,6 +116,16 @@ int hotKeyEntry(const std::string& hotKeys, const std::string& key, int previous
     return v > 0 ? v : previous;
 }
 
+// The bar as a pointer press sees it: each entry's label with the blank
+// either side that its highlight covers.
+KeyWait barWait(const BarTables& t, int row, int count) {
+    KeyWait wait = keyWaitOf(KeyWait::Kind::MenuBar);
+    wait.barRow = row;
+    for (int i = 1; i <= count; ++i)
+        wait.barEntries.push_back({t.start[i] - 1, t.start[i] + static_cast<int>(t.label[i].size())});
+    return wait;
+}
+
 bool isArrowBack(char c) { return c == 'H' || c == 'K'; }
 bool isArrowForward(char c) { return c == 'P' || c == 'M'; }
 
@@ -197,6 +207,7 @@ int menuBar(AppState& state, Console& con, int row, int count, int current, std:
     const BarTables t = buildBarTables(count, barText);
     drawBarFrame(state, con);
     drawBar(state, con, t, row, count, current, lines);
+    const KeyWaitScope scope(con, barWait(t, row, count));
     std::string previous;
     int v = 0;
     for (;;) {

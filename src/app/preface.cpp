@@ -60,6 +60,7 @@ void showPreface(AppState& state, Console& con) {
     drawFrame(con, 1, 5, state.palette[6], state.palette[0]);
     drawFrame(con, 6, 18, state.palette[2], state.palette[0]);
     drawFrame(con, 19, 24, state.palette[1], state.palette[0]);
+    const KeyWaitScope scope(con, keyWaitOf(KeyWait::Kind::Preface));
     while (con.waitKey() != kEnter) {
     }
     con.clearScreen();

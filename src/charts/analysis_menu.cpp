@@ -55,6 +55,7 @@ void runAnalysisMenu(AppState& state, Console& con, ChartFrame& frame) {
     const AnalysisAction action = actionOf(kAnalysisMenu, pullDownMenu(state, con, 30, kAnalysisMenu));
     if (!action) return;
     if (!action(state, con, frame)) {
+        const KeyWaitScope scope(con, keyWaitOf(KeyWait::Kind::PressAnyKey));
         while (con.readKey().empty()) {
         }
     }

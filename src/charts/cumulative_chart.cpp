@@ -192,6 +192,9 @@ void crossHairLoop(AppState& state, Console& con, const ChartFrame& frame, const
         y = curve.at(x);
         writeReadout(con, layout, x, y, state.crossHairStep);
 
+        KeyWait wait = keyWaitOf(KeyWait::Kind::CrossHair);
+        wait.crossHairX = con.pixelX(x);
+        const KeyWaitScope scope(con, std::move(wait));
         std::string key;
         do {
             key = con.readKey();

@@ -21,6 +21,12 @@ constexpr int kListingSlot = 18;
 
 [[noreturn]] void illegalCall() { throw RunError(kIllegalFunctionCall); }
 
+// A screen that did not say what it takes takes any key while waitKey or
+// pauseUntilKey waits.
+KeyWait orAnyKey(const KeyWait& wait) {
+    return wait.kind == KeyWait::Kind::Unmapped ? keyWaitOf(KeyWait::Kind::PressAnyKey) : wait;
+}
+
 // A comma outside double quotes makes the typed line a list of several
 // answers, which a prompt for one text refuses.
 bool hasUnquotedComma(const std::string& s) {
@@ -246,7 +252,14 @@ bool Console::pollForEscape() {
     return false;
 }
 
+void Console::setKeyWait(KeyWait wait) {
+    if (wait == screen_.wait) return;
+    screen_.wait = std::move(wait);
+    touch();
+}
+
 char Console::waitKey() {
+    const KeyWaitScope scope(*this, orAnyKey(keyWait()));
     for (;;) {
         std::string key = pollHost();
         if (!key.empty()) return key.front();
@@ -254,6 +267,7 @@ char Console::waitKey() {
 }
 
 void Console::pauseUntilKey() {
+    const KeyWaitScope scope(*this, orAnyKey(keyWait()));
     for (;;) {
         std::string key = pollHost();
         if (!key.empty()) {
@@ -273,6 +287,7 @@ void Console::showInputField(int row, int col, int width, const std::string& lin
 }
 
 std::string Console::inputText(std::string_view prompt, int fieldWidth) {
+    const KeyWaitScope scope(*this, keyWaitOf(KeyWait::Kind::Typing));
     for (;;) {
         writeText(prompt);
         writeText("? ");

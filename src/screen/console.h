@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "screen/font.h"
@@ -60,6 +61,10 @@ public:
     // With a fieldWidth above 0 the typed text is shown in that many columns
     // after the prompt, scrolled so that its end and the cursor stay inside.
     std::string inputText(std::string_view prompt, int fieldWidth = 0);
+    // What the screen takes while the program waits for a key, for pointer
+    // presses; a change counts as a change of the screen.
+    void setKeyWait(KeyWait wait);
+    const KeyWait& keyWait() const { return screen_.wait; }
 
     // Graphics screen (mode 12)
     void setViewport(int x1, int y1, int x2, int y2);
@@ -119,6 +124,27 @@ private:
     bool worldDownward_ = false;
     double lastX_ = 0, lastY_ = 0;
 };
+
+// Sets what the screen takes for as long as it lives, then puts back what
+// was there before.
+class KeyWaitScope {
+public:
+    KeyWaitScope(Console& con, KeyWait wait) : con_(con), saved_(con.keyWait()) { con.setKeyWait(std::move(wait)); }
+    ~KeyWaitScope() { con_.setKeyWait(std::move(saved_)); }
+    KeyWaitScope(const KeyWaitScope&) = delete;
+    KeyWaitScope& operator=(const KeyWaitScope&) = delete;
+
+private:
+    Console& con_;
+    KeyWait saved_;
+};
+
+// A key wait of that kind alone.
+inline KeyWait keyWaitOf(KeyWait::Kind kind) {
+    KeyWait wait;
+    wait.kind = kind;
+    return wait;
+}
 
 // moveCursor, then writeText.
 void writeAt(Console& con, int row, int col, std::string_view text);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "screen/key_wait.h"
+
 namespace tembrix {
 
 inline constexpr int kTextCols = 80;
@@ -33,6 +35,7 @@ struct PcScreen {
     int cursorCol = 1;
     bool cursorVisible = false;  // shown while a line is being typed
     std::uint64_t version = 0;   // bumped on every change, so hosts present only changes
+    KeyWait wait;                // what the program, waiting for a key, takes
 
     Cell& textCell(int row, int col) { return text[(row - 1) * kTextCols + (col - 1)]; }
     const Cell& textCell(int row, int col) const { return text[(row - 1) * kTextCols + (col - 1)]; }

@@ -6,6 +6,7 @@
 #include "textio/blanks.h"
 #include "textio/number_format.h"
 #include "textio/gcc_false_positives.h"
+#include "ui/menu_keys.h"
 
 namespace tembrix {
 namespace {
@@ -19,19 +20,6 @@ constexpr int kStatusBarWidth = 70;
 constexpr const char* kWrongSelection = " Wrong selection, hit <Esc> key to select ";
 
 bool isArrowLetter(char ch) { return ch == 'H' || ch == 'K' || ch == 'P' || ch == 'M'; }
-
-// The item a key selects: the two digits before the "@" that ends the first
-// field holding the upper-cased key; 0 when the key is not in the list.
-int hotKeyItem(std::string_view key, std::string_view hotKeys) {
-    std::string upper(key);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    const auto at = hotKeys.find(upper);
-    if (at == std::string_view::npos) return 0;
-    const auto end = hotKeys.find('@', at);
-    if (end == std::string_view::npos || end < 2) return 0;
-    return roundToInt(numberValue(hotKeys.substr(end - 2, 2)));
-}
 
 // The box width's hint under a boxed menu.
 std::string hintFor(int width) {
@@ -61,6 +49,7 @@ public:
     void run() {
         draw();
         current_ = n_;
+        const KeyWaitScope scope(con_, openMenu());
         while (!step()) {
         }
     }
@@ -165,6 +154,29 @@ private:
         }
     }
 
+    // The menu as a pointer press sees it: the box as drawn, its items, the
+    // highlight and the locked value lines.
+    KeyWait openMenu() const {
+        KeyWait wait = keyWaitOf(KeyWait::Kind::PopUp);
+        OpenMenu& m = wait.menu;
+        m.top = row_;
+        m.bottom = row_ + n_ + 2;
+        m.columns = {column_, column_ + boxWidth() - 1};
+        m.firstItemRow = row_ + 2;
+        m.items = n_;
+        m.current = current_;
+        m.hotKeys = std::string(hotKeys_);
+        if (style_ == Style::Value)
+            for (int i = 1; i <= n_; ++i) m.locked.push_back(value(i) == "^");
+        return wait;
+    }
+
+    // The pull-down's title may stand out beyond its items.
+    int boxWidth() const {
+        if (style_ != Style::PullDown) return width_;
+        return std::max(width_, static_cast<int>(state_.menuLines[0].size()) + 2);
+    }
+
     std::string nextKey() {
         for (;;) {
             std::string key = con_.readKey();
@@ -176,6 +188,7 @@ private:
     bool step() {
         put(kStatusRow, 1, std::string(kStatusBarWidth, ' '), p0(), p3());
         drawItem(current_, Look::Current);
+        con_.setKeyWait(openMenu());
         std::string key = nextKey();
         const int hot = hotKeyItem(key, hotKeys_);
         if (hot >= 1 && hot <= n_) {
@@ -187,19 +200,9 @@ private:
         }
         if (key.empty()) return false;
         const char last = key.back();
-        if (last == 'H' || last == 'K') {
+        if (isArrowLetter(last)) {
             drawItem(current_, Look::Normal);
-            --current_;
-            if (style_ == Style::Value && value(current_) == "^") --current_;
-            if (current_ < 1) current_ = n_;
-        } else if (last == 'P' || last == 'M') {
-            drawItem(current_, Look::Normal);
-            ++current_;
-            if (style_ == Style::Value) {
-                if (current_ > n_) current_ = 1;
-                if (value(current_) == "^") ++current_;
-            }
-            if (current_ > n_) current_ = 1;
+            current_ = nextMenuItem(openMenu().menu, last == 'P' || last == 'M');
         } else if (last == kEnterKey) {
             if (style_ != Style::Value) {
                 state_.menuChoice = static_cast<float>(current_);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/terminal/symbol_colours.h"
 #include "platform/terminal/terminal_replies.h"
 
 namespace tembrix {
@@ -46,6 +47,25 @@ TEST(TerminalReplies, SixelLimitFromTheAnswerElseTheCommonOne) {
         {"", {1000, 1000}},
     };
     for (const auto& [bytes, size] : cases) EXPECT_EQ(sixelLimit(splitReplies(bytes)), size) << bytes.substr(1);
+}
+
+TEST(TerminalReplies, PaletteColoursOfAnyDigitCount) {
+    TerminalPalette palette{};
+    palette.fill(0x123456);
+    const std::string answers = "\033]4;1;rgb:cdcd/0000/0000\033\\"  // xterm: four digits
+                                "\033]4;3;rgb:cd/cd/00\a"                // two, ended by BEL
+                                "\033]4;12;rgb:5/5/f\033\\"             // one
+                                "\033]4;16;rgb:ff/ff/ff\033\\"          // not one of the 16
+                                "\033]4;2;cmy:1/0/1\033\\"              // another colour space
+                                "\033]4;4;rgb:00/00\033\\"              // two channels
+                                "\033[?62;4c";
+    EXPECT_EQ(readPalette(splitReplies(answers), palette), 3);
+    EXPECT_EQ(palette[1], 0xCD0000u);
+    EXPECT_EQ(palette[3], 0xCDCD00u);
+    EXPECT_EQ(palette[12], 0x5555FFu);
+    EXPECT_EQ(palette[2], 0x123456u);
+    EXPECT_EQ(palette[4], 0x123456u);
+    EXPECT_EQ(paletteQuery().substr(0, 18), "\033]4;0;?\033\\\033]4;1;?\033\\");
 }
 
 TEST(TerminalReplies, TextAreaInCells) {

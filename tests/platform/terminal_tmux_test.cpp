@@ -3,8 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -449,6 +453,48 @@ TEST(TerminalTmux, EightColourTerminalShowsTheNearestLook) {
     EXPECT_TRUE(screen.at(1, 9).bold);
     EXPECT_EQ(screen.at(5, 1).fg, kCyan);
     EXPECT_EQ(screen.text(1, 3, 6), "City");
+}
+
+TEST(TerminalTmux, EightColourSymbolMapKeepsItsFifteenClassesApart) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(80, 30, "TERM=xterm");
+    tmux.reachMainMenu();
+    tmux.openPullDown("5", "Run the program", "Cross  Probability");
+    tmux.keys("a");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
+    tmux.keys("1");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
+    const Capture chart = tmux.capture();
+    // The colour each legend box shows in xterm's 8 colours: its shade's mix of two.
+    static constexpr std::uint32_t kXterm[8] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5};
+    std::vector<std::array<int, 3>> mixes;
+    for (int row = 7; row <= 21; ++row) {
+        const TermCell& cell = chart.at(row, 78);
+        const int fg = cell.fg < 0 ? 7 : cell.fg, bg = cell.bg < 0 ? 0 : cell.bg;
+        ASSERT_LT(fg, 8) << "row " << row;
+        ASSERT_LT(bg, 8) << "row " << row;
+        const double share = cell.ch == U'\u2591' ? 0.25 : cell.ch == U'\u2592' ? 0.5 : cell.ch == U'\u2593' ? 0.75 : 1.0;
+        ASSERT_TRUE(share < 1 || cell.ch == U'\u2588') << "row " << row << ": U+" << std::hex << static_cast<unsigned>(cell.ch);
+        if (share < 1) {
+            EXPECT_NE(fg, bg) << "row " << row << " is drawn in its own background";
+        }
+        std::array<int, 3> mix{};
+        for (int i = 0; i < 3; ++i) {
+            const int shift = 16 - 8 * i;
+            mix[static_cast<std::size_t>(i)] = static_cast<int>(std::lround(share * ((kXterm[fg] >> shift) & 255) +
+                                                                            (1 - share) * ((kXterm[bg] >> shift) & 255)));
+        }
+        EXPECT_GE(*std::max_element(mix.begin(), mix.end()), 12) << "row " << row << " is black on black";
+        for (std::size_t other = 0; other < mixes.size(); ++other) {
+            int apart = 0;
+            for (int i = 0; i < 3; ++i) apart = std::max(apart, std::abs(mix[static_cast<std::size_t>(i)] - mixes[other][static_cast<std::size_t>(i)]));
+            EXPECT_GE(apart, 12) << "rows " << 7 + other << " and " << row;
+        }
+        mixes.push_back(mix);
+    }
 }
 
 TEST(TerminalTmux, NoColorGivesTheMonochromeLook) {

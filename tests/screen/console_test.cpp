@@ -717,18 +717,42 @@ TEST(ConsolePresentation, PresentsOnlyChangesAndOnlyWhenAskedForAKey) {
     EXPECT_EQ(con.readKey(), "");
     EXPECT_EQ(host.presents, 1) << "unchanged model";
     con.moveCursor(1, 1);
-    EXPECT_EQ(con.waitKey(), 'a');
+    EXPECT_EQ(con.readKey(), "a");
     EXPECT_EQ(host.presents, 1) << "a cursor move alone is no change";
     con.writeText("H");
-    con.pauseUntilKey();
+    EXPECT_EQ(con.readKey(), "");
     EXPECT_EQ(host.presents, 2);
     EXPECT_EQ(cellsAt(host.last, 1, 1, 5), "Hello");
     EXPECT_EQ(con.readKey(), "b");
     EXPECT_EQ(host.presents, 2);
     con.clearScreen();
-    EXPECT_EQ(con.waitKey(), 'c');
+    EXPECT_EQ(con.readKey(), "");
     EXPECT_EQ(host.presents, 3);
     EXPECT_EQ(cellsAt(host.last, 1, 1, 5), "     ");
+}
+
+// What the screen takes is part of it: a host that maps pointer presses must
+// see the wait it maps against, and no other.
+TEST(ConsolePresentation, WhatTheScreenTakesIsPresentedWithIt) {
+    CountingHost host;
+    Font font;
+    Console con{host, font};
+    host.keys = {"a", "b", "", "c", "d", "\r"};
+    EXPECT_EQ(con.waitKey(), 'a');
+    EXPECT_EQ(host.presents, 1);
+    EXPECT_EQ(host.last.wait.kind, KeyWait::Kind::PressAnyKey) << "a screen that says nothing takes any key";
+    {
+        const KeyWaitScope scope(con, keyWaitOf(KeyWait::Kind::Preface));
+        EXPECT_EQ(con.waitKey(), 'b');
+        EXPECT_EQ(host.last.wait.kind, KeyWait::Kind::Preface) << "kept, not overridden by waitKey";
+        EXPECT_EQ(host.presents, 2);
+        con.setKeyWait(keyWaitOf(KeyWait::Kind::Preface));
+        EXPECT_EQ(con.readKey(), "");
+        EXPECT_EQ(host.presents, 2) << "the same wait again is no change";
+    }
+    EXPECT_EQ(con.inputText(""), "cd");
+    EXPECT_EQ(host.last.wait.kind, KeyWait::Kind::Typing);
+    EXPECT_EQ(con.keyWait().kind, KeyWait::Kind::Unmapped) << "put back when the scopes end";
 }
 
 TEST(ConsolePresentation, TheCursorIsHiddenAgainAfterTyping) {

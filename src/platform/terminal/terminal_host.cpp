@@ -37,6 +37,7 @@ constexpr int kPollMs = 15;     // an idle program wakes about 65 times a second
 constexpr int kEscDelayMs = 25;
 constexpr int kSixelLimitWaitMs = 200;
 constexpr int kGrowWaitMs = 300;
+constexpr int kPaletteWaitMs = 200;
 
 std::atomic<TerminalHost*> activeHost{nullptr};
 
@@ -203,11 +204,13 @@ void TerminalHost::drawText(const PcScreen& screen) {
 }
 
 void TerminalHost::drawSymbols(const PcScreen& screen) {
+    if (!paletteAsked_) learnPalette();
     const std::vector<SymbolCell>& cells = symbols_->render(screen, font_);
     for (int row = 1; row <= kGraphicsRows; ++row)
         for (int col = 1; col <= kTextCols; ++col) {
             const SymbolCell& cell = cells[static_cast<std::size_t>((row - 1) * kTextCols + col - 1)];
-            putCell(row, col, cell.ch, cellLook(Cell{0, cell.fg, cell.bg, false}, level_));
+            const TerminalSymbol shown = terminalSymbol(cell, looks_, level_);
+            putCell(row, col, shown.ch, shown.look);
         }
     curs_set(0);
     wrefresh(stdscr);
@@ -379,6 +382,15 @@ TerminalReplies TerminalHost::ask(std::string_view query, int timeoutMs) {
 
 // xterm drops a sixel image larger than its limit, leaving the screen black.
 void TerminalHost::learnSixelLimit() { sixelLimit_ = sixelLimit(ask(kSixelLimitQuery, kSixelLimitWaitMs)); }
+
+// The chart's colour classes must stay apart in the colours the terminal
+// really shows: its own palette where it says, else xterm's.
+void TerminalHost::learnPalette() {
+    paletteAsked_ = true;
+    TerminalPalette palette = xtermPalette();
+    if (level_ != ColourLevel::Mono) readPalette(ask(paletteQuery(), kPaletteWaitMs), palette);
+    looks_ = areaLooks(level_, palette);
+}
 
 // Asks once for a terminal of at least needCols x needRows (many refuse:
 // xterm does unless window operations are allowed) and waits a moment for

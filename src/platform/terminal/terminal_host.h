@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/terminal/graphics_detect.h"
+#include "platform/terminal/symbol_colours.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_replies.h"
 #include "screen/font.h"
@@ -72,6 +73,7 @@ private:
     void syncSize();
     TerminalReplies ask(std::string_view query, int timeoutMs);
     void learnSixelLimit();
+    void learnPalette();
     void askToGrow(int needCols, int needRows);
     void showMessageAndWait(const std::string& message);
 
@@ -93,6 +95,8 @@ private:
     bool interrupted_ = false;
     std::optional<PixelSize> sixelLimit_;  // asked before the first sixel image
     bool growAsked_ = false;
+    bool paletteAsked_ = false;            // asked before the first chart in symbols
+    AreaLooks looks_{};
     std::string restoreSize_;              // gives a grown terminal its size back
 };
 

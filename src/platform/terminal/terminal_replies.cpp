@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_replies.h"
 
 #include <charconv>
+#include <string>
 
 namespace tembrix {
 
@@ -87,6 +88,52 @@ PixelSize sixelLimit(const TerminalReplies& replies) {
         if (p.size() == 4 && p[0] == 2 && p[1] == 0 && p[2] > 0 && p[3] > 0) return {p[2], p[3]};
     }
     return {1000, 1000};
+}
+
+std::string paletteQuery() {
+    std::string query;
+    for (int n = 0; n < 16; ++n) query += "\033]4;" + std::to_string(n) + ";?\033\\";
+    return query;
+}
+
+namespace {
+
+// A channel of 1 to 4 hex digits scaled to 0-255.
+std::optional<std::uint32_t> hexChannel(std::string_view digits) {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), value, 16).ptr != digits.data() + digits.size())
+        return std::nullopt;
+    const unsigned most = (1u << (4 * digits.size())) - 1;
+    return static_cast<std::uint32_t>((value * 255 + most / 2) / most);
+}
+
+}  // namespace
+
+int readPalette(const TerminalReplies& replies, std::array<std::uint32_t, 16>& palette) {
+    int count = 0;
+    for (const std::string& answer : replies.answers) {
+        if (answer.compare(0, 4, "\033]4;") != 0) continue;
+        std::string_view body(answer);
+        body.remove_prefix(4);
+        body.remove_suffix(body.back() == '\a' ? 1 : 2);
+        const auto semi = body.find(';');
+        int n = -1;
+        if (semi == std::string_view::npos || std::from_chars(body.data(), body.data() + semi, n).ptr != body.data() + semi ||
+            n < 0 || n > 15)
+            continue;
+        std::string_view colour = body.substr(semi + 1);
+        if (colour.compare(0, 4, "rgb:") != 0) continue;
+        colour.remove_prefix(4);
+        const auto s1 = colour.find('/'), s2 = colour.find('/', s1 == std::string_view::npos ? s1 : s1 + 1);
+        if (s1 == std::string_view::npos || s2 == std::string_view::npos) continue;
+        const auto r = hexChannel(colour.substr(0, s1)), g = hexChannel(colour.substr(s1 + 1, s2 - s1 - 1)),
+                   b = hexChannel(colour.substr(s2 + 1));
+        if (!r || !g || !b) continue;
+        palette[static_cast<std::size_t>(n)] = *r << 16 | *g << 8 | *b;
+        ++count;
+    }
+    return count;
 }
 
 std::optional<std::pair<int, int>> reportedTextArea(const TerminalReplies& replies) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,13 @@ struct PixelSize {
 // The size limit the answers report (CSI ? 2 ; 0 ; width ; height S), or
 // the common limit of 1000 x 1000 when the terminal did not say.
 PixelSize sixelLimit(const TerminalReplies& replies);
+
+// Asks for the terminal's colours 0-15 (OSC 4 ; n ; ?), then device attributes.
+std::string paletteQuery();
+
+// Puts each colour the answers give (OSC 4 ; n ; rgb:R/G/B, 1 to 4 hex
+// digits a channel) into palette[n] as 0xRRGGBB; returns how many.
+int readPalette(const TerminalReplies& replies, std::array<std::uint32_t, 16>& palette);
 
 // The text area in cells reported for CSI 18 t (CSI 8 ; rows ; cols t).
 std::optional<std::pair<int, int>> reportedTextArea(const TerminalReplies& replies);
