@@ -252,8 +252,9 @@ void StagedStationFiles::create() {
             descriptors_.push_back(fd);
         }
         if (failure == 0) return;
+        const std::string& failed = names_[staged_.size()];
         removeStaged();
-        if (failure != EEXIST || attempt == 8) throw RunError(fileErrorMessage(failure), names_[staged_.size()]);
+        if (failure != EEXIST || attempt == 8) throw RunError(fileErrorMessage(failure), failed);
     }
 }
 

@@ -1,6 +1,8 @@
 // Esc during the conversion of a large weather file under City / User.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -17,6 +19,7 @@ namespace tembrix {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::int64_t kSize = 200 << 20;
 
@@ -62,6 +65,7 @@ public:
     void present(const PcScreen& screen) override {
         const std::string row = test::cellsAt(screen, 21, 4, 79);
         if (lines.empty() || lines.back() != row) lines.push_back(row);
+        if (row.starts_with("Reading ") && firstProgress < Clock::duration::zero()) firstProgress = Clock::now() - lastKey_;
         asking = row.starts_with("Stop converting");
     }
     std::string pollKey() override {
@@ -70,6 +74,7 @@ public:
         if (asking && offsetAtAnswer < 0) offsetAtAnswer = readOffset(file_);
         std::string key = keys_.front();
         keys_.pop_front();
+        lastKey_ = Clock::now();
         return key;
     }
     void runCommand(const std::vector<std::string>&, const fs::path&) override {}
@@ -79,8 +84,11 @@ public:
     std::vector<std::string> lines;
     bool asking = false;
     std::int64_t offsetAtAnswer = -1;
+    // From the last key before the first progress line (Enter) to that line.
+    Clock::duration firstProgress = Clock::duration(-1);
 
 private:
+    Clock::time_point lastKey_;
     fs::path file_;
     std::deque<std::string> keys_;
     bool between_ = false;
@@ -109,6 +117,8 @@ TEST(ConversionCancel, EscAsksYStopsEarlyAndNFinishes) {
     EXPECT_TRUE(stopped.quit) << stopped.fatalError;
     EXPECT_NE(std::find(stop.lines.begin(), stop.lines.end(), question + std::string(76 - question.size(), ' ')),
               stop.lines.end());
+    EXPECT_LT(stop.firstProgress, std::chrono::milliseconds(200));
+    EXPECT_GE(stop.firstProgress, Clock::duration::zero()) << "no progress line";
     EXPECT_GT(stop.offsetAtAnswer, 0);
     EXPECT_LT(stop.offsetAtAnswer, size / 10) << "of " << size << " bytes";
     RecordProperty("bytesReadWhenStopped", std::to_string(stop.offsetAtAnswer) + " of " + std::to_string(size));
