@@ -1,5 +1,7 @@
 #include "charts/chart_frame.h"
 
+#include <algorithm>
+
 #include "data/prb_file.h"
 #include "data/station_files.h"
 #include "textio/number_format.h"
@@ -18,8 +20,23 @@ void drawFrameBox(Console& con, const ChartFrame& frame) {
     con.drawBox(frame.xMin, frame.yMin, frame.xMax, frame.yMax, kFrameColour);
 }
 
+namespace {
+
+// text cut to `width` by taking out its middle, which "..." marks.
+std::string shortenedInMiddle(const std::string& text, std::size_t width) {
+    constexpr std::string_view kMark = "...";
+    if (text.size() <= width) return text;
+    if (width <= kMark.size()) return text.substr(0, width);
+    const std::size_t keep = width - kMark.size();
+    const std::size_t head = (keep + 1) / 2;
+    return text.substr(0, head) + std::string(kMark) + text.substr(text.size() - (keep - head));
+}
+
+}  // namespace
+
 std::string dataSourceTitle(const FileContext& files, const std::string& dataFile) {
     constexpr std::size_t kWidest = 78;
+    constexpr std::size_t kShortestName = 12;
     StationSource source;
     try {
         source = readStationSource(files, prbFileName(PrbVariable::Temperature, dataFile));
@@ -31,11 +48,15 @@ std::string dataSourceTitle(const FileContext& files, const std::string& dataFil
         case StationSource::Kind::Unknown: return "Probability distribution based on CWB's 1981-1991 hourly data";
         case StationSource::Kind::SyntheticSample:
             return "Probability distribution based on a synthetic sample, not measured data";
-        case StationSource::Kind::WeatherFiles:
-            title = "Probability distribution based on " + source.files +
-                    (source.filter.empty() ? "" : " (" + source.filter + ")") + ", " + std::to_string(source.hours) +
-                    " hours";
+        case StationSource::Kind::WeatherFiles: {
+            const std::string head = "Probability distribution based on ";
+            const std::string tail = (source.filter.empty() ? "" : " (" + source.filter + ")") + ", " +
+                                     std::to_string(source.hours) + " hours" + (source.spread ? ", spread" : "");
+            // A long name gives way in its middle, so the hour count stays on the line.
+            const std::size_t room = kWidest > head.size() + tail.size() ? kWidest - head.size() - tail.size() : 0;
+            title = head + shortenedInMiddle(source.files, std::max(room, kShortestName)) + tail;
             break;
+        }
     }
     return title.substr(0, kWidest);
 }

@@ -39,6 +39,9 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     l.temperatureMissing = temperatureMissing;
     l.humidityMissing = humidityMissing;
     l.pressureMissing = pressureMissing;
+    l.dewPoint = 7;
+    l.hasDewPoint = true;
+    l.dewPointMissing = temperatureMissing;
     l.time = TimeForm::EpwFields;
     l.yearField = 0;
     l.dateField = 1;

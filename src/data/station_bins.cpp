@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 #include "models/psychrometrics.h"
@@ -30,12 +31,29 @@ std::uint64_t bitsOf(double value) {
     return bits;
 }
 
-std::size_t memoSlot(const HourlyObservation& h) {
-    std::uint64_t x = bitsOf(h.temperature) * 0x9E3779B97F4A7C15ull;
-    x ^= bitsOf(h.humidity) * 0xC2B2AE3D27D4EB4Full;
-    x ^= bitsOf(h.pressure) * 0x165667B19E3779F9ull;
+std::size_t memoSlot(std::uint64_t t, std::uint64_t rh, std::uint64_t p) {
+    std::uint64_t x = t * 0x9E3779B97F4A7C15ull;
+    x ^= rh * 0xC2B2AE3D27D4EB4Full;
+    x ^= p * 0x165667B19E3779F9ull;
     x ^= x >> 29;
     return static_cast<std::size_t>((x * 0xBF58476D1CE4E5B9ull) >> (64 - kMemoBits));
+}
+
+// A spread reading is sampled at the midpoints of this many equal parts of its step.
+constexpr int kSamplesPerStep = 10;
+
+// The samples of one reading: the value alone when fine, else the midpoints
+// of the parts of its step around the reading it stands for.
+int samplesOf(double value, ReadingStep step, std::array<double, kSamplesPerStep>& out) {
+    const double width = stepWidth(step);
+    if (width == 0.0) {
+        out[0] = value;
+        return 1;
+    }
+    const double centre = readingOf(value, step);
+    for (int i = 0; i < kSamplesPerStep; ++i)
+        out[static_cast<std::size_t>(i)] = centre + width * ((i + 0.5) / kSamplesPerStep - 0.5);
+    return kSamplesPerStep;
 }
 
 }  // namespace
@@ -81,6 +99,10 @@ StationBins::StationBins(WetBulbMethod method)
       classes_{ClassCounts(kLowestTemperature, kHighestTemperature), ClassCounts(kLowestHumidity, kHighestHumidity),
                ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)} {}
 
+StationBins::StationBins(const ReadingResolution& resolution, WetBulbMethod method) : StationBins(method) {
+    resolution_ = resolution;
+}
+
 namespace {
 
 // Whether every wet bulb from low to high has the same class, and the same
@@ -91,40 +113,77 @@ bool sameClasses(double dryBulb, double low, double high) {
 
 }  // namespace
 
-StationBins::WetBulbClasses StationBins::wetBulbClasses(const HourlyObservation& hour) {
+StationBins::WetBulbClasses StationBins::wetBulbClasses(double temperature, double humidity, double pressure) {
     const auto solve = [&]() -> WetBulbClasses {
         if (method_ == WetBulbMethod::Classes)
-            if (const auto interval = wetBulbInterval(hour.temperature, hour.humidity, hour.pressure, sameClasses))
-                return {roundToInt(interval->first), roundToInt(hour.temperature - interval->first)};
-        const double wb = wetBulbTemperature(hour.temperature, hour.humidity, hour.pressure);
-        return {roundToInt(wb), roundToInt(hour.temperature - wb)};
+            if (const auto interval = wetBulbInterval(temperature, humidity, pressure, sameClasses))
+                return {roundToInt(interval->first), roundToInt(temperature - interval->first)};
+        const double wb = wetBulbTemperature(temperature, humidity, pressure);
+        return {roundToInt(wb), roundToInt(temperature - wb)};
     };
-    const std::uint64_t t = bitsOf(hour.temperature);
+    const std::uint64_t t = bitsOf(temperature);
     if (t == kEmptySlot) return solve();
     if (memo_.empty()) memo_.assign(std::size_t{1} << kMemoBits, Remembered{kEmptySlot, 0, 0, {}});
     // Compared by bits, so the memo gives what the computation gives.
-    const std::uint64_t rh = bitsOf(hour.humidity);
-    const std::uint64_t p = bitsOf(hour.pressure);
-    Remembered& slot = memo_[memoSlot(hour)];
+    const std::uint64_t rh = bitsOf(humidity);
+    const std::uint64_t p = bitsOf(pressure);
+    Remembered& slot = memo_[memoSlot(t, rh, p)];
     if (slot.temperature == t && slot.humidity == rh && slot.pressure == p) return slot.classes;
     slot = {t, rh, p, solve()};
     return slot.classes;
 }
 
-void StationBins::add(const HourlyObservation& hour) {
-    // The wet bulb comes from the unrounded hour; only the results are binned.
-    const WetBulbClasses wb = wetBulbClasses(hour);
-    const int t = roundToInt(hour.temperature);
-    const int rh = roundToInt(hour.humidity);
-    ++hours_;
+void StationBins::addSample(double temperature, double humidity, double pressure, std::int64_t units) {
+    // The wet bulb comes from the unrounded values; only the results are binned.
+    const WetBulbClasses wb = wetBulbClasses(temperature, humidity, pressure);
+    const int t = roundToInt(temperature);
+    const int rh = roundToInt(humidity);
     if (t >= kLowestTemperature && t <= kHighestTemperature && rh >= kLowestHumidity && rh <= kHighestHumidity)
-        ++cells_[static_cast<std::size_t>((t - kLowestTemperature) * kHumidityClasses + (rh - kLowestHumidity))];
+        cells_[static_cast<std::size_t>((t - kLowestTemperature) * kHumidityClasses + (rh - kLowestHumidity))] += units;
     else
-        ++outsideCells_[{t, rh}];
-    classes_[0].add(t);
-    classes_[1].add(rh);
-    classes_[2].add(wb.wetBulb);
-    classes_[3].add(wb.depression);
+        outsideCells_[{t, rh}] += units;
+    classes_[0].add(t, units);
+    classes_[1].add(rh, units);
+    classes_[2].add(wb.wetBulb, units);
+    classes_[3].add(wb.depression, units);
+}
+
+void StationBins::addSpread(const HourlyObservation& hour, const SourceResolution& r) {
+    std::array<double, kSamplesPerStep> ts{}, second{}, saturation{};
+    const int nt = samplesOf(hour.temperature, r.temperature, ts);
+    const bool fromDewPoint = r.humidityFromDewPoint && !std::isnan(hour.dewPoint);
+    const int n2 = fromDewPoint ? samplesOf(hour.dewPoint, r.dewPoint, second)
+                                : samplesOf(hour.humidity, r.humidity, second);
+    const std::int64_t units = kUnitsPerHour / (nt * n2);
+    if (!fromDewPoint) {
+        for (int i = 0; i < nt; ++i)
+            for (int j = 0; j < n2; ++j)
+                addSample(ts[i], std::clamp(second[j], 0.0, 100.0), hour.pressure, units);
+        return;
+    }
+    // Each sample's humidity from its temperature and dew point, shifted by
+    // what the file's own formula gave at the readings.
+    const double t0 = readingOf(hour.temperature, r.temperature);
+    const double d0 = std::min(readingOf(hour.dewPoint, r.dewPoint), t0);
+    const double shift = hour.humidity - 100.0 * saturationVapourPressure(d0) / saturationVapourPressure(t0);
+    std::array<double, kSamplesPerStep> dewSaturation{};
+    for (int i = 0; i < nt; ++i) saturation[i] = saturationVapourPressure(ts[i]);
+    for (int j = 0; j < n2; ++j) dewSaturation[j] = saturationVapourPressure(second[j]);
+    for (int i = 0; i < nt; ++i)
+        for (int j = 0; j < n2; ++j) {
+            // A dew point above the temperature saturates the air.
+            const double vapour = second[j] > ts[i] ? saturation[i] : dewSaturation[j];
+            addSample(ts[i], std::clamp(100.0 * vapour / saturation[i] + shift, 0.0, 100.0), hour.pressure, units);
+        }
+}
+
+void StationBins::add(const HourlyObservation& hour) {
+    survey_.add(hour);
+    ++hours_;
+    if (resolution_.spreads(hour.month))
+        addSpread(hour, resolution_.of(hour.month));
+    else
+        addSample(hour.temperature, hour.humidity, hour.pressure, kUnitsPerHour);
 }
 
 void StationBins::add(const StationBins& other) {
@@ -132,6 +191,7 @@ void StationBins::add(const StationBins& other) {
     for (std::size_t i = 0; i < kCells; ++i) cells_[i] += other.cells_[i];
     for (const auto& [cell, n] : other.outsideCells_) outsideCells_[cell] += n;
     for (std::size_t v = 0; v < classes_.size(); ++v) classes_[v].add(other.classes_[v]);
+    survey_.add(other.survey_);
 }
 
 std::vector<std::pair<std::pair<int, int>, std::int64_t>> StationBins::cells() const {

@@ -1,25 +1,33 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "data/prb_file.h"
+#include "data/reading_resolution.h"
 
 namespace tembrix {
 
 // One valid hour of weather: dry bulb in degC, relative humidity in per cent,
 // station pressure in pascal; its month and hour when the reader was asked
-// for them.
+// for them; the dew point in degC when the file gives one.
 struct HourlyObservation {
     double temperature;
     double humidity;
     double pressure;
     int month = 0;  // 1-12
     int hour = -1;  // 0-23, the hour of the record's local standard time (24:00 is 0)
+    double dewPoint = std::numeric_limits<double>::quiet_NaN();
 };
+
+// Counts are integer units so that sums of spread samples do not depend on
+// their order: an hour binned as recorded is worth this many, and the
+// samples of a spread hour (1, 10 or 100 of them) share them.
+inline constexpr std::int64_t kUnitsPerHour = 100;
 
 // Hours per whole-unit class: a flat array over the classes that weather
 // can have, and a map for any class outside them, so none is lost.
@@ -57,30 +65,39 @@ enum class WetBulbMethod {
 // nearest whole degree or per cent, halves to the even neighbour, as every
 // rounding of the program. Memory depends on neither the hours nor the
 // classes met. Bins filled apart (one per thread) add up to the bins of all
-// their hours.
+// their hours. Every hour is also tallied for the readings' resolution.
 class StationBins {
 public:
     explicit StationBins(WetBulbMethod method = WetBulbMethod::Classes);
+    // Bins that spread the hours of the coarse months of `resolution` over
+    // their reading steps, the other hours as recorded.
+    explicit StationBins(const ReadingResolution& resolution, WetBulbMethod method = WetBulbMethod::Classes);
 
     void add(const HourlyObservation& hour);
     void add(const StationBins& other);
 
     std::int64_t hours() const { return hours_; }
-    // Hours per (temperature, humidity) cell with hours, ascending
+    std::int64_t units() const { return hours_ * kUnitsPerHour; }
+    // Units per (temperature, humidity) cell with any, ascending
     // temperature then humidity.
     std::vector<std::pair<std::pair<int, int>, std::int64_t>> cells() const;
     std::size_t cellCount() const;
-    // Hours per class of one variable.
+    // Units per class of one variable.
     const ClassCounts& classes(PrbVariable variable) const;
+    const ResolutionSurvey& survey() const { return survey_; }
+    // How these bins treat coarse readings; nothing spread when not given.
+    const ReadingResolution& resolution() const { return resolution_; }
 
 private:
     struct WetBulbClasses {
         int wetBulb, depression;
     };
-    // The classes of an hour's wet bulb and depression, remembered for the
+    // The classes of a wet bulb and its depression, remembered for the
     // exact inputs: hourly records repeat many combinations of temperature,
-    // humidity and pressure.
-    WetBulbClasses wetBulbClasses(const HourlyObservation& hour);
+    // humidity and pressure. Every wet bulb of the binning is found here.
+    WetBulbClasses wetBulbClasses(double temperature, double humidity, double pressure);
+    void addSample(double temperature, double humidity, double pressure, std::int64_t units);
+    void addSpread(const HourlyObservation& hour, const SourceResolution& r);
 
     // The inputs' bits and the classes; one entry a slot, the last one met.
     // A slot is empty while its temperature has the bits of kEmptySlot (a
@@ -97,6 +114,8 @@ private:
     std::map<std::pair<int, int>, std::int64_t> outsideCells_;
     std::array<ClassCounts, 4> classes_;
     std::vector<Remembered> memo_;  // made at the first hour: bins only added up need none
+    ResolutionSurvey survey_;
+    ReadingResolution resolution_;
 };
 
 }  // namespace tembrix

@@ -49,7 +49,7 @@ void writeHeader(TextFileWriter& out, const StationHeader& header, std::string_v
 
 void writeCrs(TextFileWriter& out, const StationBins& bins) {
     for (const auto& [cell, count] : bins.cells())
-        out.number(float(cell.first)).number(float(cell.second)).number(float(share(count, bins.hours()))).endRecord();
+        out.number(float(cell.first)).number(float(cell.second)).number(float(share(count, bins.units()))).endRecord();
     out.close();
 }
 
@@ -61,7 +61,7 @@ void writePrb(TextFileWriter& out, const StationBins& bins, const StationHeader&
         const auto [first, last] = *range;
         for (int k = first; k <= last; ++k) {
             const std::int64_t n = classes.count(k);
-            double p = n == 0 ? 0.0 : share(n, bins.hours());
+            double p = n == 0 ? 0.0 : share(n, bins.units());
             std::string line = prbDataLine(k, p);
             // A class 0 line reading as probability 0 would end the pair reader's data.
             if (k == 0 && k != first && numberValue(std::string_view(line).substr(6)) == 0.0f) continue;
@@ -138,6 +138,7 @@ StationSource readStationSource(const FileContext& files, std::string_view prbNa
     }
     if (s.kind != StationSource::Kind::Unknown) {
         s.method = method;
+        s.spread = s.kind == StationSource::Kind::WeatherFiles && method.find(kSpreadMark) != std::string::npos;
         const auto colon = station.find(": ");
         if (colon != std::string::npos && s.kind == StationSource::Kind::WeatherFiles)
             s.stationName = station.substr(colon + 2);

@@ -35,6 +35,7 @@ struct StationSource {
     std::string filter;       // "months 6-9", when only some hours were kept
     std::int64_t hours = 0;   // the hours the shares are of
     std::string method;       // the third header line, as it stands
+    bool spread = false;      // coarse readings were spread over their step
 };
 
 // Reads the three header lines of a PRB file; Unknown when the file cannot

@@ -41,7 +41,12 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     l.temperatureName = "Dry-bulb (C)";
     l.humidityName = "RHum (%)";
     l.pressureName = "Pressure (mbar)";
-    l.temperatureMissing = l.humidityMissing = l.pressureMissing = missing;
+    l.temperatureMissing = l.humidityMissing = l.pressureMissing = l.dewPointMissing = missing;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] == "Dew-point (C)") {
+            l.dewPoint = i;
+            l.hasDewPoint = true;
+        }
     l.time = TimeForm::Tmy3Fields;
     l.dateField = 0;
     l.timeField = 1;

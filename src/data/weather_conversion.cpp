@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/prb_file.h"
+#include "data/reading_resolution.h"
 #include "data/station_bins.h"
 #include "data/station_catalogue.h"
 #include "data/station_files.h"
@@ -86,11 +87,14 @@ std::optional<SetMark> setMarkOf(std::string_view method) {
     return SetMark{std::string(method.substr(0, at)), std::string(method.substr(at + kSetMark.size()))};
 }
 
+// The digest at the head of an identity's text.
+std::string_view digestPart(std::string_view identity) { return identity.substr(0, 16); }
+
 enum class CodeUse { Free, ThisFile, Other };
 
 struct CodeState {
     CodeUse use = CodeUse::Free;
-    bool whole = false;  // all five files there, the four headers of one set
+    bool reusable = false;  // all five files there, the four headers of one set of this identity
     StationSource source;
 };
 
@@ -99,9 +103,10 @@ bool isPlainFile(const fs::path& path) {
     return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
-// Whose files a code's are. A set counts as whole only when the five are
-// plain files and the four PRB headers name one identity and one set; the
-// CRS file has no header, and is renamed into place before them.
+// Whose files a code's are: this file's when made from its name and bytes.
+// A set counts as whole only when the five are plain files and the four PRB
+// headers name one identity and one set; the CRS file has no header, and is
+// renamed into place before them.
 CodeState stateOf(const fs::path& dir, const std::string& code, const std::string& weatherName,
                   const std::string& identity) {
     CodeState state;
@@ -132,9 +137,9 @@ CodeState stateOf(const fs::path& dir, const std::string& code, const std::strin
                  !mark->set.empty();
     }
     const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
-                      state.source.filter.empty() && first && first->identity == identity;
+                      state.source.filter.empty() && first && digestPart(first->identity) == digestPart(identity);
     state.use = same ? CodeUse::ThisFile : CodeUse::Other;
-    state.whole = allPlain && oneSet;
+    state.reusable = same && allPlain && oneSet && first->identity == identity;
     return state;
 }
 
@@ -174,38 +179,26 @@ OpenedFile openWeatherFile(const fs::path& path, const std::string& name) {
 struct ReadFile {
     StationBins bins;
     WeatherFileSummary summary;
-    std::uint64_t digest = 0xCBF29CE484222325ull;  // FNV-1a offset basis
+    std::uint64_t digest = 0;
 };
 
 void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, const std::string& name,
-              const ConversionOptions& options, const ConversionWatch& watch) {
+              const ConversionChoices& choices, const ConversionWatch& watch) {
     std::int64_t bytes = 0;
     if (watch.progress) watch.progress(0, opened.size);
-    const ByteTap tap = [&](const char* data, std::size_t n) {
-        std::uint64_t h = read.digest;
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001B3ull;
-        read.digest = h;
+    const ByteTap tap = [&](const char*, std::size_t n) {
         bytes += static_cast<std::int64_t>(n);
         if (watch.progress) watch.progress(bytes, opened.size);
     };
     const RowProgress rows = [&](std::int64_t n) {
         if (watch.checkpoint && n % kRecordsPerCheckpoint == 0) watch.checkpoint(false);
     };
-    WeatherOptions weather;
-    weather.elevation = options.elevation;
     try {
-        read.summary = readWeatherDescriptor(
-            opened.fd, path, weather, [&](const HourlyObservation& hour) { read.bins.add(hour); }, rows, tap);
+        read.summary = binWeatherDescriptor(opened.fd, path, {}, read.bins, choices.asRecorded, rows, tap, read.digest);
     } catch (const InputError& e) {
         throw fromInputError(e.what(), path, name);
     }
     if (watch.checkpoint) watch.checkpoint(true);
-}
-
-std::string numberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    return text;
 }
 
 }  // namespace
@@ -221,9 +214,7 @@ TEMBRIX_GCC12_RESTRICT_ON
 std::string ConversionIdentity::text() const {
     char hex[24];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
-    std::string text = hex;
-    if (options.elevation) text += ", elevation " + numberText(*options.elevation) + " m";
-    return text;
+    return hex + binning;
 }
 
 bool isWeatherFileName(std::string_view name) { return weatherFormatOfName(name) != nullptr; }
@@ -239,18 +230,20 @@ std::string weatherFileCode(std::string_view fileName) {
 }
 
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir, const ConversionWatch& watch,
-                                    const ConversionOptions& options) {
+                                    const ConversionChoices& choices) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
     const OpenedFile opened = openWeatherFile(weatherFile, name);
     ReadFile read;
-    readOnce(read, opened, weatherFile, name, options, watch);
+    readOnce(read, opened, weatherFile, name, choices, watch);
     const WeatherFileSummary& summary = read.summary;
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
 
-    const std::string identity = ConversionIdentity{read.digest, options}.text();
+    const bool coarse = summary.resolution.anyCoarse();
+    const std::string identity =
+        ConversionIdentity{read.digest, coarse ? coarseBinningMark(summary.resolution.spread) : ""}.text();
     for (const std::string& code : candidateCodes(weatherFileCode(name))) {
         std::optional<FileLock> lock;
 #ifndef __EMSCRIPTEN__
@@ -264,8 +257,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         removeStaleStaging(dir, code);
         const CodeState state = stateOf(dir, code, typedName, identity);
         if (state.use == CodeUse::Other) continue;
-        if (state.use == CodeUse::ThisFile && state.whole)
-            return {code, crsFileName(code), state.source.stationName, true, state.source.hours};
+        if (state.reusable) return {code, crsFileName(code), state.source.stationName, true, state.source.hours, {}, false};
         const StationHeader header{
             "Station " + code + (summary.location.empty() ? "" : ": " + summary.location),
             sourceLine({typedName}, summary.rows, summary.valid),
@@ -276,7 +268,13 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         } catch (const RunError& e) {
             throw ConversionError(name, 0, std::string("the station files cannot be written: ") + e.what());
         }
-        return {code, crsFileName(code), summary.location, false, summary.valid};
+        return {code,
+                crsFileName(code),
+                summary.location,
+                false,
+                summary.valid,
+                describeResolution(summary.resolution, summary.typicalYear),
+                coarse};
     }
     throw ConversionError(name, 0, "no free station code in " + dir.string());
 }

@@ -3,10 +3,10 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tembrix {
 
@@ -17,21 +17,21 @@ bool isWeatherFileName(std::string_view name);
 // or digits, lower case, padded with zeros ("USA_TX_Houston.epw" gives "usat").
 std::string weatherFileCode(std::string_view fileName);
 
-// How a weather file is to be turned into station files, beyond its bytes.
-// Each field is part of the conversion's identity (ConversionIdentity::text).
-struct ConversionOptions {
-    std::optional<double> elevation;  // metres for hours without a pressure; empty: the file's own
+// How a conversion bins. Each field is part of the conversion's identity
+// (ConversionIdentity::text).
+struct ConversionChoices {
+    bool asRecorded = false;  // coarse readings to the nearest class rather than spread over their step
 };
 
 // What a set of station files was made from and how: the digest of the
-// weather file's bytes and the options. Two conversions of equal identity
-// make the same files, so a set is reused only for its own identity.
+// weather file's bytes and how they were binned. Two conversions of equal
+// identity make the same files, so a set is reused only for its own identity.
 struct ConversionIdentity {
     std::uint64_t digest = 0;  // FNV-1a of the bytes parsed
-    ConversionOptions options;
+    std::string binning;       // ", readings spread over their step" or ", readings as recorded" when coarse
 
     // As the station files' third header line holds it: the digest in 16 hex
-    // digits, then each option that is set ("0123456789abcdef, elevation 12.5 m").
+    // digits, then what else is set ("0123456789abcdef, readings as recorded").
     std::string text() const;
 };
 
@@ -42,6 +42,10 @@ struct ConvertedStation {
     std::string stationName;  // from the weather file's header; empty when it names none
     bool reused = false;      // a whole set of this identity was there already
     std::int64_t hours = 0;   // valid hours binned (of the earlier conversion when reused)
+    // The readings' resolution by source month and whether coarse ones were
+    // spread, as summary lines; none when reused.
+    std::vector<std::string> resolution;
+    bool coarse = false;      // some source month is coarse
 };
 
 // A conversion that failed; nothing in the directory was changed.
@@ -80,14 +84,16 @@ inline constexpr std::int64_t kRecordsPerCheckpoint = 65536;
 // Turns an EPW, TMY3 or CSV file (with columns named temperature and
 // humidity, and optionally pressure) into the five station files of the
 // program in dir, under the code the file's name suggests, and returns the
-// data set. The file is read once, its digest made from the bytes parsed.
-// Each code tried is claimed by a lock file beside the station files
+// data set. The file is read once, its digest made from the bytes parsed
+// (a second reading, to spread coarse readings over their step, must find the
+// same bytes). Each code tried is claimed by a lock file beside the station files
 // (".CODE.lock"), held until the set is renamed into place: a whole set of
-// this file and identity is reused, files of that code from another source
+// this file and identity is reused, a set of this file made otherwise is made
+// anew in its place, files of that code from another source
 // make it take the next code, and two conversions at once never take one
 // code. The catalogue's codes are never used. Throws ConversionError (or what
 // a checkpoint throws), leaving dir as it was.
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,
-                                    const ConversionWatch& watch = {}, const ConversionOptions& options = {});
+                                    const ConversionWatch& watch = {}, const ConversionChoices& choices = {});
 
 }  // namespace tembrix

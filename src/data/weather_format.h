@@ -35,6 +35,11 @@ struct RowLayout {
     std::size_t yearField = 0, dayField = 0;   // EPW only
     char separator = ',';
     bool decimalComma = false;  // "12,5" is twelve and a half (only with ';' or tab between fields)
+    bool strictTimes = true;    // a malformed time is a fault, else the hour's month stays unknown
+    // The dew point, which tells whether the humidity was computed from it.
+    std::size_t dewPoint = 0;
+    bool hasDewPoint = false;
+    MissingTest dewPointMissing = nullptr;
 };
 
 // A fault in a format's header lines: the line (from 1) and what is wrong.

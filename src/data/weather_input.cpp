@@ -151,7 +151,8 @@ public:
         need_ = std::max(layout_.temperature, layout_.humidity) + 1;
         if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
         // No field after the last one used is split off.
-        split_ = std::max(need_, layout_.hasPressure ? layout_.pressure + 1 : 0);
+        split_ = std::max({need_, layout_.hasPressure ? layout_.pressure + 1 : 0,
+                           layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
     }
 
     // Reads the row on the given line of the file; throws RowFault.
@@ -185,6 +186,7 @@ public:
             ++summary_.pressureFromElevation;
         }
         HourlyObservation hour{t, rh, p};
+        if (layout_.hasDewPoint && layout_.dewPoint < fields_.size()) hour.dewPoint = dewPoint();
         if (layout_.time != TimeForm::None) readTime(hour);
         ++summary_.valid;
         sink_(hour);
@@ -212,11 +214,24 @@ private:
                     clock = clockHour(trim(date.substr(dateEnd + 1)));
                 break;
         }
-        if (!month || *month < 1 || *month > 12)
-            fail("the month of '" + std::string(date) + "' is not 1 to 12");
+        const bool monthOk = month && *month >= 1 && *month <= 12;
+        if (!layout_.strictTimes && (!monthOk || !clock)) return;
+        if (!monthOk) fail("the month of '" + std::string(date) + "' is not 1 to 12");
         if (!clock) fail("the hour of '" + std::string(time) + "' is not 0 to 24");
         hour.month = *month;
         hour.hour = *clock;
+    }
+
+    // The dew point tells only how the humidity was found: one that is
+    // missing, not a number or impossible leaves it unknown (NaN).
+    double dewPoint() const {
+        const std::string_view field = fields_[layout_.dewPoint];
+        const std::optional<double> number =
+            layout_.dewPointMissing(field, 0.0) ? std::nullopt : parseNumber(field, layout_.decimalComma);
+        if (!number || layout_.dewPointMissing(field, *number) || *number < kLowestTemperature ||
+            *number > kHighestTemperature)
+            return std::numeric_limits<double>::quiet_NaN();
+        return *number;
     }
 
     Value value(std::size_t index, const std::string& name, MissingTest isMissing, double& out) {
@@ -327,8 +342,9 @@ private:
 };
 
 void readChunk(int fd, std::int64_t size, bool firstChunk, const RowLayout& layout, double fallbackPressure,
-               const HourKeep& keep, std::atomic<std::int64_t>& rowsRead, Chunk& chunk) {
-    chunk.bins.emplace();
+               const HourKeep& keep, const ReadingResolution& resolution, std::atomic<std::int64_t>& rowsRead,
+               Chunk& chunk) {
+    chunk.bins.emplace(resolution);
     StationBins& bins = *chunk.bins;
     const std::function<void(const HourlyObservation&)> sink = [&](const HourlyObservation& hour) {
         if (!keep || keep(hour)) bins.add(hour);
@@ -372,7 +388,7 @@ void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLin
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < count; ++i) {
         workers.emplace_back([&, i] {
-            readChunk(fd, size, i == 0, layout, fallbackPressure, keep, rowsRead, chunks[i]);
+            readChunk(fd, size, i == 0, layout, fallbackPressure, keep, bins.resolution(), rowsRead, chunks[i]);
             const std::lock_guard lock(mutex);
             if (--running == 0) done.notify_one();
         });
@@ -441,7 +457,12 @@ WeatherFileSummary readWeather(LineSource& source, const std::filesystem::path& 
     }
     if (present < headerLines) source.fail(std::string("the file ends inside the ") + format.name + " header");
     if (options.elevation) summary.elevation = *options.elevation;
-    if (!options.needTimes) layout.time = TimeForm::None;
+    summary.typicalYear = layout.time == TimeForm::EpwFields || layout.time == TimeForm::Tmy3Fields;
+    // A typical year's months are each a source of their own for the readings' resolution.
+    if (!options.needTimes) {
+        layout.strictTimes = false;
+        if (!options.typicalYearMonths || !summary.typicalYear) layout.time = TimeForm::None;
+    }
 
     const double fallbackPressure = standardPressure(summary.elevation);
     // The data rows begin after the header: at line 2 when it is one line, else at the line after the last read.
@@ -497,6 +518,88 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
             if (!keep || keep(hour)) bins.add(hour);
         },
         progress, &target);
+}
+
+WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
+                                      StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                      const RowProgress& progress, unsigned threads) {
+    WeatherOptions withMonths = options;
+    withMonths.typicalYearMonths = true;
+    StationBins recorded;
+    WeatherFileSummary summary = binWeatherFile(path, withMonths, recorded, keep, progress, threads);
+    summary.resolution = recorded.survey().judge(summary.typicalYear);
+    summary.resolution.spread = !asRecorded && summary.resolution.anyCoarse();
+    if (!summary.resolution.spread) {
+        bins.add(recorded);
+        return summary;
+    }
+    // A FIFO or a pipe gives its bytes once: a second open would wait for a writer that never comes.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        throw InputError(path.string() +
+                         ": its coarse readings are spread by reading it twice, which a pipe cannot be read; "
+                         "give --as-recorded or a regular file");
+    StationBins spread(summary.resolution);
+    binWeatherFile(path, withMonths, spread, keep, {}, threads);
+    bins.add(spread);
+    return summary;
+}
+
+namespace {
+
+constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
+
+std::uint64_t fnv1a(std::uint64_t h, const char* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ull;
+    return h;
+}
+
+}  // namespace
+
+WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
+                                        StationBins& bins, bool asRecorded, const RowProgress& progress,
+                                        const ByteTap& tap, std::uint64_t& digest) {
+    // A second descriptor of the same open file, for a second reading: a
+    // file renamed over the path meanwhile cannot reach it.
+    const int again = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (again < 0) {
+        const int err = errno;
+        ::close(fd);
+        throw InputError(path.string() + ": cannot be read: " + std::strerror(err));
+    }
+    WeatherOptions withMonths = options;
+    withMonths.typicalYearMonths = true;
+    StationBins recorded;
+    digest = kFnvBasis;
+    WeatherFileSummary summary;
+    try {
+        summary = readWeatherDescriptor(
+            fd, path, withMonths, [&](const HourlyObservation& hour) { recorded.add(hour); }, progress,
+            [&](const char* bytes, std::size_t n) {
+                digest = fnv1a(digest, bytes, n);
+                if (tap) tap(bytes, n);
+            });
+    } catch (...) {
+        ::close(again);
+        throw;
+    }
+    summary.resolution = recorded.survey().judge(summary.typicalYear);
+    summary.resolution.spread = !asRecorded && summary.resolution.anyCoarse();
+    if (!summary.resolution.spread) {
+        ::close(again);
+        bins.add(recorded);
+        return summary;
+    }
+    // The two descriptors share one offset, which the first reading left at the end.
+    ::lseek(again, 0, SEEK_SET);
+    StationBins spread(summary.resolution);
+    std::uint64_t second = kFnvBasis;
+    readWeatherDescriptor(
+        again, path, withMonths, [&](const HourlyObservation& hour) { spread.add(hour); }, {},
+        [&](const char* bytes, std::size_t n) { second = fnv1a(second, bytes, n); });
+    if (second != digest) throw InputError(path.string() + ": the file changed while it was read");
+    bins.add(spread);
+    return summary;
 }
 
 }  // namespace tembrix

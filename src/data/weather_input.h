@@ -39,6 +39,9 @@ struct WeatherOptions {
     // Read each row's month and hour (malformed times are then input faults):
     // EPW month and hour fields, TMY3 date and time, the CSV's time column.
     bool needTimes = false;
+    // Read the months of EPW and TMY3 rows (a typical year) even when the
+    // times are not needed; a malformed one then leaves the month unknown.
+    bool typicalYearMonths = false;
 };
 
 // What one input file gave.
@@ -52,6 +55,9 @@ struct WeatherFileSummary {
     std::int64_t missing = 0;      // skipped: temperature or humidity missing
     std::int64_t impossible = 0;   // skipped: a value outside what weather can be
     std::int64_t pressureFromElevation = 0;
+    // A typical year (EPW, TMY3): each calendar month is a source of its own.
+    bool typicalYear = false;
+    ReadingResolution resolution;  // of the hours kept, by source month
 };
 
 // Called now and then with the rows read so far.
@@ -88,5 +94,25 @@ using HourKeep = std::function<bool(const HourlyObservation&)>;
 WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
                                   StationBins& bins, const HourKeep& keep, const RowProgress& progress = {},
                                   unsigned threads = 0);
+
+// Bins a file as binWeatherFile does and judges the resolution of its
+// readings by source month (each calendar month of an EPW or TMY3 file,
+// else the whole file). Unless asRecorded, a file with coarse months is
+// then read again and those months' hours are spread over their reading
+// steps; the other hours are binned as recorded either way. The summary
+// tells the resolution and whether it was spread; progress is of the first reading.
+WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
+                                      StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                      const RowProgress& progress = {}, unsigned threads = 0);
+
+// Bins an open file (the descriptor is taken over and closed) as
+// binWeatherReadings bins one by name, on one thread, path naming it in
+// messages. Every byte of the first reading passes through tap, and digest
+// becomes the FNV-1a digest of them; a second reading, to spread coarse
+// readings, reads the same open file again and fails as malformed input when
+// its bytes differ from the first's.
+WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
+                                        StationBins& bins, bool asRecorded, const RowProgress& progress,
+                                        const ByteTap& tap, std::uint64_t& digest);
 
 }  // namespace tembrix

@@ -1,5 +1,6 @@
 #include "tools/prep_command.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -50,7 +51,8 @@ std::string usage() {
     "\n"
     "@FORMATS@\n"
     "Each hour is binned to the nearest whole degree and per cent, halves to the\n"
-    "even neighbour. Hours with a missing or impossible temperature or humidity\n"
+    "even neighbour (coarse readings are first spread over their step, see\n"
+    "--as-recorded). Hours with a missing or impossible temperature or humidity\n"
     "are skipped and counted. Wet bulb temperatures are taken at the station\n"
     "pressure of each hour, or from the elevation by the standard atmosphere.\n"
     "\n"
@@ -71,6 +73,11 @@ std::string usage() {
     "  --time-col NAME      CSV column of each row's date and time, as\n"
     "                       YYYY-MM-DD HH:MM or MM/DD/YYYY HH:MM (needed by\n"
     "                       --months and --hours for a CSV)\n"
+    "  --as-recorded        bin every reading to the nearest class, also where\n"
+    "                       the readings are coarse (by default a month whose\n"
+    "                       values are whole degrees F or C is spread over\n"
+    "                       each reading's step, through the dew point where\n"
+    "                       the humidity was computed from it)\n"
     "  --threads N          read a large file on N threads (default: one per\n"
     "                       core, at most 32); the files are the same for any N\n"
     "  --help               show this text\n"
@@ -95,6 +102,7 @@ struct PrepOptions {
     std::vector<std::filesystem::path> inputs;
     HourFilter filter;
     unsigned threads = 0;  // one per core
+    bool asRecorded = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -113,6 +121,7 @@ bool validStationCode(const std::string& code) {
 struct PrepArguments {
     std::optional<std::string> station, out, elevation, months, hours;
     std::optional<unsigned> threads;
+    bool asRecorded = false;
     std::vector<std::string> inputs;
 };
 
@@ -127,6 +136,7 @@ void addOptions(CLI::App& app, PrepArguments& a, ColumnNames& columns) {
     app.add_option("--months", a.months);
     app.add_option("--hours", a.hours);
     app.add_option("--threads", a.threads)->check(CLI::Range(1u, 1024u));
+    app.add_flag("--as-recorded", a.asRecorded);
     app.add_option("files", a.inputs);
 }
 
@@ -158,6 +168,7 @@ PrepOptions checkedOptions(const PrepArguments& a, PrepOptions o) {
     if (a.inputs.empty()) throw UsageError("no input files");
     o.inputs.assign(a.inputs.begin(), a.inputs.end());
     o.threads = a.threads.value_or(0);
+    o.asRecorded = a.asRecorded;
     return o;
 }
 
@@ -209,7 +220,11 @@ StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSumm
     if (!files.empty() && !files.front().location.empty()) station += ": " + files.front().location;
     std::string source = sourceOf(files, rows, valid);
     if (!o.filter.keepsAll()) source += "; " + o.filter.describe() + ": " + std::to_string(kept) + " hours kept";
-    return {station, source, "Made by tembrix-prep from the hourly values"};
+    std::string method = "Made by tembrix-prep from the hourly values";
+    const bool coarse = std::any_of(files.begin(), files.end(),
+                                    [](const WeatherFileSummary& f) { return f.resolution.anyCoarse(); });
+    if (coarse) method += coarseBinningMark(!o.asRecorded);
+    return {station, source, method};
 }
 
 void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
@@ -219,6 +234,8 @@ void printFileSummary(std::ostream& out, const WeatherFileSummary& s) {
     if (s.pressureFromElevation)
         out << "; " << s.pressureFromElevation << " without pressure, taken at " << s.elevation << " m";
     out << "\n";
+    for (const std::string& line : describeResolution(s.resolution, s.typicalYear))
+        out << "  " << cp437ToUtf8(line) << "\n";
 }
 
 }  // namespace
@@ -247,8 +264,9 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     try {
         for (const auto& input : options.inputs) {
             progress.start(input);
-            summaries.push_back(binWeatherFile(
-                input, options.weather, bins, keep, [&](std::int64_t n) { progress.rows(n); }, options.threads));
+            summaries.push_back(binWeatherReadings(
+                input, options.weather, bins, keep, options.asRecorded, [&](std::int64_t n) { progress.rows(n); },
+                options.threads));
             progress.finish(summaries.back().rows);
             rows += summaries.back().rows;
             valid += summaries.back().valid;

@@ -210,8 +210,13 @@ TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
         {"summa28.crs",
          "Station summ\r\nSource: a.epw, b.epw; 17520 hours read, 17510 valid; months 6-9: 5850 hours kept\r\nM\r\n",
          "Probability distribution based on a.epw, b.epw (months 6-9), 5850 hours"},
+        // A long name gives way in its middle; the hours stay.
         {"longa28.crs", "Station long\r\nSource: " + longName + ".csv; 10 hours read, 9 valid\r\nM\r\n",
-         ("Probability distribution based on " + longName).substr(0, 78)},
+         "Probability distribution based on " + std::string(16, 'x') + "..." + std::string(12, 'x') + ".csv, 9 hours"},
+        {"sprea28.crs",
+         "Station spre\r\nSource: Houston_2025.EPW; 8760 hours read, 8760 valid\r\n"
+         "Made by tembrix from the hourly values of file 0123, readings spread over their step: x\r\n",
+         "Probability distribution based on Houston_2025.EPW, 8760 hours, spread"},
         // The shipped samples, from the data directory.
         {"r692a28.crs", "", "Probability distribution based on a synthetic sample, not measured data"},
         // Headers of no known making, a header cut short, no file, no PRB name.

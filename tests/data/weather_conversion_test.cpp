@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -354,17 +355,23 @@ double directWei(const fs::path& file, int headerLines, std::size_t tColumn, std
     return 100.0 * double(inside) / double(hours);
 }
 
+// The share of a CRS file's hours in the PS, summed here from its records.
+double crsWei(const std::string& crs) {
+    std::istringstream in(crs);
+    double t = 0, rh = 0, p = 0, inside = 0;
+    while (in >> t >> rh >> p) inside += t >= 10 && t <= 30 && rh >= 55 && rh <= 85 ? p : 0;
+    return inside;
+}
+
 TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
     const struct {
         const char* fixture;
         const char* typed;  // the user's own name for it
-        int headerLines;
-        std::size_t t, rh;
         const char* dataFile;
         const char* label;
     } cases[] = {
-        {"USA_TX_Houston.epw", "Houston_2025.EPW", 8, 6, 8, "housa28.crs", "[HOUSTON, TX, USA]"},
-        {"FL-Miami_Intl_Ap.tmy3", "my-miami.tmy3", 2, 31, 37, "mymia28.crs", "[MIAMI INTL AP, FL]"},
+        {"USA_TX_Houston.epw", "Houston_2025.EPW", "housa28.crs", "[HOUSTON, TX, USA]"},
+        {"FL-Miami_Intl_Ap.tmy3", "my-miami.tmy3", "mymia28.crs", "[MIAMI INTL AP, FL]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -375,10 +382,11 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
         ASSERT_EQ(map.screen.mode, 12);
         const std::string weiLine = test::cellsAt(map.screen, 29, 50, 65);
         ASSERT_TRUE(weiLine.starts_with("WEI = ")) << weiLine;
-        EXPECT_NEAR(std::stod(weiLine.substr(6)), directWei(s.dir.path() / c.typed, c.headerLines, c.t, c.rh), 0.01);
+        EXPECT_NEAR(std::stod(weiLine.substr(6)), crsWei(s.dir.read(c.dataFile)), 0.01);
         EXPECT_NE(test::rowBytes(map.screen, 1).find(c.label), std::string::npos);
+        // Their readings are whole degrees Fahrenheit: spread, as the title says.
         EXPECT_NE(test::rowBytes(map.screen, 2).find(std::string("Probability distribution based on ") + c.typed +
-                                                      ", 8760 hours"),
+                                                      ", 8760 hours, spread"),
                   std::string::npos)
             << test::rowBytes(map.screen, 2);
 
@@ -387,6 +395,122 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
         EXPECT_EQ(s.saved(0), c.dataFile);
         EXPECT_EQ(s.saved(1), c.label);
     }
+}
+
+TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedForSpread) {
+    const struct {
+        const char* fixture;
+        int headerLines;
+        std::size_t t, rh;
+    } cases[] = {{"USA_TX_Houston.epw", 8, 6, 8}, {"FL-Miami_Intl_Ap.tmy3", 2, 31, 37}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        test::TempDir dir;
+        const fs::path file = dir.write(c.fixture, test::readFile(kWeather / c.fixture));
+        const ConvertedStation recorded = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true});
+        EXPECT_TRUE(recorded.coarse);
+        EXPECT_EQ(recorded.resolution.back(), "Readings binned as recorded, to the nearest class");
+        EXPECT_NEAR(crsWei(dir.read(recorded.dataFile)), directWei(file, c.headerLines, c.t, c.rh), 0.01);
+        const StationSource source = readStationSource(FileContext{dir.path(), {}}, recorded.code + "a28.PRB");
+        EXPECT_NE(source.method.find(", readings as recorded; set "), std::string::npos) << source.method;
+        EXPECT_FALSE(source.spread);
+
+        // The default spreads, so the files binned as recorded are made anew, then kept.
+        const ConvertedStation spread = convertWeatherFile(file, dir.path());
+        EXPECT_FALSE(spread.reused);
+        EXPECT_EQ(spread.code, recorded.code);
+        EXPECT_EQ(spread.resolution.back(), "Coarse readings spread over their step");
+        EXPECT_TRUE(readStationSource(FileContext{dir.path(), {}}, spread.code + "a28.PRB").spread);
+        EXPECT_TRUE(convertWeatherFile(file, dir.path()).reused);
+        // Asked for as recorded again: a new set, not the spread one, of its own set id.
+        const std::string spreadCrs = dir.read(spread.dataFile);
+        const std::string spreadMethod = test::crlfLines(dir.read(spread.code + "a28.PRB")).at(2);
+        const ConvertedStation again = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true});
+        EXPECT_FALSE(again.reused);
+        EXPECT_NE(dir.read(again.dataFile), spreadCrs);
+        EXPECT_NE(test::crlfLines(dir.read(again.code + "a28.PRB")).at(2), spreadMethod);
+    }
+}
+
+// The dry bulb shares of a shipped file counted here: in a month where 90 %
+// of the values are whole degF, each hour is ten samples spread evenly over
+// its degF; in any other month the hour is in its nearest class.
+std::map<int, double> independentDryBulb(const fs::path& file, int headerLines, std::size_t tColumn, bool epw) {
+    std::map<int, std::vector<double>> byMonth;
+    std::istringstream in(test::readFile(file));
+    std::string line;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i < headerLines || line.empty()) continue;
+        const auto f = fieldsOf(line);
+        byMonth[std::stoi(epw ? f.at(1) : f.at(0).substr(0, 2))].push_back(std::stod(f.at(tColumn)));
+    }
+    std::map<int, double> tenths;  // tenths of an hour per class
+    double hours = 0;
+    for (const auto& [month, values] : byMonth) {
+        const auto wholeF = [](double c) { return (std::nearbyint(c * 1.8 + 32) - 32) / 1.8; };
+        const auto near = std::count_if(values.begin(), values.end(),
+                                        [&](double c) { return std::abs(c - wholeF(c)) <= 0.05 + 1e-9; });
+        const bool coarse = double(near) >= 0.9 * double(values.size());
+        for (double c : values) {
+            hours += 1;
+            if (!coarse) {
+                tenths[int(std::nearbyint(c))] += 10;
+                continue;
+            }
+            for (int k = 0; k < 10; ++k) tenths[int(std::nearbyint(wholeF(c) + (k - 4.5) / 18.0))] += 1;
+        }
+    }
+    std::map<int, double> shares;
+    for (const auto& [k, n] : tenths) shares[k] = 10.0 * n / hours;
+    return shares;
+}
+
+std::map<int, double> prbShares(const std::string& prb) {
+    std::map<int, double> shares;
+    std::istringstream in(prb);
+    std::string line;
+    for (int i = 0; std::getline(in, line); ++i)
+        if (i >= 3 && line.find("----") == std::string::npos) shares[std::stoi(line.substr(0, 6))] = std::stod(line.substr(6));
+    return shares;
+}
+
+// Classes that hold less than `fraction` of the mean of their two neighbours.
+std::vector<int> dips(const std::map<int, double>& shares, double fraction, int from, int to) {
+    std::vector<int> out;
+    const auto at = [&](int k) { return shares.contains(k) ? shares.at(k) : 0.0; };
+    for (int k = std::max(from, shares.begin()->first + 1); k <= std::min(to, shares.rbegin()->first - 1); ++k)
+        if (at(k) < fraction * (at(k - 1) + at(k + 1)) / 2) out.push_back(k);
+    return out;
+}
+
+TEST(WeatherConversion, SpreadReadingsShowTheClimateNotTheThermometer) {
+    const struct {
+        const char* fixture;
+        int headerLines;
+        std::size_t t;
+        bool epw;
+    } cases[] = {{"USA_TX_Houston.epw", 8, 6, true}, {"FL-Miami_Intl_Ap.tmy3", 2, 31, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        test::TempDir dir;
+        const fs::path file = dir.write(c.fixture, test::readFile(kWeather / c.fixture));
+        const ConvertedStation s = convertWeatherFile(file, dir.path());
+        const auto written = prbShares(dir.read(s.code + "a28.PRB"));
+        const auto expected = independentDryBulb(file, c.headerLines, c.t, c.epw);
+        // As recorded, every fifth class holds one degF where its neighbours hold two.
+        test::TempDir other;
+        const ConvertedStation recorded = convertWeatherFile(file, other.path(), {}, {.asRecorded = true});
+        EXPECT_GE(dips(prbShares(other.read(recorded.code + "a28.PRB")), 0.8, -100, 100).size(), 5u);
+        for (const int k : dips(written, 0.8, -100, 100))
+            EXPECT_TRUE(std::ranges::count(dips(expected, 0.8, -100, 100), k)) << "class " << k << " dips";
+        for (const auto& [k, share] : expected) EXPECT_NEAR(written.at(k), share, 0.00006) << "class " << k;
+        EXPECT_EQ(written.size(), expected.size());
+    }
+    // Miami's humidity, derived from whole-degF dew points, has no comb.
+    test::TempDir dir;
+    const fs::path miami = dir.write("miami.tmy3", test::readFile(kWeather / "FL-Miami_Intl_Ap.tmy3"));
+    const ConvertedStation s = convertWeatherFile(miami, dir.path());
+    EXPECT_EQ(dips(prbShares(dir.read(s.code + "a43.PRB")), 0.5, 60, 100), std::vector<int>{});
 }
 
 // The running sums of a PRB file's classes, by class value.
@@ -471,15 +595,16 @@ std::string smoothEpw() {
 }
 
 TEST(UserWeatherFile, CumulativeReadoutsFollowTheRunningSums) {
-    // The shipped files, whose temperatures are whole degrees Fahrenheit: no
-    // curve of degree 5 over 5 keeps within a point of their running sums,
-    // so the read-outs follow the straight lines between them.
+    // The shipped files' whole degrees Fahrenheit, spread over their step,
+    // give running sums that a fitted dry bulb curve follows.
     for (const auto& [fixture, typed, stem] : {std::tuple{"USA_TX_Houston.epw", "Houston_2025.epw", "housa"},
                                                 std::tuple{"FL-Miami_Intl_Ap.tmy3", "my-miami.tmy3", "mymia"}}) {
         SCOPED_TRACE(typed);
         Session s;
         s.dir.write(typed, test::readFile(kWeather / fixture));
-        EXPECT_EQ(expectReadoutsFollowSums(s, typed, stem), std::string(24, ' '));
+        const std::string dryBulb = expectReadoutsFollowSums(s, typed, stem).substr(0, 12);
+        EXPECT_TRUE(dryBulb.starts_with("R\xFD = ")) << dryBulb;
+        EXPECT_GE(std::stod(dryBulb.substr(5)), 0.999) << dryBulb;
     }
     // A smooth climate gets fitted curves and their R-squared lines.
     Session s;

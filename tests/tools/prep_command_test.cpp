@@ -120,7 +120,8 @@ TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
     const WeatherCase& c = GetParam();
     test::TempDir dir;
     auto out = dir.path() / "OUT";
-    PrepRun run = prep({"--station", c.code, "--out", out.string(), (kWeather / c.file).string()});
+    // As recorded: each hour in the class of its own values, as counted here.
+    PrepRun run = prep({"--station", c.code, "--out", out.string(), "--as-recorded", (kWeather / c.file).string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string code = c.code;
     const std::string crs = code + "a28.crs";
@@ -167,7 +168,9 @@ TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
     ASSERT_GE(head.size(), 3u);
     EXPECT_TRUE(head[0].starts_with("Station " + code + ": ")) << head[0];
     EXPECT_EQ(head[1], "Source: " + std::string(c.file) + "; 8760 hours read, 8760 valid");
-    EXPECT_EQ(head[2], "Made by tembrix-prep from the hourly values: wet bulb temperature, % of hours per 1 \xF8" "C class");
+    // Whole degrees Fahrenheit binned as recorded, as the line says.
+    EXPECT_EQ(head[2], "Made by tembrix-prep from the hourly values, readings as recorded: wet bulb temperature, % of hours "
+                       "per 1 \xF8" "C class");
     EXPECT_EQ(head.back(), "------ --------");
 }
 
@@ -188,23 +191,36 @@ TEST(Prep, PoolsSeveralFiles) {
 
 // A FIFO or a pipe is read as a file is (the program itself refuses them):
 // a weather file streamed in by another program gives the files of the file.
+// Spreading coarse readings would need a second reading, which a pipe cannot
+// give: that is refused at once, never waited for.
 TEST(Prep, ReadsAFifoAsTheFileItCarries) {
-    test::TempDir dir, direct;
-    const auto fifo = dir.path() / "stream.epw";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string epw = test::readFile(kWeather / "USA_TX_Houston.epw");
-    std::thread writer([&] {
-        std::ofstream out(fifo, std::ios::binary);
-        out << epw;
-    });
-    const PrepRun run = prep({"--station", "pipe", "--out", (dir.path() / "out").string(), fifo.string()});
-    writer.join();
+    const auto throughFifo = [&](const test::TempDir& dir, std::vector<std::string> args) {
+        const auto fifo = dir.path() / "stream.epw";
+        std::filesystem::remove(fifo);
+        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            std::ofstream out(fifo, std::ios::binary);
+            out << epw;
+        });
+        args.push_back(fifo.string());
+        const PrepRun run = prep(args);
+        writer.join();
+        return run;
+    };
+    test::TempDir dir, direct;
+    const PrepRun run = throughFifo(dir, {"--station", "pipe", "--out", (dir.path() / "out").string(), "--as-recorded"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Station pipe: 8760 valid hours of 8760 read"), std::string::npos) << run.out;
-    const PrepRun file = prep({"--station", "pipe", "--out", direct.path().string(),
+    const PrepRun file = prep({"--station", "pipe", "--out", direct.path().string(), "--as-recorded",
                                (kWeather / "USA_TX_Houston.epw").string()});
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(test::readFile(dir.path() / "out" / "pipea28.crs"), direct.read("pipea28.crs"));
+
+    const PrepRun spread = throughFifo(dir, {"--station", "pipe", "--out", (dir.path() / "spread").string()});
+    EXPECT_EQ(spread.status, 1);
+    EXPECT_NE(spread.err.find("which a pipe cannot be read; give --as-recorded or a regular file"), std::string::npos)
+        << spread.err;
 }
 
 TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {

@@ -148,8 +148,9 @@ TEST(PrepFilter, SummerIsWarmerThanTheYearAndKeepsTheHoursOfJuneToSeptember) {
         test::TempDir dir;
         const PrepRun year = prep({"--station", "year", "--out", dir.path().string(), in.file.string()});
         ASSERT_EQ(year.status, 0) << in.what << ": " << year.err;
-        const PrepRun summer =
-            prep({"--station", "summ", "--months", "6-9", "--out", dir.path().string(), in.file.string()});
+        // As recorded, so that the cells are those of the hours' own values.
+        const PrepRun summer = prep({"--station", "summ", "--months", "6-9", "--as-recorded", "--out",
+                                     dir.path().string(), in.file.string()});
         ASSERT_EQ(summer.status, 0) << in.what << ": " << summer.err;
 
         std::vector<RawHour> june2sept;
