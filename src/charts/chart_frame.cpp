@@ -34,15 +34,18 @@ std::string shortenedInMiddle(const std::string& text, std::size_t width) {
 
 }  // namespace
 
+StationSource stationSourceOf(const FileContext& files, const std::string& dataFile) {
+    try {
+        return readStationSource(files, prbFileName(PrbVariable::Temperature, dataFile));
+    } catch (const RunError&) {
+        return {};  // a data file name too short for the PRB names has no header to tell
+    }
+}
+
 std::string dataSourceTitle(const FileContext& files, const std::string& dataFile) {
     constexpr std::size_t kWidest = 78;
     constexpr std::size_t kShortestName = 12;
-    StationSource source;
-    try {
-        source = readStationSource(files, prbFileName(PrbVariable::Temperature, dataFile));
-    } catch (const RunError&) {
-        // A data file name too short for the PRB names has no header to tell.
-    }
+    const StationSource source = stationSourceOf(files, dataFile);
     std::string title;
     switch (source.kind) {
         case StationSource::Kind::Unknown: return "Probability distribution based on CWB's 1981-1991 hourly data";

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/station_files.h"
 #include "screen/console.h"
 
 namespace tembrix {
@@ -33,6 +34,10 @@ enum class ChartUse { Screen, Picture };
 // a converted station, the shipped synthetic samples, else the line of the
 // original station files. Centred lines are cut to 78 columns.
 std::string dataSourceTitle(const FileContext& files, const std::string& dataFile);
+
+// What the header of the station's temperature PRB file tells of where its
+// hours came from; Unknown when it tells nothing (or the name has no PRB names).
+StationSource stationSourceOf(const FileContext& files, const std::string& dataFile);
 
 // Row 30 of a chart, below everything else it writes: a warning on the
 // station file or the design (colour 12, cut to the row); nothing when empty.

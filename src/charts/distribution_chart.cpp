@@ -1,10 +1,15 @@
 // The four distribution charts: a station's PRB file of one variable as a
 // frequency polygon, class value across and probability up.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "charts/charts.h"
 #include "textio/number_format.h"
+#include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
 
 namespace tembrix {
@@ -106,7 +111,53 @@ void drawHumidityYLabels(Console& con) {
     }
 }
 
-void drawLabels(Console& con, PrbVariable variable, const ChartFrame& frame) {
+// The y labels of a chart whose range is `scale` times its own: each value
+// times the scale, right-aligned where the label ends unscaled (humidity
+// with one decimal in at least four characters, the others whole).
+void drawScaledYLabels(Console& con, PrbVariable variable, int scale) {
+    struct Label {
+        int row;
+        double value;
+    };
+    std::vector<Label> labels;
+    int lastColumn = 11, width = 2;
+    switch (variable) {
+        case PrbVariable::Temperature:
+            for (int v = 9; v >= 0; --v) labels.push_back({2 * v + 4, 10.0 - v});
+            break;
+        case PrbVariable::RelativeHumidity:
+            for (int v = 90; v >= 0; v -= 10) labels.push_back({v / 5 + 4, (100 - v) / 20.0});
+            lastColumn = 9;
+            width = 4;
+            break;
+        case PrbVariable::WetBulbTemperature:
+            labels = {{5, 13}, {6, 12}, {8, 11}, {9, 10}, {11, 9}, {12, 8}, {14, 7},
+                      {15, 6}, {17, 5}, {18, 4}, {20, 3}, {21, 2}, {23, 1}};
+            break;
+        case PrbVariable::WetBulbDepression:
+            labels = {{4, 36}, {7, 32}, {9, 28}, {11, 24}, {13, 20}, {15, 16}, {18, 12}, {20, 8}, {22, 4}};
+            break;
+    }
+    for (const Label& l : labels) {
+        char text[32];
+        std::snprintf(text, sizeof text, variable == PrbVariable::RelativeHumidity ? "%*.1f" : "%*.0f", width,
+                      l.value * scale);
+        const int length = static_cast<int>(std::string_view(text).size());
+        writeAt(con, l.row, lastColumn - length + 1, text);
+    }
+}
+
+void drawLabels(Console& con, PrbVariable variable, const ChartFrame& frame, int scale) {
+    if (scale > 1) {
+        if (variable == PrbVariable::WetBulbDepression)
+            drawDepressionXLabels(con);
+        else if (variable == PrbVariable::RelativeHumidity)
+            drawXLabelsEvery10(con, frame);
+        else
+            drawXLabelsEvery5(con, frame);
+        drawScaledYLabels(con, variable, scale);
+        return;
+    }
     switch (variable) {
         case PrbVariable::Temperature:
             drawXLabelsEvery5(con, frame);
@@ -133,6 +184,23 @@ double heightOf(const DistributionLayout& layout, float probability) {
     return layout.probabilityInTenths ? roundToInt(10.0f * probability) : probability;
 }
 
+// How many times its own range a user's chart needs, doubled until its
+// largest class fits; 1 for the other stations' charts, drawn as they always were.
+int yScaleOf(const FileContext& files, const std::string& name, const DistributionLayout& layout, bool usersOwn) {
+    if (!usersOwn) return 1;
+    double highest = 0;
+    try {
+        PrbPairReader reader(files, name);
+        highest = heightOf(layout, reader.first().probability);
+        while (const auto p = reader.next()) highest = std::max(highest, heightOf(layout, p->probability));
+    } catch (const RunError&) {
+        return 1;  // the chart's own reading reports the fault
+    }
+    int scale = 1;
+    while (highest > layout.yMax * scale && scale < (1 << 12)) scale *= 2;
+    return scale;
+}
+
 // The points (g, 0) for g = previous + 1, previous + 2, ... below next, each
 // with its marker. They all lie on the line y = 0, so only the markers near
 // the window are drawn one by one and the rest of the run is one line: a
@@ -155,15 +223,16 @@ void fillGap(Console& con, float previous, float next, double radius, const Wind
 
 // Returns the warning on the file, or nothing.
 std::string plotPolygon(Console& con, const FileContext& files, const std::string& name,
-                        const DistributionLayout& layout, const Window& w) {
+                        const DistributionLayout& layout, const Window& w, int scale) {
     PrbPairReader reader(files, name);
     PrbPair p = reader.first();
-    con.plotPoint(p.classValue, heightOf(layout, p.probability));
+    const auto height = [&](float probability) { return heightOf(layout, probability) / scale; };
+    con.plotPoint(p.classValue, height(p.probability));
     float previous = p.classValue;
-    if (layout.markFirst) con.drawCircle(p.classValue, heightOf(layout, p.probability), layout.markerRadius);
+    if (layout.markFirst) con.drawCircle(p.classValue, height(p.probability), layout.markerRadius);
     while (const auto n = reader.next()) {
         if (layout.fillGaps) fillGap(con, previous, n->classValue, layout.markerRadius, w);
-        const double y = heightOf(layout, n->probability);
+        const double y = height(n->probability);
         con.drawLineTo(n->classValue, y);
         con.drawCircle(n->classValue, y, layout.markerRadius);
         previous = n->classValue;
@@ -201,13 +270,16 @@ void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, Prb
     frame.axisTitleColumn = layout.axisTitleColumn;
     drawVerticalTitle(con, frame);
 
-    drawLabels(con, variable, frame);
+    const int scale =
+        yScaleOf(con.files(), name, layout, stationSourceOf(con.files(), state.dataFile).kind ==
+                                                StationSource::Kind::WeatherFiles);
+    drawLabels(con, variable, frame, scale);
     if (variable == PrbVariable::WetBulbDepression)
         drawScaledTicks(con, frame);
     else
         drawTicks(con, frame);
 
-    writeChartWarning(con, plotPolygon(con, con.files(), name, layout, w));
+    writeChartWarning(con, plotPolygon(con, con.files(), name, layout, w, scale));
 }
 
 }  // namespace tembrix

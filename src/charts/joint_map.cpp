@@ -1,11 +1,13 @@
 #include "charts/joint_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 
 #include "charts/effectiveness_indices.h"
 #include "data/crs_reader.h"
+#include "data/station_files.h"
 #include "spaces/design_warnings.h"
 #include "textio/number_format.h"
 #include "ui/menu_table.h"
@@ -156,7 +158,7 @@ void drawLegend(Console& con, const JointMapOptions& options) {
 }
 
 // Row 30, below everything the map writes: the warning on the station file,
-// else those on the design, as many as the row holds.
+// then the hours not drawn and the warnings on the design, as many as the row holds.
 void writeWarningRow(Console& con, const std::string& fileWarning, const std::vector<std::string>& design) {
     std::string row = fileWarning;
     for (const std::string& w : design) {
@@ -197,7 +199,39 @@ int mapColour(float p) {
     return classColour(k);
 }
 
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records) {
+namespace {
+
+constexpr double kMapLeft = -10, kMapRight = 40, kMapBottom = 0, kMapTop = 100;
+
+// Draws a cell cut at the frame; a cell wholly left or right of it is counted instead.
+void drawClippedCell(Console& con, double t, double rh, float p, FrameOverflow& overflow) {
+    if (t + 0.5 <= kMapLeft) {
+        overflow.below += p;
+        return;
+    }
+    if (t - 0.5 >= kMapRight) {
+        overflow.above += p;
+        return;
+    }
+    con.fillBox(std::max(t - 0.5, kMapLeft), std::max(rh - 0.35, kMapBottom), std::min(t + 0.5, kMapRight),
+                std::min(rh + 0.35, kMapTop), mapColour(p));
+}
+
+}  // namespace
+
+std::string notDrawnLine(const FrameOverflow& overflow, std::int64_t hours) {
+    const auto hoursOf = [hours](double share) { return std::llround(share * double(hours) / 100); };
+    const long long below = hoursOf(overflow.below), above = hoursOf(overflow.above);
+    const auto one = [](long long n) { return std::to_string(n) + (n == 1 ? " hour" : " hours"); };
+    if (below > 0 && above > 0)
+        return one(below) + " below -10 \xF8" "C and " + std::to_string(above) + " above 40 \xF8" "C are not drawn";
+    if (below > 0) return one(below) + " below -10 \xF8" "C " + (below == 1 ? "is" : "are") + " not drawn";
+    if (above > 0) return one(above) + " above 40 \xF8" "C " + (above == 1 ? "is" : "are") + " not drawn";
+    return {};
+}
+
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records,
+              FrameOverflow* clipped) {
     float wei = 0;
     const bool withWei = on(options.computeWei);
     IndexLines lines = withWei ? IndexLines::wei(con, options.use == ChartUse::Screen) : IndexLines();
@@ -207,7 +241,10 @@ float mapPass(const AppState& state, Console& con, const JointMapOptions& option
         if (r->probability <= 0) continue;
         const double t = r->temperature;
         const double rh = r->humidity;
-        con.fillBox(t - 0.5, rh - 0.35, t + 0.5, rh + 0.35, mapColour(r->probability));
+        if (clipped)
+            drawClippedCell(con, t, rh, r->probability, *clipped);
+        else
+            con.fillBox(t - 0.5, rh - 0.35, t + 0.5, rh + 0.35, mapColour(r->probability));
         if (withWei) weiStep(state.ps, *r, wei, lines);
     }
     lines.flush();
@@ -219,7 +256,11 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     setMapFrame(con, frame);
     drawFrameBox(con, frame);
     CrsRecords records(con.files(), state.dataFile);
-    if (on(options.colourIndex)) mapPass(state, con, options, records);
+    // Only a user's own station is kept within the frame; the others are drawn as they always were.
+    const StationSource source = stationSourceOf(con.files(), state.dataFile);
+    FrameOverflow overflow;
+    const bool clip = source.kind == StationSource::Kind::WeatherFiles;
+    if (on(options.colourIndex)) mapPass(state, con, options, records, clip ? &overflow : nullptr);
     drawXLabelsEvery5(con, frame);
     drawHumidityLabels(con);
     drawTicks(con, frame);
@@ -232,7 +273,10 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (on(options.computeEei)) eeiPass(state, con, records, progress);
     if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records, progress);
     drawLegend(con, options);
-    writeWarningRow(con, records.fullCheck().warning(), designWarnings(state.ps, state.aws));
+    std::vector<std::string> notes;
+    if (const std::string line = notDrawnLine(overflow, source.hours); !line.empty()) notes.push_back(line);
+    for (const std::string& w : designWarnings(state.ps, state.aws)) notes.push_back(w);
+    writeWarningRow(con, records.fullCheck().warning(), notes);
 }
 
 void showJointMap(AppState& state, Console& con, ChartFrame& frame) {

@@ -31,9 +31,23 @@ const ValueMenuTable& jointOptionsMenu();
 // screen is left in place.
 void showJointMap(AppState& state, Console& con, ChartFrame& frame);
 
+// The shares (per cent) of the cells that lie wholly left or right of the
+// map's frame, which a clipped map does not draw.
+struct FrameOverflow {
+    double below = 0;  // colder than -10 degC
+    double above = 0;  // warmer than 40 degC
+};
+
 // Goes through every record of the CRS file and draws each cell in its class
 // colour; with computeWei on, sums and shows WEI on the way. Returns WEI.
-float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records);
+// With `clipped`, cells are cut at the frame and those wholly outside it
+// are counted there instead of drawn.
+float mapPass(const AppState& state, Console& con, const JointMapOptions& options, CrsRecords& records,
+              FrameOverflow* clipped = nullptr);
+
+// "312 hours above 40 degC are not drawn", for shares of a station's hours;
+// empty when none.
+std::string notDrawnLine(const FrameOverflow& overflow, std::int64_t hours);
 
 // The map screen for the options given, without the key wait. Its passes
 // share one read of the CRS file.

@@ -88,16 +88,18 @@ std::optional<std::int64_t> countBefore(std::string_view text, std::string_view 
 StationSource parseWeatherSource(std::string_view line) {
     StationSource s;
     constexpr std::string_view kRead = " hours read, ";
-    const auto read = line.rfind(kRead);
-    const auto names = read == std::string_view::npos ? read : line.rfind("; ", read);
+    const auto readAt = line.rfind(kRead);
+    const auto names = readAt == std::string_view::npos ? readAt : line.rfind("; ", readAt);
     if (names == std::string_view::npos || names < 8) return s;
     s.files = std::string(line.substr(8, names - 8));
     std::string_view rest = line.substr(names + 2);
     const auto filter = rest.find("; ");
     std::string_view counts = rest.substr(0, filter);
     const auto valid = countBefore(counts, " valid");
-    if (!valid || !counts.ends_with(" valid")) return s;
+    const auto read = countBefore(counts, kRead);
+    if (!valid || !read || !counts.ends_with(" valid")) return s;
     s.hours = *valid;
+    s.hoursRead = *read;
     if (filter != std::string_view::npos) {
         std::string_view kept = rest.substr(filter + 2);
         const auto colon = kept.rfind(": ");

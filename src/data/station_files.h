@@ -34,6 +34,7 @@ struct StationSource {
     std::string files;        // "USA_TX_Houston.epw", or "a.epw, b.epw and 3 more"
     std::string filter;       // "months 6-9", when only some hours were kept
     std::int64_t hours = 0;   // the hours the shares are of
+    std::int64_t hoursRead = 0;  // the hours of the files, before any filter
     std::string method;       // the third header line, as it stands
     bool spread = false;      // coarse readings were spread over their step
 };

@@ -214,9 +214,11 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     if (path.is_relative()) path = con.files().workDir / path;
     const ConvertedStation station = convertWatched(con, path, fileNameInProgram(path.filename().string()));
     state.dataFile = station.dataFile;
+    // A name cut short does not end on the blank or comma before its next word.
+    std::string name = station.stationName.substr(0, kLabelNameLength);
+    name.erase(name.find_last_not_of(" ,") + 1);
     TEMBRIX_GCC12_RESTRICT_OFF
-    state.stationLabel =
-        station.stationName.empty() ? "[User]" : "[" + station.stationName.substr(0, kLabelNameLength) + "]";
+    state.stationLabel = name.empty() ? "[User]" : "[" + name + "]";
     TEMBRIX_GCC12_RESTRICT_ON
 }
 

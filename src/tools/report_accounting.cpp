@@ -1,6 +1,7 @@
 #include "tools/report_accounting.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -8,6 +9,12 @@
 #include "data/crs_reader.h"
 
 namespace tembrix {
+
+double stationHoursPerYear(const StationSource& source) {
+    if (source.kind != StationSource::Kind::WeatherFiles || source.hours <= 0) return kHoursPerYear;
+    const double years = std::max(1.0, std::nearbyint(double(source.hoursRead) / kHoursPerYear));
+    return double(source.hours) / years;
+}
 
 namespace {
 

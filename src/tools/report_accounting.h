@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data/station_file_check.h"
+#include "data/station_files.h"
 #include "state/app_state.h"
 #include "textio/text_file.h"
 
@@ -11,7 +12,15 @@ namespace tembrix {
 
 // Hours of a mean year (365.25 days), so a share of s per cent is s x 8766 / 100 hours.
 inline constexpr double kHoursPerYear = 8766;
-inline double hoursPerYear(double sharePercent) { return sharePercent * kHoursPerYear / 100; }
+inline double hoursPerYear(double sharePercent, double hoursOfYear = kHoursPerYear) {
+    return sharePercent * hoursOfYear / 100;
+}
+
+// The hours a year that a station's shares are of, as its header tells:
+// the hours it states (a filtered station's kept hours) over the whole
+// years its files cover (at least one); kHoursPerYear for a station whose
+// header states no hours, as the built-in stations'.
+double stationHoursPerYear(const StationSource& source);
 
 // Where the EEI pass puts a point that it reads and that has a probability
 // above 0, by its rules in their order: left of both PS and AWS, in the PS,

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -15,7 +18,11 @@
 #include "app/command_line.h"
 #include "app/defaults_file.h"
 #include "charts/effectiveness_indices.h"
+#include "data/prb_file.h"
 #include "data/station_catalogue.h"
+#include "data/station_files.h"
+#include "data/weather_conversion.h"
+#include "data/weather_format.h"
 #include "screen/font.h"
 #include "textio/ascii_case.h"
 #include "textio/printable_text.h"
@@ -30,7 +37,9 @@ namespace tembrix {
 
 namespace {
 
-constexpr const char* kUsage =
+// The help text, which names the weather formats of the table.
+std::string usage() {
+    return std::string(
     "Usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
     "\n"
     "Evaluates one design at one or many stations: WEI (share of hours within the\n"
@@ -38,8 +47,9 @@ constexpr const char* kUsage =
     "the same passes as the joint map of tembrix, and the accounting behind EEI:\n"
     "the share of hours in the PS, in each stage outside the PS, in each region\n"
     "joining two stages, and outside (colder, warmer, too dry, too humid), each\n"
-    "in per cent of all hours and in hours per year (share x 8766 / 100). The\n"
-    "stations are then ranked by EEI, then WEI.\n"
+    "in per cent of all hours and in hours per year: share x the station's hours\n"
+    "a year / 100, its header's hours (those a filter kept) over the years its\n"
+    "files cover, else 8766. The stations are then ranked by EEI, then WEI.\n"
     "\n"
     "Design (default: tembrix.dft of the current directory, else of the data\n"
     "directory, as tembrix finds it):\n"
@@ -52,7 +62,10 @@ constexpr const char* kUsage =
     "\n"
     "Stations (default: the data set of the defaults file):\n"
     "  --station FILE...   CRS files, e.g. r692a28.crs, or files of your own\n"
-    "                      (several names may follow, and --station may repeat)\n"
+    "                      (several names may follow, and --station may repeat);\n"
+    "                      a weather file (" + weatherFormatNames() + ") is converted as\n"
+    "                      tembrix converts it, into a directory of its own that\n"
+    "                      is removed afterwards\n"
     "  --all               every catalogue station whose CRS file is present in the\n"
     "                      current directory or the data directory; the others are\n"
     "                      listed as missing\n"
@@ -73,7 +86,8 @@ constexpr const char* kUsage =
     "passes answer wrongly for (stages out of temperature order, an inverted PS)\n"
     "is reported with a warning. Exit status: 0 every station was read and\n"
     "plausible, 1 some station was suspect or some station or chart failed,\n"
-    "2 bad usage.\n";
+    "2 bad usage.\n");
+}
 
 enum class Format { Text, Csv, Json };
 
@@ -234,9 +248,32 @@ void nameStation(StationReport& r) {
     r.name = stem.empty() ? file : stem;
 }
 
+// A directory of the run's own, removed with everything in it at its end.
+class PrivateDir {
+public:
+    PrivateDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tembrix-report-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw RunError(fileErrorMessage(errno), pattern);
+        path_ = pattern;
+    }
+    ~PrivateDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    PrivateDir(const PrivateDir&) = delete;
+    PrivateDir& operator=(const PrivateDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 struct StationTask {
     StationReport report;
     bool fromCatalogue = false;  // a missing file is then missing, not a failure
+    // A weather file's station files, converted for this run.
+    std::shared_ptr<PrivateDir> converted;
+    std::string convertedCrs;
 };
 
 std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign& d) {
@@ -273,21 +310,49 @@ struct StationFile {
     std::string name;
 };
 
-StationFile stationFile(const std::string& dataFile, const FileContext& files) {
+std::filesystem::path inWorkDir(const std::filesystem::path& p, const FileContext& files) {
+    return p.is_absolute() ? p : files.workDir / p;
+}
+
+StationFile stationFile(const StationTask& task, const FileContext& files) {
+    if (task.converted) return {FileContext{task.converted->path(), {}}, task.convertedCrs};
+    const std::string& dataFile = task.report.dataFile;
     const std::filesystem::path p(dataFile);
     if (!p.has_parent_path()) return {files, dataFile};
     const std::filesystem::path dir = p.parent_path().is_absolute() ? p.parent_path() : files.workDir / p.parent_path();
     return {FileContext{dir, {}}, p.filename().string()};
 }
 
+// A weather file named as a station is converted as the program converts
+// it; false when it cannot be, with the station failed and the reason.
+bool convertIfWeather(StationTask& task, const FileContext& files) {
+    StationReport& s = task.report;
+    if (!isWeatherFileName(s.dataFile)) return true;
+    try {
+        task.converted = std::make_shared<PrivateDir>();
+        task.convertedCrs = convertWeatherFile(inWorkDir(s.dataFile, files), task.converted->path()).dataFile;
+        return true;
+    } catch (const ConversionError& e) {
+        s.message = e.line() > 0 ? "line " + std::to_string(e.line()) + ": " + e.problem() : e.problem();
+    } catch (const RunError& e) {
+        s.message = e.what();
+    }
+    s.status = StationStatus::Failed;
+    return false;
+}
+
 void runStation(StationTask& task, const ReportDesign& design, const FileContext& files) {
     StationReport& s = task.report;
-    const StationFile f = stationFile(s.dataFile, files);
+    if (!convertIfWeather(task, files)) return;
+    const StationFile f = stationFile(task, files);
     try {
         StationFileCheck check;
         s.accounting = accountForEei(f.files, f.name, design.ps, design.aws, &check);
         s.wei = s.accounting.wei;
         s.eei = s.accounting.eei;
+        const StationSource source = readStationSource(f.files, prbFileName(PrbVariable::Temperature, f.name));
+        s.hoursPerYear = stationHoursPerYear(source);
+        s.filter = source.filter;
         // The file named as the user named it.
         check.name = s.dataFile;
         if (const std::string warning = check.warning(); !warning.empty()) {
@@ -326,7 +391,7 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
         // Two stations of one name (files of the same name in two folders) keep both their charts.
         std::string stem = chartStem(s.name);
         for (int k = 2; !stems.insert(stem).second; ++k) stem = chartStem(s.name) + "-" + std::to_string(k);
-        const StationFile f = stationFile(s.dataFile, files);
+        const StationFile f = stationFile(t, files);
         const ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font);
         s.pngFiles = charts.written;
         s.chartErrors = charts.errors;
@@ -359,7 +424,7 @@ std::string jsonWithC1Escaped(const std::string& json) {
 }  // namespace
 
 int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const FileContext& files) {
-    CommandLine commandLine("tembrix-report", kUsage);
+    CommandLine commandLine("tembrix-report", usage());
     ReportArguments arguments;
     addOptions(commandLine.app(), arguments);
     if (const auto status = commandLine.parse(args, out, err)) return *status;

@@ -26,7 +26,7 @@ std::string printf1(const char* format, double value) {
 }
 
 std::string percentText(double share) { return printf1("%.5f", share); }
-std::string hoursText(double share) { return printf1("%.1f", hoursPerYear(share)); }
+std::string hoursText(double share, double perYear) { return printf1("%.1f", hoursPerYear(share, perYear)); }
 
 // A design value in its shortest exact form ("8", "12.5").
 std::string valueText(float value) {
@@ -101,6 +101,10 @@ void writeDesign(const ReportDesign& d, std::ostream& out) {
 void writeStationBlock(const StationReport& s, std::ostream& out) {
     out << "\n" << printableText(s.name) << " (" << printableText(s.dataFile) << ")\n";
     if (s.status == StationStatus::Suspect) out << "  suspect: " << printableText(s.message) << "\n";
+    // A station of stated hours says what its hours a year are.
+    if (!s.filter.empty() || s.hoursPerYear != kHoursPerYear)
+        out << "  " << (s.filter.empty() ? "all hours" : printableText(s.filter)) << ": "
+            << printf1("%.0f", s.hoursPerYear) << " hours a year\n";
     const float wei = s.wei, eei = s.eei;
     out << "  " << formatTemplate(kWeiTemplate, std::span<const float>(&wei, 1)) << "  "
         << formatTemplate(kEeiTemplate, std::span<const float>(&eei, 1)) << "\n";
@@ -109,7 +113,8 @@ void writeStationBlock(const StationReport& s, std::ostream& out) {
     out << buf;
     const EeiAccounting& a = s.accounting;
     auto line = [&](const std::string& label, double share) {
-        std::snprintf(buf, sizeof buf, "  %-34s %11.5f %12.1f\n", label.c_str(), share, hoursPerYear(share));
+        std::snprintf(buf, sizeof buf, "  %-34s %11.5f %12.1f\n", label.c_str(), share,
+                      hoursPerYear(share, s.hoursPerYear));
         out << buf;
     };
     for (const ShareLine& l : shareLines(a, a.unread > 0)) {
@@ -204,8 +209,8 @@ Json jsonNumber(const std::string& text) {
     return std::strtod(text.c_str(), nullptr);
 }
 
-Json jsonShare(double share) {
-    return {{"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share))}};
+Json jsonShare(double share, double perYear) {
+    return {{"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share, perYear))}};
 }
 
 Json jsonCorner(const AwsCorner& c) {
@@ -232,29 +237,29 @@ Json jsonDesign(const ReportDesign& d) {
             {"warnings", d.warnings}};
 }
 
-Json jsonShares(const EeiAccounting& a) {
+Json jsonShares(const EeiAccounting& a, double perYear) {
     Json stages = Json::array(), joins = Json::array();
     for (int i = 1; i <= a.stageCount; ++i) {
         const double share = a.inStage[static_cast<std::size_t>(i - 1)];
         stages.push_back(
-            {{"stage", i}, {"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share))}});
+            {{"stage", i}, {"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share, perYear))}});
     }
     for (int h = 1; h < a.stageCount; ++h) {
         const double share = a.inJoin[static_cast<std::size_t>(h - 1)];
         joins.push_back({{"from", h},
                          {"to", h + 1},
                          {"percent", jsonNumber(percentText(share))},
-                         {"hours", jsonNumber(hoursText(share))}});
+                         {"hours", jsonNumber(hoursText(share, perYear))}});
     }
-    return {{"ps", jsonShare(a.inPs)},
+    return {{"ps", jsonShare(a.inPs, perYear)},
             {"stages", stages},
             {"joins", joins},
-            {"colder", jsonShare(a.colder)},
-            {"warmer", jsonShare(a.warmer)},
-            {"tooDry", jsonShare(a.tooDry)},
-            {"tooHumid", jsonShare(a.tooHumid)},
-            {"unread", jsonShare(a.unread)},
-            {"total", jsonShare(a.total)}};
+            {"colder", jsonShare(a.colder, perYear)},
+            {"warmer", jsonShare(a.warmer, perYear)},
+            {"tooDry", jsonShare(a.tooDry, perYear)},
+            {"tooHumid", jsonShare(a.tooHumid, perYear)},
+            {"unread", jsonShare(a.unread, perYear)},
+            {"total", jsonShare(a.total, perYear)}};
 }
 
 Json jsonStation(const StationReport& s) {
@@ -271,7 +276,9 @@ Json jsonStation(const StationReport& s) {
     j["wei"] = jsonNumber(indexNumber(s.wei));
     j["eei"] = jsonNumber(indexNumber(s.eei));
     j["ascending"] = s.accounting.ascending;
-    j["shares"] = jsonShares(s.accounting);
+    j["hoursPerYear"] = jsonNumber(printf1("%.1f", s.hoursPerYear));
+    if (!s.filter.empty()) j["filter"] = s.filter;
+    j["shares"] = jsonShares(s.accounting, s.hoursPerYear);
     j["charts"] = s.pngFiles;
     j["chartErrors"] = s.chartErrors;
     return j;
@@ -328,8 +335,9 @@ void writeCsvReport(const Report& report, std::ostream& out) {
         if (ok) {
             out << "," << indexNumber(s->wei) << "," << indexNumber(s->eei);
             for (const ShareLine& l : shareLines(s->accounting, true))
-                out << "," << percentText(l.share) << "," << hoursText(l.share);
-            out << "," << percentText(s->accounting.total) << "," << hoursText(s->accounting.total) << ","
+                out << "," << percentText(l.share) << "," << hoursText(l.share, s->hoursPerYear);
+            out << "," << percentText(s->accounting.total) << "," << hoursText(s->accounting.total, s->hoursPerYear)
+                << ","
                 << (s->accounting.ascending ? "yes" : "no");
         } else {
             out << std::string(static_cast<std::size_t>(2 + 2 * shareLines(shape, true).size() + 3), ',');

@@ -35,6 +35,8 @@ struct StationReport {
     float wei = 0;         // as the joint map shows them
     float eei = 0;
     EeiAccounting accounting;
+    double hoursPerYear = kHoursPerYear;   // what a share of 100 % is in hours a year
+    std::string filter;                    // "months 6-9", when the station keeps only some hours
     int rank = 0;                          // 1 for the best, suspect ones after the good; 0 without indices
     std::vector<std::string> chartErrors;  // "r692TWB.PRB: File not found"
     std::vector<std::string> pngFiles;     // the charts written

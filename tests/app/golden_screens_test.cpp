@@ -37,6 +37,8 @@ const GoldenScreen kScreens[] = {
     {"joint_map", "{Enter}5{Enter}a{Enter}1{Enter}"},
     {"chart_dry_bulb", "{Enter}5{Enter}b{Enter}"},
     {"chart_humidity", "{Enter}5{Enter}c{Enter}"},
+    // Its 99 % class runs off the top of the scale, as the classic chart draws it.
+    {"chart_humidity_alishan", "{Enter}{Enter}h{Enter}5{Enter}c{Enter}"},
     {"chart_cumulative_dry_bulb", "{Enter}5{Enter}d{Enter}"},
     {"chart_cumulative_humidity", "{Enter}5{Enter}e{Enter}"},
     {"chart_wet_bulb", "{Enter}5{Enter}f{Enter}"},

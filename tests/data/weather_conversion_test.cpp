@@ -741,6 +741,26 @@ TEST(UserWeatherFile, NamesShowAsTyped) {
     EXPECT_EQ(test::cellsAt(missing.snaps[0], 21, 4, 28), "Weather file Z\x81rich.tmy3:");
 }
 
+TEST(UserWeatherFile, ALabelCutAtTwentyCharactersEndsOnAWord) {
+    const struct {
+        const char* place;
+        const char* label;
+    } cases[] = {
+        {"BROWNSVILLE S PADRE ISL,TX,USA", "[BROWNSVILLE S PADRE]"},  // cut before "ISL"
+        {"CORPUS CHRISTI,TX,USA", "[CORPUS CHRISTI, TX]"},             // cut after ", TX"
+        {"AB,CD,EF", "[AB, CD, EF]"},
+    };
+    for (const auto& c : cases) {
+        Session s;
+        std::string epw = kEpwHeader;
+        epw.replace(epw.find("Somewhere,XX,YYY"), 16, c.place);
+        s.dir.write("place.epw", epw + epwRow("20", "50"));
+        const ScriptOutcome quit = s.run("place.epw", "9{Enter}");
+        EXPECT_TRUE(quit.quit) << quit.error;
+        EXPECT_EQ(s.saved(1), c.label) << c.place;
+    }
+}
+
 TEST(UserWeatherFile, UnreadableFileChangesNothing) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads everything";
     Session s;

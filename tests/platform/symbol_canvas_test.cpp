@@ -9,6 +9,7 @@
 #include "host/drawing_host.h"
 #include "screen/console.h"
 #include "screen/font.h"
+#include "support/test_support.h"
 
 namespace tembrix {
 namespace {
@@ -104,6 +105,111 @@ TEST(SymbolCanvas, LinesTakeTheCharacterOfTheirShapeAndPlace) {
         if (row != 8) {
             EXPECT_EQ(at(cells, row, 38).ch, U'\u2502') << row;
         }
+}
+
+bool isLineCharacter(char32_t ch) {
+    return (ch >= U'\u2500' && ch <= U'\u257F') || ch == U'\u2581' || ch == U'\u2594' || ch == U'\u258F' ||
+           ch == U'\u2595';
+}
+
+// The cells (row * 80 + col, from 0) that hold pixels of colour c.
+std::set<int> cellsOfColour(const PcScreen& screen, int c) {
+    std::set<int> cells;
+    for (int y = 0; y < kGraphicsHeight; ++y)
+        for (int x = 0; x < kGraphicsWidth; ++x)
+            if (screen.pixels[static_cast<std::size_t>(y * kGraphicsWidth + x)] == c)
+                cells.insert(y / kCellHeight * kTextCols + x / kCellWidth);
+    return cells;
+}
+
+TEST(SymbolCanvas, EveryCellALineCrossesIsALineCharacterOfIt) {
+    // Sloped edges as the AWS stages have them, steep and shallow, the
+    // outline of a box, and a curve of short segments as the distribution
+    // charts draw theirs; each in a colour of its own on black.
+    struct Line {
+        std::vector<std::pair<double, double>> points;
+        int colour;
+    };
+    std::vector<Line> lines = {
+        {{{100, 60}, {130, 300}}, 15},   // steep
+        {{{150, 60}, {400, 110}}, 14},   // shallow
+        {{{420, 60}, {520, 200}}, 13},   // between
+        {{{200, 150}, {300, 150}, {300, 230}, {200, 230}, {200, 150}}, 10},
+    };
+    Line curve{{}, 11};
+    for (int i = 0; i <= 40; ++i) {
+        const double x = 330 + i * 6.0, t = (i - 20) / 20.0;
+        curve.points.emplace_back(x, 460 - 200 * (1 - t * t));
+    }
+    lines.push_back(curve);
+    Drawing all;
+    for (const Line& line : lines)
+        for (std::size_t i = 1; i < line.points.size(); ++i)
+            all.con.drawLine(line.points[i - 1].first, line.points[i - 1].second, line.points[i].first,
+                             line.points[i].second, line.colour);
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(all.screen(), defaultFont());
+    for (const Line& line : lines) {
+        int wrong = 0;
+        for (int cell : cellsOfColour(all.screen(), line.colour)) {
+            const SymbolCell& shown = cells[static_cast<std::size_t>(cell)];
+            if (!isLineCharacter(shown.ch) || shown.fg != line.colour) {
+                ++wrong;
+                ADD_FAILURE() << "colour " << line.colour << ": row " << cell / kTextCols + 1 << " col "
+                              << cell % kTextCols + 1 << " shows U+" << std::hex << static_cast<unsigned>(shown.ch)
+                              << std::dec << " in " << int(shown.fg) << " on " << int(shown.bg);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "colour " << line.colour;
+    }
+}
+
+// A pixel of a one-pixel line of colour c: the colour stops on both sides across it.
+bool onThinLine(const PcScreen& screen, int x, int y, int c) {
+    auto at = [&](int px, int py) {
+        return px < 0 || py < 0 || px >= kGraphicsWidth || py >= kGraphicsHeight
+                   ? -1
+                   : screen.pixels[static_cast<std::size_t>(py * kGraphicsWidth + px)];
+    };
+    return at(x, y) == c && ((at(x - 1, y) != c && at(x + 1, y) != c) || (at(x, y - 1) != c && at(x, y + 1) != c));
+}
+
+// The charts' lines in symbols: the joint map's PS, AWS stages and joins,
+// the distribution curves with their markers. Every cell of the data area
+// (rows 4 to 24, columns 13 to 69) that a line's pixels cross, but for the
+// chart's own text, shows a line character, so that each line is a path of
+// them from cell to cell.
+TEST(SymbolCanvas, ChartLinesAreLineCharactersAlongTheirWholeLength) {
+    const std::pair<const char*, std::vector<int>> charts[] = {
+        {"5{Enter}a{Enter}1{Enter}", {15, 10, 13}},  // joint map
+        {"5{Enter}b{Enter}", {14}},                   // dry bulb
+        {"5{Enter}d{Enter}", {14}},                   // cumulative dry bulb
+        {"5{Enter}f{Enter}", {14}},                   // wet bulb
+        {"5{Enter}h{Enter}", {14}},                   // wet bulb depression
+    };
+    test::TempDir dir;
+    for (const auto& [keys, colours] : charts) {
+        const ScriptOutcome chart = test::run(dir.path(), std::string("{Enter}") + keys);
+        ASSERT_EQ(chart.screen.mode, 12) << keys;
+        SymbolCanvas canvas;
+        const std::vector<SymbolCell>& cells = canvas.render(chart.screen, defaultFont());
+        for (const int colour : colours) {
+            std::set<int> crossed;
+            for (int y = 3 * kCellHeight; y < 24 * kCellHeight; ++y)
+                for (int x = 12 * kCellWidth; x < 69 * kCellWidth; ++x) {
+                    const Cell& text = chart.screen.shadowCell(y / kCellHeight + 1, x / kCellWidth + 1);
+                    if (text.ch == ' ' && onThinLine(chart.screen, x, y, colour))
+                        crossed.insert(y / kCellHeight * kTextCols + x / kCellWidth);
+                }
+            ASSERT_GT(crossed.size(), 10u) << keys << " colour " << colour;
+            std::string broken;
+            for (int cell : crossed)
+                if (!isLineCharacter(cells[static_cast<std::size_t>(cell)].ch))
+                    broken += " " + std::to_string(cell / kTextCols + 1) + "/" + std::to_string(cell % kTextCols + 1);
+            EXPECT_EQ(broken, "") << keys << " colour " << colour << ", cells (row/col) of " << crossed.size()
+                                  << " that show no line";
+        }
+    }
 }
 
 TEST(SymbolCanvas, AStripLeftBetweenTwoAreasIsNoLineButALineOverAnAreaIs) {

@@ -14,7 +14,9 @@
 #include <set>
 #include <sstream>
 
+#include "data/weather_conversion.h"
 #include "support/test_support.h"
+#include "tools/prep_command.h"
 #include "tools/report_run.h"
 
 namespace tembrix {
@@ -373,6 +375,73 @@ TEST(ReportJson, HoldsTheDocumentedFieldsForReadAndMissingStations) {
     EXPECT_EQ(stations[10]["status"], "missing");
     EXPECT_EQ(stations[10]["message"], "File not found");
     EXPECT_TRUE(stations[10]["rank"].is_null());
+}
+
+// The rows of an EPW file whose month (field 2) lies in first..last.
+int epwHoursOfMonths(const fs::path& file, int first, int last) {
+    std::istringstream in(test::readFile(file));
+    std::string line;
+    int n = 0;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i < 8 || line.empty()) continue;
+        const int month = std::stoi(line.substr(line.find(',') + 1));
+        n += month >= first && month <= last;
+    }
+    return n;
+}
+
+TEST(ReportHours, AStationOfStatedHoursCountsItsOwnHoursAYear) {
+    const fs::path houston = fs::path(TEMBRIX_WEATHER) / "USA_TX_Houston.epw";
+    test::TempDir dir;
+    std::ostringstream out, err;
+    ASSERT_EQ(runPrep({"--station", "summ", "--months", "6-9", "--out", dir.path().string(), houston.string()}, out, err),
+              0)
+        << err.str();
+    const int kept = epwHoursOfMonths(houston, 6, 9);
+    ASSERT_EQ(kept, 2928);
+    dir.write("USA_TX_Houston.epw", test::readFile(houston));
+    const ReportRun r =
+        report({"--station", "summa28.crs", "USA_TX_Houston.epw", "r692a28.crs", "--format", "json"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Json stations = Json::parse(r.out)["stations"];
+    std::map<std::string, Json> byFile;
+    for (const Json& s : stations) byFile[s["file"].get<std::string>()] = s;
+
+    // Months 6-9: the share of the kept hours, in hours a year.
+    const Json& summer = byFile.at("summa28.crs");
+    EXPECT_EQ(summer["filter"], "months 6-9");
+    EXPECT_EQ(summer["hoursPerYear"], kept);
+    const Json& ps = summer["shares"]["ps"];
+    EXPECT_NEAR(ps["hours"].get<double>(), ps["percent"].get<double>() * kept / 100, 0.051);
+    EXPECT_GT(ps["hours"].get<double>(), 100);
+
+    // A weather file is converted as the program converts it: its hours of time a year.
+    const Json& epw = byFile.at("USA_TX_Houston.epw");
+    EXPECT_EQ(epw["status"], "ok");
+    EXPECT_EQ(epw["hoursPerYear"], 8760);
+    test::TempDir program;
+    const ConvertedStation converted = convertWeatherFile(houston, program.path());
+    const ReportRun direct = report({"--station", (program.path() / converted.dataFile).string(), "--format", "json"},
+                                    dir.path());
+    EXPECT_EQ(Json::parse(direct.out)["stations"][0]["eei"], epw["eei"]);
+    EXPECT_EQ(Json::parse(direct.out)["stations"][0]["wei"], epw["wei"]);
+    // Nothing of the conversion is left beside the weather file.
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"USA_TX_Houston.epw", "summTWB.PRB", "summWBD.PRB", "summa28.PRB",
+                                           "summa28.crs", "summa43.PRB"}));
+
+    // A built-in station states no hours: a mean year.
+    EXPECT_EQ(byFile.at("r692a28.crs")["hoursPerYear"], 8766);
+    EXPECT_FALSE(byFile.at("r692a28.crs").contains("filter"));
+
+    const ReportRun text = report({"--station", "summa28.crs"}, dir.path());
+    EXPECT_NE(text.out.find("  months 6-9: 2928 hours a year\n"), std::string::npos) << text.out;
+    // A weather file that cannot be converted fails with the reason.
+    dir.write("broken.csv", "a,b\n1,2\n");
+    const ReportRun broken = report({"--station", "broken.csv"}, dir.path());
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("broken.csv"), std::string::npos) << broken.err;
 }
 
 TEST(ReportJson, NamesOfAnyBytesStayValidJsonAndTheTerminalSeesNoControlBytes) {

@@ -205,6 +205,7 @@ std::string ChartImage::update(const std::vector<std::uint8_t>& frame, const Ter
     if (!shown_ || !(geometry == geometry_) || last_.size() != frame.size()) {
         geometry_ = geometry;
         // The last row stays free, so the cursor after the image never scrolls the screen.
+        // A terminal drops an image beyond its limit: the picture fits both.
         int width = geometry.cols * geometry.cellWidth, height = (geometry.rows - 1) * geometry.cellHeight;
         if (geometry.maxWidth > 0) width = std::min(width, geometry.maxWidth);
         if (geometry.maxHeight > 0) height = std::min(height, geometry.maxHeight);

@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "textio/cp437.h"
 
@@ -300,6 +302,66 @@ char32_t lineCharacter(const std::array<std::array<bool, kCellWidth>, kCellHeigh
     return angle > 0 ? U'\u2572' : U'\u2571';
 }
 
+// The line character for a cell that a line only clips (too few of its
+// pixels to tell its direction), from the line's thin pixels in the cell and
+// the cells around it; 0 when they are too few there as well.
+char32_t lineAcrossCorner(const PcScreen& screen, int x0, int y0, std::uint8_t colour) {
+    double sx = 0, sy = 0, inX = 0, inY = 0;
+    int n = 0, inside = 0;
+    std::vector<std::pair<int, int>> points;
+    for (int y = y0 - kCellHeight; y < y0 + 2 * kCellHeight; ++y)
+        for (int x = x0 - kCellWidth; x < x0 + 2 * kCellWidth; ++x) {
+            if (pixelAt(screen, x, y) != colour || !thinPixel(screen, x, y, colour)) continue;
+            points.emplace_back(x, y);
+            sx += x, sy += y, ++n;
+            if (x >= x0 && x < x0 + kCellWidth && y >= y0 && y < y0 + kCellHeight) inX += x - x0, inY += y - y0, ++inside;
+        }
+    if (n < 4 || inside == 0) return 0;
+    const double mx = sx / n, my = sy / n;
+    double uu = 0, vv = 0, uv = 0;
+    for (const auto& [x, y] : points) {
+        const double u = (x - mx) / kCellWidth, v = (y - my) / kCellHeight;
+        uu += u * u, vv += v * v, uv += u * v;
+    }
+    const double angle = 0.5 * std::atan2(2 * uv, uu - vv) * 180 / 3.14159265358979;
+    if (std::abs(angle) < 22.5) return horizontalLine(inY / inside);
+    if (std::abs(angle) > 67.5) return verticalLine(inX / inside);
+    return angle > 0 ? U'\u2572' : U'\u2571';
+}
+
+// Two lines of one colour side by side (a curve along an axis) are no thin
+// line, yet still a line: the pixels of one colour other than black, all but
+// two of them in two neighbouring rows (or columns) across most of the cell.
+// A blank when there is no such band.
+SymbolCell narrowBand(const std::array<std::array<std::uint8_t, kCellWidth>, kCellHeight>& pixels) {
+    int colour = -1, total = 0;
+    std::array<int, kCellHeight> perRow{};
+    std::array<int, kCellWidth> perCol{};
+    for (int y = 0; y < kCellHeight; ++y)
+        for (int x = 0; x < kCellWidth; ++x) {
+            const int c = pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            if (c == 0) continue;
+            if (colour >= 0 && c != colour) return {};
+            colour = c;
+            ++total, ++perRow[static_cast<std::size_t>(y)], ++perCol[static_cast<std::size_t>(x)];
+        }
+    if (colour < 0) return {};
+    const auto c = static_cast<std::uint8_t>(colour);
+    for (int y = 0; y + 1 < kCellHeight; ++y) {
+        const int band = perRow[static_cast<std::size_t>(y)] + perRow[static_cast<std::size_t>(y + 1)];
+        if (band >= kCellWidth && total - band <= 2 &&
+            std::max(perRow[static_cast<std::size_t>(y)], perRow[static_cast<std::size_t>(y + 1)]) >= kCellWidth - 2)
+            return {horizontalLine(y + 0.5), c, 0};
+    }
+    for (int x = 0; x + 1 < kCellWidth; ++x) {
+        const int band = perCol[static_cast<std::size_t>(x)] + perCol[static_cast<std::size_t>(x + 1)];
+        if (band >= kCellHeight && total - band <= 2 &&
+            std::max(perCol[static_cast<std::size_t>(x)], perCol[static_cast<std::size_t>(x + 1)]) >= kCellHeight - 4)
+            return {verticalLine(x + 0.5), c, 0};
+    }
+    return {};
+}
+
 // The colour of a line along pixel row y of the cell (x0 ... x0 + 7), -1 if none.
 int lineAlongRow(const PcScreen& screen, int x0, int y, std::uint8_t background, int beyond) {
     int colour = -1, count = 0;
@@ -473,6 +535,23 @@ SymbolCanvas::Converted SymbolCanvas::convert(const PcScreen& screen, const Font
             out.cell = SymbolCell{ch, static_cast<std::uint8_t>(lineColour), static_cast<std::uint8_t>(bg < 0 ? 0 : bg)};
             return out;
         }
+    }
+    // A line that only clips this cell (or a marker on it) is still a line
+    // here, or it would break into pieces.
+    const int thinHere = thinCount[static_cast<std::size_t>(lineColour)];
+    const int ofColour = colours[static_cast<std::size_t>(lineColour)].count();
+    if (thinHere > 0 && (thinHere * 2 >= ofColour || ofColour <= 12))
+        if (const char32_t ch = lineAcrossCorner(screen, x0, y0, static_cast<std::uint8_t>(lineColour))) {
+            int bg = 0, most = 0;
+            for (int c = 0; c < 16; ++c)
+                if (c != lineColour && colours[static_cast<std::size_t>(c)].count() > most)
+                    most = colours[static_cast<std::size_t>(c)].count(), bg = c;
+            out.cell = SymbolCell{ch, static_cast<std::uint8_t>(lineColour), static_cast<std::uint8_t>(bg)};
+            return out;
+        }
+    if (const SymbolCell band = narrowBand(pixels); band.ch != U' ') {
+        out.cell = band;
+        return out;
     }
     out.cell = fitBlock(colours, brightBackgrounds_);
     return out;
