@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -11,12 +12,14 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "data/conversion_summary_screen.h"
 #include "data/station_catalogue.h"
 #include "data/weather_conversion.h"
 #include "host/keys.h"
 #include "textio/blanks.h"
 #include "textio/cp437.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/number_format.h"
 #include "textio/printable_text.h"
 #include "textio/regular_file.h"
 #include "textio/run_error.h"
@@ -67,6 +70,39 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+// A number typed below the box, with two lines of explanation; Enter keeps
+// the default, a value out of range is refused and asked again.
+std::optional<double> askNumber(Console& con, const std::string& why, const std::string& prompt, double lowest,
+                                double highest, const std::string& refusal) {
+    for (;;) {
+        writeMessage(con, kMessageRow, "");
+        writeMessage(con, kMessageRow + 1, why);
+        con.moveCursor(kMessageRow, kMessageColumn);
+        const std::string answer = trimBlanks(con.inputText(prompt));
+        if (answer.empty()) return std::nullopt;
+        const float value = numberValue(answer);
+        if (value >= lowest && value <= highest && (value != 0 || answer.find_first_not_of("+-0.") == std::string::npos)) {
+            writeMessage(con, kMessageRow + 1, "");
+            writeMessage(con, kMessageRow + 2, "");
+            return value;
+        }
+        writeMessage(con, kMessageRow + 2, refusal);
+    }
+}
+
+ConversionQuestions conversionQuestions(Console& con) {
+    return {[&con] {
+                return askNumber(con, "The file has no pressure: wet bulbs need the station's elevation.",
+                                 "Elevation in metres (Enter keeps 0): ", -500, 9000,
+                                 "The elevation must be a number of metres from -500 to 9000");
+            },
+            [&con] {
+                return askNumber(con, "The times are in UTC: hours of the day need the local standard time.",
+                                 "Hours east of UTC, e.g. -6 or 5.5 (Enter keeps UTC): ", -14, 14,
+                                 "The offset must be a number of hours from -14 to 14");
+            }};
+}
+
 // Asks on the progress row whether to stop; Y stops, N (or Esc) goes on.
 bool askToStop(Console& con, const std::string& name) {
     writeMessage(con, kMessageRow, "Stop converting " + name + "? (Y/N)");
@@ -81,6 +117,7 @@ bool askToStop(Console& con, const std::string& name) {
 // Without threads the conversion polls the keys itself at its checkpoints.
 ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name) {
     ConversionProgressLine progress(con, name);
+    const ConversionQuestions ask = conversionQuestions(con);
     std::int64_t read = 0, size = 0;
     ConversionWatch watch;
     watch.progress = [&](std::int64_t r, std::int64_t s) {
@@ -93,7 +130,7 @@ ConvertedStation convertWatched(Console& con, const std::filesystem::path& path,
         if (askToStop(con, name)) throw ConversionCancelled();
         progress.show(read, size);
     };
-    return convertWeatherFile(path, con.files().workDir, watch);
+    return convertWeatherFile(path, con.files().workDir, watch, {}, ask);
 }
 #else
 // The conversion runs on a thread of its own while this one shows its
@@ -102,6 +139,7 @@ ConvertedStation convertWatched(Console& con, const std::filesystem::path& path,
 // The conversion runs at most one checkpoint ahead of the polls, so the
 // keyboard's wait for a key overlaps the reading and Esc stops it within two
 // checkpoints; at its last one (before it writes anything) it waits for them all.
+// The conversion's questions are asked here too, while it waits for the answer.
 class WatchedConversion {
 public:
     WatchedConversion(Console& con, std::string name) : con_(con), name_(std::move(name)), progress_(con, name_) {}
@@ -114,11 +152,14 @@ public:
             size_ = size;
         };
         watch.checkpoint = [this](bool last) { checkpoint(last); };
+        const ConversionQuestions questions = conversionQuestions(con_);
+        const ConversionQuestions ask{[&] { return onThisThread(questions.elevation); },
+                                      [&] { return onThisThread(questions.utcOffset); }};
         std::optional<ConvertedStation> result;
         std::exception_ptr failure;
         std::thread worker([&] {
             try {
-                result = convertWeatherFile(path, con_.files().workDir, watch);
+                result = convertWeatherFile(path, con_.files().workDir, watch, {}, ask);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -139,6 +180,16 @@ public:
     }
 
 private:
+    // Called by the conversion: the question is asked by the watching thread, which owns the screen.
+    std::optional<double> onThisThread(const std::function<std::optional<double>()>& question) {
+        std::unique_lock lock(mutex_);
+        question_ = &question;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return question_ == nullptr || cancelled_; });
+        if (cancelled_) throw ConversionCancelled();
+        return answer_;
+    }
+
     void checkpoint(bool last) {
         std::unique_lock lock(mutex_);
         if (!last) ++requested_;
@@ -151,7 +202,17 @@ private:
     void watchUntilDone() {
         for (;;) {
             std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, kProgressInterval, [&] { return done_ || requested_ > answered_; });
+            changed_.wait_for(lock, kProgressInterval,
+                              [&] { return done_ || requested_ > answered_ || question_ != nullptr; });
+            if (const auto* question = question_) {
+                lock.unlock();
+                const std::optional<double> answer = (*question)();
+                lock.lock();
+                answer_ = answer;
+                question_ = nullptr;
+                changed_.notify_all();
+                continue;
+            }
             const bool poll = requested_ > answered_;
             const bool done = done_;
             const std::int64_t read = read_, size = size_;
@@ -189,6 +250,8 @@ private:
     int requested_ = 0;  // checkpoints the conversion reached
     int answered_ = 0;   // polls made for them
     bool cancelled_ = false, done_ = false;
+    const std::function<std::optional<double>()>* question_ = nullptr;  // asked by the conversion, unanswered
+    std::optional<double> answer_;
 };
 
 ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name) {
@@ -212,7 +275,9 @@ void showConversionFailure(Console& con, const ConversionError& e) {
 void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     std::filesystem::path path(con.files().onDisk(typed));
     if (path.is_relative()) path = con.files().workDir / path;
-    const ConvertedStation station = convertWatched(con, path, fileNameInProgram(path.filename().string()));
+    const std::string fileName = fileNameInProgram(path.filename().string());
+    const ConvertedStation station = convertWatched(con, path, fileName);
+    if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
     state.dataFile = station.dataFile;
     // A name cut short does not end on the blank or comma before its next word.
     std::string name = station.stationName.substr(0, kLabelNameLength);

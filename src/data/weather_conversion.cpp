@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "data/conversion_summary.h"
 #include "data/prb_file.h"
 #include "data/reading_resolution.h"
 #include "data/station_bins.h"
@@ -183,7 +184,7 @@ struct ReadFile {
 };
 
 void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, const std::string& name,
-              const ConversionChoices& choices, const ConversionWatch& watch) {
+              const ConversionChoices& choices, const ConversionQuestions& ask, const ConversionWatch& watch) {
     std::int64_t bytes = 0;
     if (watch.progress) watch.progress(0, opened.size);
     const ByteTap tap = [&](const char*, std::size_t n) {
@@ -193,8 +194,11 @@ void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, co
     const RowProgress rows = [&](std::int64_t n) {
         if (watch.checkpoint && n % kRecordsPerCheckpoint == 0) watch.checkpoint(false);
     };
+    WeatherOptions options;
+    options.askElevation = ask.elevation;
+    options.askUtcOffset = ask.utcOffset;
     try {
-        read.summary = binWeatherDescriptor(opened.fd, path, {}, read.bins, choices.asRecorded, rows, tap, read.digest);
+        read.summary = binWeatherDescriptor(opened.fd, path, options, read.bins, choices.asRecorded, rows, tap, read.digest);
     } catch (const InputError& e) {
         throw fromInputError(e.what(), path, name);
     }
@@ -230,17 +234,20 @@ std::string weatherFileCode(std::string_view fileName) {
 }
 
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir, const ConversionWatch& watch,
-                                    const ConversionChoices& choices) {
+                                    const ConversionChoices& choices, const ConversionQuestions& ask) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
     const OpenedFile opened = openWeatherFile(weatherFile, name);
     ReadFile read;
-    readOnce(read, opened, weatherFile, name, choices, watch);
+    readOnce(read, opened, weatherFile, name, choices, ask, watch);
     const WeatherFileSummary& summary = read.summary;
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
 
+    std::vector<SummaryLine> lines = conversionSummary(summary);
+    const std::string warnings = summaryWarnings(lines);
+    const std::int64_t hours = (summary.validSeconds + 1800) / 3600;
     const bool coarse = summary.resolution.anyCoarse();
     const std::string identity =
         ConversionIdentity{read.digest, coarse ? coarseBinningMark(summary.resolution.spread) : ""}.text();
@@ -257,10 +264,12 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         removeStaleStaging(dir, code);
         const CodeState state = stateOf(dir, code, typedName, identity);
         if (state.use == CodeUse::Other) continue;
-        if (state.reusable) return {code, crsFileName(code), state.source.stationName, true, state.source.hours, {}, false};
+        if (state.reusable)
+            return {code, crsFileName(code), state.source.stationName, true, state.source.hours, {}, {}, false};
         const StationHeader header{
             "Station " + code + (summary.location.empty() ? "" : ": " + summary.location),
-            sourceLine({typedName}, summary.rows, summary.valid),
+            sourceLine({typedName}, summary.rows, summary.valid, hours) +
+                (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
             std::string(kMethodHead) + identity + std::string(kSetMark) + newSetId()};
         try {
             StagedStationFiles staged(read.bins, header, dir, code);
@@ -272,7 +281,8 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
                 crsFileName(code),
                 summary.location,
                 false,
-                summary.valid,
+                hours,
+                std::move(lines),
                 describeResolution(summary.resolution, summary.typicalYear),
                 coarse};
     }

@@ -3,10 +3,14 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "data/conversion_summary.h"
+#include "data/reading_resolution.h"
 
 namespace tembrix {
 
@@ -41,7 +45,8 @@ struct ConvertedStation {
     std::string dataFile;     // "usata28.crs", in the directory converted into
     std::string stationName;  // from the weather file's header; empty when it names none
     bool reused = false;      // a whole set of this identity was there already
-    std::int64_t hours = 0;   // valid hours binned (of the earlier conversion when reused)
+    std::int64_t hours = 0;   // hours of time binned (of the earlier conversion when reused)
+    std::vector<SummaryLine> summary;  // the conversion's summary; empty when reused
     // The readings' resolution by source month and whether coarse ones were
     // spread, as summary lines; none when reused.
     std::vector<std::string> resolution;
@@ -81,6 +86,14 @@ struct ConversionWatch {
 // The records between two checkpoints.
 inline constexpr std::int64_t kRecordsPerCheckpoint = 65536;
 
+// What a conversion asks the user: the elevation of a file without
+// pressure, the local standard time of stamps with UTC offsets (hours east
+// of UTC); nothing keeps sea level and UTC.
+struct ConversionQuestions {
+    std::function<std::optional<double>()> elevation;
+    std::function<std::optional<double>()> utcOffset;
+};
+
 // Turns an EPW, TMY3 or CSV file (with columns named temperature and
 // humidity, and optionally pressure) into the five station files of the
 // program in dir, under the code the file's name suggests, and returns the
@@ -94,6 +107,7 @@ inline constexpr std::int64_t kRecordsPerCheckpoint = 65536;
 // code. The catalogue's codes are never used. Throws ConversionError (or what
 // a checkpoint throws), leaving dir as it was.
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,
-                                    const ConversionWatch& watch = {}, const ConversionChoices& choices = {});
+                                    const ConversionWatch& watch = {}, const ConversionChoices& choices = {},
+                                    const ConversionQuestions& ask = {});
 
 }  // namespace tembrix

@@ -126,7 +126,7 @@ TEST(ConversionCancel, EscAsksYStopsEarlyAndNFinishes) {
     EXPECT_EQ(saved(0), "r692a28.crs");
     EXPECT_EQ(saved(1), "[Taipei]");
 
-    AnsweringHost goOn("{Enter}{Enter}l{Enter}big.epw{Enter}{Esc}N9{Enter}", big);
+    AnsweringHost goOn("{Enter}{Enter}l{Enter}big.epw{Enter}{Esc}N 9{Enter}", big);
     const ProgramResult finished = runProgram(goOn, defaultFont(), FileContext{dir.path(), {}});
     EXPECT_TRUE(finished.quit) << finished.fatalError;
     EXPECT_EQ(saved(0), "big0a28.crs");

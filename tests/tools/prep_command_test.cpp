@@ -191,36 +191,23 @@ TEST(Prep, PoolsSeveralFiles) {
 
 // A FIFO or a pipe is read as a file is (the program itself refuses them):
 // a weather file streamed in by another program gives the files of the file.
-// Spreading coarse readings would need a second reading, which a pipe cannot
-// give: that is refused at once, never waited for.
 TEST(Prep, ReadsAFifoAsTheFileItCarries) {
-    const std::string epw = test::readFile(kWeather / "USA_TX_Houston.epw");
-    const auto throughFifo = [&](const test::TempDir& dir, std::vector<std::string> args) {
-        const auto fifo = dir.path() / "stream.epw";
-        std::filesystem::remove(fifo);
-        EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-        std::thread writer([&] {
-            std::ofstream out(fifo, std::ios::binary);
-            out << epw;
-        });
-        args.push_back(fifo.string());
-        const PrepRun run = prep(args);
-        writer.join();
-        return run;
-    };
     test::TempDir dir, direct;
-    const PrepRun run = throughFifo(dir, {"--station", "pipe", "--out", (dir.path() / "out").string(), "--as-recorded"});
+    const auto fifo = dir.path() / "stream.epw";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string epw = test::readFile(kWeather / "USA_TX_Houston.epw");
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out << epw;
+    });
+    const PrepRun run = prep({"--station", "pipe", "--out", (dir.path() / "out").string(), fifo.string()});
+    writer.join();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Station pipe: 8760 valid hours of 8760 read"), std::string::npos) << run.out;
-    const PrepRun file = prep({"--station", "pipe", "--out", direct.path().string(), "--as-recorded",
+    const PrepRun file = prep({"--station", "pipe", "--out", direct.path().string(),
                                (kWeather / "USA_TX_Houston.epw").string()});
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(test::readFile(dir.path() / "out" / "pipea28.crs"), direct.read("pipea28.crs"));
-
-    const PrepRun spread = throughFifo(dir, {"--station", "pipe", "--out", (dir.path() / "spread").string()});
-    EXPECT_EQ(spread.status, 1);
-    EXPECT_NE(spread.err.find("which a pipe cannot be read; give --as-recorded or a regular file"), std::string::npos)
-        << spread.err;
 }
 
 TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {
@@ -231,7 +218,8 @@ TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {
     PrepRun run = prep({"--station", "bad1", "--out", out.string(), "--temp-col", "temp", "--rh-col", "rh", good.string(),
                     bad.string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, bad.string() + ":3: rh 'fifty' is not a number\n");
+    // After the summary of the good file.
+    EXPECT_TRUE(run.err.ends_with("\n" + bad.string() + ":3: rh 'fifty' is not a number\n")) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(out));
 
@@ -350,11 +338,13 @@ TEST(Prep, ProgressOnlyOnceReadingTakesLonger) {
     test::TempDir dir;
     const std::string in = (kWeather / "USA_TX_Houston.epw").string();
     PrepRun quick = prep({"--station", "hou1", "--out", dir.path().string(), in});
-    EXPECT_EQ(quick.err, "");
+    EXPECT_EQ(quick.err.find("\rreading"), std::string::npos) << quick.err;
     PrepRun slow = prep({"--station", "hou1", "--out", dir.path().string(), in}, std::chrono::milliseconds(0));
     EXPECT_EQ(slow.status, 0);
     EXPECT_TRUE(slow.err.starts_with("\rreading USA_TX_Houston.epw: 4096 rows")) << slow.err;
-    EXPECT_TRUE(slow.err.ends_with("\rreading USA_TX_Houston.epw: 8760 rows, done\n")) << slow.err;
+    // The line ends before the file's summary.
+    EXPECT_NE(slow.err.find("\rreading USA_TX_Houston.epw: 8760 rows, done\nUSA_TX_Houston.epw: EPW,"), std::string::npos)
+        << slow.err;
 }
 
 }  // namespace
