@@ -150,8 +150,8 @@ void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, IndexLin
 }
 
 void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei) {
-    IndexLines none;
-    weiStep(ps, r, wei, none);
+    // No IndexLines: its line buffer would be made afresh for every record.
+    if (insidePs(ps, r.temperature, r.humidity)) wei += r.probability;
 }
 
 float weiOnlyPass(CrsRecords& records, const ProductionSpace& ps, IndexLines lines) {

@@ -256,10 +256,15 @@ float mapPass(const AppState& state, Console& con, const JointMapOptions& option
 }
 
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options) {
+    CrsRecords records(con.files(), state.dataFile);
+    drawJointMap(state, con, frame, options, records);
+}
+
+void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options,
+                  CrsRecords& records) {
     openChartScreen(con);
     setMapFrame(con, frame);
     drawFrameBox(con, frame);
-    CrsRecords records(con.files(), state.dataFile);
     // Only a user's own station is kept within the frame; the others are drawn as they always were.
     const StationSource source = stationSourceOf(con.files(), state.dataFile);
     FrameOverflow overflow;

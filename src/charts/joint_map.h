@@ -63,5 +63,8 @@ void drawJointMapLegend(Console& con, const JointMapOptions& options);
 // The map screen for the options given, without the key wait. Its passes
 // share one read of the CRS file.
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options);
+// The same over records read before (by the report's accounting, say).
+void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options,
+                  CrsRecords& records);
 
 }  // namespace tembrix

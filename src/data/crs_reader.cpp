@@ -1,6 +1,7 @@
 #include "data/crs_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "textio/run_error.h"
@@ -28,9 +29,15 @@ bool CrsReader::read(CrsRecord& r) {
         return false;
     }
     const int line = file_.lineNumber();
-    r.temperature = file_.readField();
-    r.humidity = file_.readField();
-    r.probability = file_.readField();
+    // A record of three plain numbers on its line is read in one step.
+    std::array<float, 3> values{};
+    if (file_.readPlainFields(values)) {
+        r = {values[0], values[1], values[2]};
+    } else {
+        r.temperature = file_.readField();
+        r.humidity = file_.readField();
+        r.probability = file_.readField();
+    }
     if (r.probability > 0) shares_ += r.probability;
     // The passes stop at the first record beyond their limit: a colder one after it would be lost unseen.
     if (orderLine_ == 0 && !first_ && !(r.temperature >= lastTemperature_)) orderLine_ = line;

@@ -1,6 +1,7 @@
 #include "data/station_bins.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
@@ -106,9 +107,10 @@ StationBins::StationBins(const ReadingResolution& resolution, WetBulbMethod meth
 namespace {
 
 // Whether every wet bulb from low to high has the same class, and the same
-// depression class below the dry bulb.
+// depression class below the dry bulb. lrint rounds as roundToInt does (to
+// the nearest, halves to even, in the default rounding mode) in one instruction.
 bool sameClasses(double dryBulb, double low, double high) {
-    return roundToInt(low) == roundToInt(high) && roundToInt(dryBulb - low) == roundToInt(dryBulb - high);
+    return std::lrint(low) == std::lrint(high) && std::lrint(dryBulb - low) == std::lrint(dryBulb - high);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <system_error>

@@ -65,28 +65,97 @@ std::optional<double> plainDecimal(std::string_view text, char point) {
     return negative ? -magnitude : magnitude;
 }
 
+// One 0x80 in each byte of word that equals the pattern's, and no other bit.
+std::uint64_t bytesEqual(std::uint64_t word, std::uint64_t pattern) {
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ pattern;
+    return ~(((x & kLows) + kLows) | x | kLows);
+}
+
+// Where a field that starts at i ends: at the next separator outside double quotes, or the line's end.
+std::size_t fieldEnd(std::string_view line, char separator, std::size_t i) {
+    const std::size_t start = i;
+    i = separatorOrQuote(line, separator, i);
+    if (i < line.size() && line[i] == '"') {
+        i = start;
+        bool quoted = false;
+        while (i < line.size() && (line[i] != separator || quoted)) {
+            if (line[i] == '"') quoted = !quoted;
+            ++i;
+        }
+    }
+    return i;
+}
+
+std::string_view fieldText(std::string_view line, std::size_t start, std::size_t end) {
+    std::string_view field = trimField(line.substr(start, end - start));
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
+    return field;
+}
+
+// Passing over n fields from i, the start of one.
+struct Passed {
+    std::size_t at;      // the start of the field after them
+    std::size_t fields;  // how many were passed: fewer when the line ends first
+    bool ended;          // the line ended in field `fields` after i
+};
+
+Passed passFields(std::string_view line, char separator, std::size_t i, std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t separators = kOnes * static_cast<unsigned char>(separator);
+    std::size_t passed = 0;
+    while (passed < n) {
+        // Eight bytes without a quote: their separators are counted off at once.
+        if (std::endian::native == std::endian::little && i + 8 <= line.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + i, 8);
+            if (!bytesEqual(word, kOnes * '"')) {
+                for (std::uint64_t found = bytesEqual(word, separators); found; found &= found - 1)
+                    if (++passed == n) return {i + static_cast<std::size_t>(std::countr_zero(found)) / 8 + 1, n, false};
+                i += 8;
+                continue;
+            }
+        }
+        // The rest of this field, quotes and all.
+        const std::size_t end = fieldEnd(line, separator, i);
+        if (end >= line.size()) return {line.size(), passed, true};
+        i = end + 1;
+        ++passed;
+    }
+    return {i, passed, false};
+}
+
 }  // namespace
+
+std::size_t pickFields(std::string_view line, char separator, std::span<const std::size_t> wanted,
+                       std::span<std::string_view> fields) {
+    std::size_t i = 0, count = 0;  // field `count` starts at i
+    const auto pass = [&](std::size_t n) {
+        const Passed p = passFields(line, separator, i, n);
+        count += p.fields + (p.ended ? 1 : 0);
+        i = p.at;
+        return !p.ended;
+    };
+    for (const std::size_t w : wanted) {
+        if (w >= fields.size()) break;
+        if (!pass(w - count)) return count;
+        const std::size_t end = fieldEnd(line, separator, i);
+        fields[count++] = fieldText(line, i, end);
+        if (end >= line.size()) return count;
+        i = end + 1;
+    }
+    if (count < fields.size()) pass(fields.size() - count);
+    return count;
+}
 
 void splitFields(std::string_view line, char separator, std::vector<std::string_view>& fields, std::size_t most) {
     fields.clear();
     std::size_t i = 0;
     while (fields.size() < most) {
-        std::size_t start = i;
-        // A field without quotes ends at the next separator.
-        i = separatorOrQuote(line, separator, i);
-        if (i < line.size() && line[i] == '"') {
-            i = start;
-            bool quoted = false;
-            while (i < line.size() && (line[i] != separator || quoted)) {
-                if (line[i] == '"') quoted = !quoted;
-                ++i;
-            }
-        }
-        std::string_view field = trimField(line.substr(start, i - start));
-        if (field.size() >= 2 && field.front() == '"' && field.back() == '"') field = field.substr(1, field.size() - 2);
-        fields.push_back(field);
-        if (i >= line.size()) break;
-        ++i;
+        const std::size_t end = fieldEnd(line, separator, i);
+        fields.push_back(fieldText(line, i, end));
+        if (end >= line.size()) break;
+        i = end + 1;
     }
 }
 

@@ -145,25 +145,33 @@ public:
         need_ = std::max(layout_.temperature, layout_.humidity) + 1;
         if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
         if (layout_.time == TimeForm::EpwFields) need_ = std::max({need_, layout_.yearField + 1, layout_.dayField + 1});
-        // No field after the last one used is split off.
+        // No field after the last one used is split off, and only those used are looked at.
         split_ = std::max({need_, layout_.hasPressure ? layout_.pressure + 1 : 0,
                            layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
+        wanted_ = {layout_.temperature, layout_.humidity};
+        if (layout_.hasPressure) wanted_.push_back(layout_.pressure);
+        if (layout_.hasDewPoint) wanted_.push_back(layout_.dewPoint);
+        if (layout_.time != TimeForm::None) wanted_.insert(wanted_.end(), {layout_.dateField, layout_.timeField});
+        if (layout_.time == TimeForm::EpwFields) wanted_.insert(wanted_.end(), {layout_.yearField, layout_.dayField});
+        fields_.resize(split_);
+        std::sort(wanted_.begin(), wanted_.end());
+        wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
     }
 
     // Reads the row on the given line of the file.
     void row(std::string_view line, std::int64_t lineNumber) {
         line_ = lineNumber;
         if (trim(line).empty()) return;
-        splitFields(line, layout_.separator, fields_, split_);
-        if (fields_.size() < need_)
+        const std::size_t found = pickFields(line, layout_.separator, wanted_, fields_);
+        if (found < need_)
             fail("expected at least " + std::to_string(need_) + " " + separatorName() + "-separated fields, found " +
-                 std::to_string(fields_.size()));
+                 std::to_string(found));
         RawRecord r{value(layout_.temperature, layout_.temperatureName, layout_.temperatureMissing),
                     value(layout_.humidity, layout_.humidityName, layout_.humidityMissing),
-                    layout_.hasPressure && layout_.pressure < fields_.size()
+                    layout_.hasPressure && layout_.pressure < found
                         ? value(layout_.pressure, layout_.pressureName, layout_.pressureMissing)
                         : kNone,
-                    layout_.hasDewPoint && layout_.dewPoint < fields_.size() ? dewPoint() : kNone,
+                    layout_.hasDewPoint && layout_.dewPoint < found ? dewPoint() : kNone,
                     {}};
         if (layout_.time != TimeForm::None) r.time = readTime();
         records_.push_back(r);
@@ -238,6 +246,7 @@ private:
     std::vector<std::string_view> fields_;
     std::size_t need_ = 0;
     std::size_t split_ = 0;
+    std::vector<std::size_t> wanted_;  // the indices of the fields used, ascending
     std::int64_t line_ = 0;
 };
 

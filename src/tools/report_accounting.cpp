@@ -106,13 +106,20 @@ double EeiAccounting::sum() const { return counted() + outside() + unread; }
 
 EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
                             const AcceptableWeatherSpace& aws, StationFileCheck* check) {
+    // Read once, kept by none.
+    CrsRecords records(files, dataFile, 0);
+    return accountForEei(records, ps, aws, check);
+}
+
+EeiAccounting accountForEei(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
+                            StationFileCheck* check) {
     EeiAccounting a;
     a.stageCount = stagesInUse(aws);
     bool stopped = false;
     float inPs = 0;
     float lastTemperature = -std::numeric_limits<float>::infinity();
-    CrsReader reader(files, dataFile);
-    while (auto r = reader.next()) {
+    CrsRecords::Pass pass = records.pass();
+    while (const CrsRecord* r = pass.next()) {
         ++a.records;
         if (r->temperature < lastTemperature) a.ascending = false;
         lastTemperature = r->temperature;
@@ -145,8 +152,7 @@ EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile,
             case EeiPlace::TooHumid: a.tooHumid += p; break;
         }
     }
-    if (check) *check = reader.check();
-    reader.close();
+    if (check) *check = records.check();
     a.inPs = inPs;
     return a;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "data/crs_reader.h"
 #include "data/station_file_check.h"
 #include "data/station_files.h"
 #include "state/app_state.h"
@@ -78,5 +79,8 @@ struct EeiAccounting {
 // missing or damaged file.
 EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
                             const AcceptableWeatherSpace& aws, StationFileCheck* check = nullptr);
+// The same over records that later passes (the charts) read again from memory.
+EeiAccounting accountForEei(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
+                            StationFileCheck* check = nullptr);
 
 }  // namespace tembrix
