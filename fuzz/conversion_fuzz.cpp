@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "data/prb_file.h"
-#include "data/station_files.h"
-#include "data/weather_conversion.h"
+#include "files/prb_file.h"
+#include "files/station_files.h"
+#include "files/weather_conversion.h"
 #include "fuzz_support.h"
 #include "textio/text_file.h"
 

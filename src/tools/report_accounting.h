@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/crs_reader.h"
-#include "data/station_file_check.h"
-#include "data/station_files.h"
+#include "files/crs_reader.h"
+#include "files/station_file_check.h"
+#include "files/station_files.h"
 #include "state/app_state.h"
 #include "textio/text_file.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 #include "screen/font.h"
 #include "textio/text_file.h"
 #include "tools/report_output.h"
@@ -24,8 +24,8 @@ struct ChartOutcome {
 // errors; the others are still drawn. The joint map reads `records` when
 // given (the station's CRS file as the accounting read it), else the file.
 ChartOutcome writeStationCharts(const FileContext& files, const std::string& dataFile, const std::string& name,
-                                const ReportDesign& design, const std::filesystem::path& dir,
-                                const std::string& stem, const Font& font, CrsRecords* records = nullptr);
+                                const ReportDesign& design, const std::filesystem::path& dir, const std::string& stem,
+                                const Font& font, CrsRecords* records = nullptr);
 
 // Draws the charts made from the station's cells into dir: the
 // psychrometric chart (STEM-psychrometric.png, with the WEI and EEI of the
