@@ -63,6 +63,11 @@ void reportFatal(Console& con, const std::string& message, const std::string& fi
 }  // namespace
 
 ProgramResult runProgram(Host& host, const Font& font, const FileContext& files) {
+    AppState state;
+    return runProgram(host, font, files, state);
+}
+
+ProgramResult runProgram(Host& host, const Font& font, const FileContext& files, AppState& state) {
     // The result's screen is made only at the end: a screen held from the
     // start would keep one more 640 x 480 plane resident all through the run.
     bool quit = false;
@@ -70,7 +75,6 @@ ProgramResult runProgram(Host& host, const Font& font, const FileContext& files)
     FileContext programFiles = files;
     programFiles.cp437Names = true;
     Console con(host, font, programFiles);
-    AppState state;
     ChartFrame frame;
     try {
         startUp(state, con, frame);

@@ -21,5 +21,8 @@ struct ProgramResult {
 // One whole run of the program over a host: makes the state and the console,
 // runs start-up and the main loop, and reports how it ended.
 ProgramResult runProgram(Host& host, const Font& font, const FileContext& files);
+// The same over a state the caller holds (a fresh one): a front-end that
+// must save the session as Quit would, when it is left without Quit.
+ProgramResult runProgram(Host& host, const Font& font, const FileContext& files, AppState& state);
 
 }  // namespace tembrix

@@ -122,7 +122,9 @@ void drawAwsOverlay(const AppState& state, Console& con) {
     }
 }
 
-void drawLegend(Console& con, const JointMapOptions& options) {
+}  // namespace
+
+void drawJointMapLegend(Console& con, const JointMapOptions& options) {
     con.resetViewport();
     con.setWorldWindow(0, 0, 79, 29, true);
     if (on(options.colourIndex)) {
@@ -156,6 +158,8 @@ void drawLegend(Console& con, const JointMapOptions& options) {
         con.drawBox(76, 6.3 + 0.96 * k, 78, 6.6 + 0.96 * k, kStageColour);
     }
 }
+
+namespace {
 
 // Row 30, below everything the map writes: the warning on the station file,
 // then the hours not drawn and the warnings on the design, as many as the row holds.
@@ -272,11 +276,24 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     const bool progress = options.use == ChartUse::Screen;
     if (on(options.computeEei)) eeiPass(state, con, records, progress);
     if (options.colourIndex == 0 && on(options.computeWei)) weiOnlyPass(state, con, records, progress);
-    drawLegend(con, options);
+    drawJointMapLegend(con, options);
     std::vector<std::string> notes;
     if (const std::string line = notDrawnLine(overflow, source.hours); !line.empty()) notes.push_back(line);
     for (const std::string& w : designWarnings(state.ps, state.aws)) notes.push_back(w);
     writeWarningRow(con, records.fullCheck().warning(), notes);
+}
+
+void drawJointMapPlan(const AppState& state, Console& con, ChartFrame& frame, const std::function<void()>& drawCells) {
+    openChartScreen(con);
+    setMapFrame(con, frame);
+    drawFrameBox(con, frame);
+    drawCells();
+    drawXLabelsEvery5(con, frame);
+    drawHumidityLabels(con);
+    drawTicks(con, frame);
+    drawTitles(state, con, frame);
+    drawPsOverlay(state, con);
+    drawAwsOverlay(state, con);
 }
 
 void showJointMap(AppState& state, Console& con, ChartFrame& frame) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "data/crs_reader.h"
@@ -48,6 +50,15 @@ float mapPass(const AppState& state, Console& con, const JointMapOptions& option
 // "312 hours above 40 degC are not drawn", for shares of a station's hours;
 // empty when none.
 std::string notDrawnLine(const FrameOverflow& overflow, std::int64_t hours);
+
+// The map's screen with something else in its cells: the frame, then
+// drawCells, then the axes, the titles and the design (PS strips and AWS
+// stages) over them. The world window is the map's when drawCells runs.
+void drawJointMapPlan(const AppState& state, Console& con, ChartFrame& frame, const std::function<void()>& drawCells);
+
+// The colour legend at the right of the map, with the PS and AWS keys below
+// it as the options ask; on the screen also the key hint.
+void drawJointMapLegend(Console& con, const JointMapOptions& options);
 
 // The map screen for the options given, without the key wait. Its passes
 // share one read of the CRS file.

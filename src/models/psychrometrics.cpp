@@ -84,6 +84,14 @@ double wetBulbTemperature(double dryBulb, double relativeHumidity, double pressu
     return 0.5 * (low + high);
 }
 
+double humidityRatioAt(double dryBulb, double relativeHumidity, double pressure) {
+    return humidityRatio(relativeHumidity / 100.0 * saturationVapourPressure(dryBulb), pressure);
+}
+
+double moistAirEnthalpy(double dryBulb, double humidityRatio) {
+    return 1.006 * dryBulb + humidityRatio * (2501.0 + 1.86 * dryBulb);
+}
+
 double standardPressure(double elevation) { return 101325.0 * std::pow(1.0 - 2.25577e-05 * elevation, 5.2559); }
 
 }  // namespace tembrix

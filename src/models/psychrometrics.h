@@ -36,6 +36,12 @@ double humidityRatioFromWetBulb(double dryBulb, double wetBulb, double pressure)
 // Wet-bulb temperature, solved by bisection to kWetBulbTolerance.
 double wetBulbTemperature(double dryBulb, double relativeHumidity, double pressure);
 
+// Humidity ratio of air at a dry-bulb temperature and relative humidity.
+double humidityRatioAt(double dryBulb, double relativeHumidity, double pressure);
+
+// Specific enthalpy of moist air in kJ per kg of dry air.
+double moistAirEnthalpy(double dryBulb, double humidityRatio);
+
 // Pressure of the standard atmosphere at an elevation in metres.
 double standardPressure(double elevation);
 

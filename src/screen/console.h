@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,12 @@
 #include "textio/text_file.h"
 
 namespace tembrix {
+
+// A point in the world window's coordinates.
+struct WorldPoint {
+    double x = 0;
+    double y = 0;
+};
 
 // How writeNumber ends the number it writes.
 enum class Separator { Tight, Zone, EndOfLine };
@@ -70,6 +77,9 @@ public:
     void drawLineTo(double x, double y, int colour = -1);
     void drawBox(double x1, double y1, double x2, double y2, int colour = -1, std::uint16_t pattern = 0xFFFF);
     void fillBox(double x1, double y1, double x2, double y2, int colour = -1);
+    // A convex polygon of world points, filled with every pixel it touches, so
+    // even a sliver narrower than a pixel shows.
+    void fillConvexPolygon(std::span<const WorldPoint> points, int colour = -1);
     void plotPoint(double x, double y);
     void drawCircle(double x, double y, double radius, int colour = -1);
     // World point to pixel, rounded to nearest (for tests and the window front-end).

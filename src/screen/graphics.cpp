@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "screen/console.h"
 #include "textio/run_error.h"
@@ -241,6 +242,48 @@ void Console::fillBox(double x1, double y1, double x2, double y2, int colour) {
                     static_cast<std::uint8_t>(c));
     lastX_ = x2;
     lastY_ = y2;
+    touch();
+}
+
+void Console::fillConvexPolygon(std::span<const WorldPoint> points, int colour) {
+    checkGraphics();
+    if (points.empty()) return;
+    const int c = resolveColour(colour);
+    std::vector<WorldPoint> px;
+    px.reserve(points.size());
+    double low = kPixelLimit, high = -kPixelLimit;
+    for (const WorldPoint& p : points) {
+        const WorldPoint q{worldToPixelX(p.x, worldSet_, vx1_, vx2_, wx1_, wx2_),
+                           worldToPixelY(p.y, worldSet_, worldDownward_, vy1_, vy2_, wy1_, wy2_)};
+        if (!std::isfinite(q.x) || !std::isfinite(q.y)) illegalCall();
+        low = std::min(low, q.y);
+        high = std::max(high, q.y);
+        px.push_back(q);
+    }
+    const int top = std::max(roundPixel(low), vy1_);
+    const int bottom = std::min(roundPixel(high), vy2_);
+    for (int y = top; y <= bottom; ++y) {
+        // The polygon's extent across the pixel row's band.
+        const double b1 = std::max(y - 0.5, low), b2 = std::min(y + 0.5, high);
+        double left = kPixelLimit, right = -kPixelLimit;
+        const auto take = [&](double x) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        };
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            const WorldPoint& a = px[i];
+            const WorldPoint& b = px[(i + 1) % px.size()];
+            if (a.y >= b1 && a.y <= b2) take(a.x);
+            for (const double edge : {b1, b2})
+                if ((a.y - edge) * (b.y - edge) < 0) take(a.x + (edge - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+        if (left > right) continue;
+        const int l = std::max(roundPixel(left), vx1_);
+        const int r = std::min(roundPixel(right), vx2_);
+        if (l <= r)
+            std::fill_n(screen_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * kGraphicsWidth + l, r - l + 1,
+                        static_cast<std::uint8_t>(c));
+    }
     touch();
 }
 

@@ -5,6 +5,7 @@
 
 #include "charts/chart_frame.h"
 #include "charts/charts.h"
+#include "charts/effectiveness_indices.h"
 #include "charts/joint_map.h"
 #include "data/prb_file.h"
 #include "screen/console.h"
@@ -13,6 +14,10 @@
 #include "textio/run_error.h"
 #include "screen/screen_image.h"
 #include "spaces/stage_width.h"
+#include "tools/difference_map.h"
+#include "tools/heat_stress.h"
+#include "tools/moist_air_charts.h"
+#include "tools/psychrometric_chart.h"
 
 namespace tembrix {
 
@@ -86,6 +91,39 @@ ChartOutcome writeStationCharts(const FileContext& files, const std::string& dat
         }
     }
     return outcome;
+}
+
+void writeCellCharts(const FileContext& files, const std::string& dataFile, const StationReport& station,
+                     const ReportDesign& design, const std::filesystem::path& dir, const std::string& stem,
+                     const Font& font, ChartOutcome& outcome) {
+    DrawingHost host{"01-01-2000"};
+    const StationPressure pressure = stationPressure(dataFile);
+    try {
+        // The indices of the map's own passes over one read of the file.
+        CrsRecords records(files, dataFile);
+        const float eei = eeiPass(records, design.ps, design.aws);
+        const float wei = weiOnlyPass(records, design.ps);
+        Console con(host, font, files);
+        drawPsychrometricChart(con, dataFile, station.name, design, station.cells, pressure, wei, eei);
+        writeScreen(con, font, dir / (stem + "-psychrometric.png"), outcome);
+    } catch (const RunError& e) {
+        outcome.errors.push_back(dataFile + ": " + e.what());
+    }
+    for (const MoistAirQuantity q : {MoistAirQuantity::DewPoint, MoistAirQuantity::HumidityRatio,
+                                     MoistAirQuantity::Enthalpy}) {
+        Console con(host, font, files);
+        drawMoistAirChart(con, station.name, q, moistAirDistribution(station.cells, q, pressure.pascal), pressure);
+        writeScreen(con, font, dir / (stem + "-" + moistAirChartSuffix(q) + ".png"), outcome);
+    }
+}
+
+void writeDifferenceChart(const FileContext& files, const std::string& dataFile, const StationReport& other,
+                          const StationReport& base, const ReportDesign& design, const std::filesystem::path& dir,
+                          const std::string& stem, const Font& font, ChartOutcome& outcome) {
+    DrawingHost host{"01-01-2000"};
+    Console con(host, font, files);
+    drawDifferenceMap(con, dataFile, design, other, base);
+    writeScreen(con, font, dir / (stem + "-difference.png"), outcome);
 }
 
 }  // namespace tembrix

@@ -25,6 +25,19 @@ ChartOutcome writeStationCharts(const FileContext& files, const std::string& dat
                                 const ReportDesign& design, const std::filesystem::path& dir,
                                 const std::string& stem, const Font& font);
 
+// Draws the charts made from the station's cells into dir: the
+// psychrometric chart (STEM-psychrometric.png, with the WEI and EEI of the
+// map's passes) and the distributions of dew point, humidity ratio and
+// enthalpy (STEM-dewpoint.png, -humidityratio.png, -enthalpy.png).
+void writeCellCharts(const FileContext& files, const std::string& dataFile, const StationReport& station,
+                     const ReportDesign& design, const std::filesystem::path& dir, const std::string& stem,
+                     const Font& font, ChartOutcome& outcome);
+
+// The difference map of other against base as dir/STEM-difference.png.
+void writeDifferenceChart(const FileContext& files, const std::string& dataFile, const StationReport& other,
+                          const StationReport& base, const ReportDesign& design, const std::filesystem::path& dir,
+                          const std::string& stem, const Font& font, ChartOutcome& outcome);
+
 // A file name stem from a station name: letters, digits, '-', '_' and '.'
 // kept, anything else an '_'.
 std::string chartStem(const std::string& name);

@@ -30,6 +30,9 @@
 #include "spaces/aws_file.h"
 #include "spaces/design_warnings.h"
 #include "tools/report_accounting.h"
+#include "tools/fan_file.h"
+#include "tools/heat_stress.h"
+#include "tools/report_cells.h"
 #include "tools/report_charts.h"
 #include "tools/report_output.h"
 
@@ -69,13 +72,33 @@ std::string usage() {
     "  --all               every catalogue station whose CRS file is present in the\n"
     "                      current directory or the data directory; the others are\n"
     "                      listed as missing\n"
+    "  --compare BASE OTHER...\n"
+    "                      the stations as with --station, and the change of each\n"
+    "                      OTHER against BASE: WEI, EEI and every share (OTHER - BASE)\n"
+    "\n"
+    "More per station:\n"
+    "  --fans FILE         a CSV of stage,airflow m3/h,power kW (one line per stage):\n"
+    "                      each stage's run hours, energy (kWh) and air moved per\n"
+    "                      year; an hour in a stage or in the region joining the\n"
+    "                      stage before to it runs that stage, an hour warmer than\n"
+    "                      the AWS the last stage, the others none\n"
+    "  --thi               hours per year in the heat stress classes of dairy cattle\n"
+    "                      by the temperature-humidity index\n"
+    "                      THI = 0.8 T + RH/100 x (T - 14.4) + 46.4\n"
+    "  --thi-limits A,B,C  the lower limits of the mild, moderate and severe\n"
+    "                      classes (default 72,79,89); implies --thi\n"
     "\n"
     "Output:\n"
     "  --format FORMAT     text (an aligned table, the default), csv or json\n"
     "  --png DIR           for each station, the joint map with the design drawn\n"
     "                      over it and the four distribution charts, as\n"
     "                      DIR/NAME-joint.png, -temperature.png, -humidity.png,\n"
-    "                      -wetbulb.png and -depression.png\n"
+    "                      -wetbulb.png and -depression.png; the psychrometric\n"
+    "                      chart (-psychrometric.png) and the distributions of\n"
+    "                      dew point, humidity ratio and enthalpy (-dewpoint.png,\n"
+    "                      -humidityratio.png, -enthalpy.png); with --compare\n"
+    "                      also OTHER-difference.png, the change of each cell's\n"
+    "                      hours on the joint map\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "\n"
@@ -99,6 +122,9 @@ struct ReportOptions {
     bool all = false;
     Format format = Format::Text;
     std::optional<std::string> png;
+    bool compare = false;  // stations[0] is the base
+    std::optional<std::string> fans;
+    std::optional<ThiLimits> thi;
 };
 
 class UsageError : public std::runtime_error {
@@ -130,9 +156,10 @@ ProductionSpace parsePs(const std::string& text) {
 
 // The raw values of the command line, checked by checkedOptions.
 struct ReportArguments {
-    std::optional<std::string> defaults, ps, aws, format, png;
-    std::vector<std::string> stations;
+    std::optional<std::string> defaults, ps, aws, format, png, fans, thiLimits;
+    std::vector<std::string> stations, compare;
     bool all = false;
+    bool thi = false;
 };
 
 void addOptions(CLI::App& app, ReportArguments& a) {
@@ -142,6 +169,10 @@ void addOptions(CLI::App& app, ReportArguments& a) {
     // Several names may follow one --station, and --station may repeat.
     app.add_option("--station", a.stations)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--all", a.all);
+    app.add_option("--compare", a.compare)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--fans", a.fans);
+    app.add_flag("--thi", a.thi);
+    app.add_option("--thi-limits", a.thiLimits);
     app.add_option("--format", a.format);
     app.add_option("--png", a.png);
 }
@@ -168,6 +199,21 @@ ReportOptions checkedOptions(const ReportArguments& a) {
     // An empty name would put the charts into the working directory unasked.
     if (o.png && o.png->empty()) throw UsageError("--png wants the name of a folder, not ''");
     if (o.all && !o.stations.empty()) throw UsageError("--all and --station exclude each other");
+    if (!a.compare.empty()) {
+        if (o.all || !o.stations.empty()) throw UsageError("--compare takes the place of --station and --all");
+        if (a.compare.size() < 2) throw UsageError("--compare wants a BASE station and at least one OTHER");
+        o.stations = a.compare;
+        o.compare = true;
+    }
+    o.fans = a.fans;
+    try {
+        if (a.thiLimits)
+            o.thi = parseThiLimits(*a.thiLimits);
+        else if (a.thi)
+            o.thi = ThiLimits{};
+    } catch (const ThiLimitsError& e) {
+        throw UsageError(e.what());
+    }
     return o;
 }
 
@@ -341,7 +387,15 @@ bool convertIfWeather(StationTask& task, const FileContext& files) {
     return false;
 }
 
-void runStation(StationTask& task, const ReportDesign& design, const FileContext& files) {
+
+// What a station's run adds to the accounting.
+struct StationExtras {
+    bool cells = false;  // the cells are kept: for --compare, --thi and the charts drawn from them
+    const std::vector<FanStage>* fans = nullptr;
+    std::optional<ThiLimits> thi;
+};
+
+void runStation(StationTask& task, const ReportDesign& design, const FileContext& files, const StationExtras& extras) {
     StationReport& s = task.report;
     if (!convertIfWeather(task, files)) return;
     const StationFile f = stationFile(task, files);
@@ -353,6 +407,12 @@ void runStation(StationTask& task, const ReportDesign& design, const FileContext
         const StationSource source = readStationSource(f.files, prbFileName(PrbVariable::Temperature, f.name));
         s.hoursPerYear = stationHoursPerYear(source);
         s.filter = source.filter;
+        if (extras.cells) {
+            CrsRecords records(f.files, f.name);
+            s.cells = cellShares(records);
+        }
+        if (extras.thi) s.thi = thiShares(s.cells, *extras.thi);
+        if (extras.fans) s.fans = fanAccount(s.accounting, *extras.fans, s.hoursPerYear);
         // The file named as the user named it.
         check.name = s.dataFile;
         if (const std::string warning = check.warning(); !warning.empty()) {
@@ -367,7 +427,7 @@ void runStation(StationTask& task, const ReportDesign& design, const FileContext
     }
 }
 
-bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, const std::string& pngDir,
+bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, const std::string& pngDir, bool compare,
                 const FileContext& files, std::ostream& err) {
     std::filesystem::path dir = pngDir;
     if (dir.is_relative()) dir = (files.workDir / dir).lexically_normal();
@@ -392,7 +452,10 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
         std::string stem = chartStem(s.name);
         for (int k = 2; !stems.insert(stem).second; ++k) stem = chartStem(s.name) + "-" + std::to_string(k);
         const StationFile f = stationFile(t, files);
-        const ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font);
+        ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font);
+        writeCellCharts(f.files, f.name, s, design, dir, stem, *font, charts);
+        if (compare && &t != &tasks.front() && hasIndices(tasks.front().report.status))
+            writeDifferenceChart(f.files, f.name, s, tasks.front().report, design, dir, stem, *font, charts);
         s.pngFiles = charts.written;
         s.chartErrors = charts.errors;
         for (const std::string& e : charts.errors)
@@ -447,16 +510,34 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 1;
     }
 
+    std::vector<FanStage> fans;
+    if (options.fans) {
+        const int stages = std::clamp<int>(report.design.aws.stageCount, 0, kMaxStages);
+        if (stages == 0) return commandLine.usageError("--fans: the design has no stages", err);
+        std::filesystem::path path = files.onDisk(*options.fans);
+        if (path.is_relative()) path = files.workDir / path;
+        try {
+            fans = readFanFile(path, *options.fans, stages);
+        } catch (const FanFileError& e) {
+            err << "tembrix-report: " << printableUtf8Text(e.what()) << "\n";
+            return 1;
+        }
+    }
+    report.compare = options.compare;
+    report.thiLimits = options.thi;
+    const StationExtras extras{options.compare || options.thi || options.png, options.fans ? &fans : nullptr,
+                               options.thi};
+
     bool failed = false;
     for (StationTask& t : tasks) {
-        runStation(t, report.design, files);
+        runStation(t, report.design, files, extras);
         if (t.report.status == StationStatus::Failed || t.report.status == StationStatus::Suspect) {
             err << "tembrix-report: " << printableUtf8Text(t.report.name) << " (" << printableUtf8Text(t.report.dataFile)
                 << "): " << printableUtf8Text(t.report.message) << "\n";
             failed = true;
         }
     }
-    if (options.png && !drawCharts(tasks, report.design, *options.png, files, err)) failed = true;
+    if (options.png && !drawCharts(tasks, report.design, *options.png, options.compare, files, err)) failed = true;
     for (StationTask& t : tasks) {
         if (!t.report.chartErrors.empty()) failed = true;
         report.stations.push_back(std::move(t.report));

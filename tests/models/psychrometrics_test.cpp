@@ -40,6 +40,22 @@ TEST(Psychrometrics, StandardAtmosphere) {
     for (const Case& c : cases) EXPECT_NEAR(standardPressure(c.z), c.pascal, 5.0) << c.z;
 }
 
+// Saturated air at the standard sea-level pressure: the ideal-gas ratio
+// 0.621945 pws / (p - pws) of the table's saturation pressures above (the
+// handbook's own ratios, with the enhancement factor, are 0.4 % higher).
+TEST(Psychrometrics, HumidityRatioAndEnthalpyOfSaturatedAir) {
+    struct Case { double t; double ratio; double enthalpy; };
+    const Case cases[] = {{0.0, 0.003774, 9.44}, {20.0, 0.014698, 57.43}, {30.0, 0.027204, 99.73}};
+    for (const Case& c : cases) {
+        const double w = humidityRatioAt(c.t, 100.0, 101325.0);
+        EXPECT_NEAR(w, c.ratio, 2e-5) << c.t;
+        EXPECT_NEAR(moistAirEnthalpy(c.t, w), c.enthalpy, 0.1) << c.t;
+    }
+    // Half the vapour pressure, a little less than half the ratio; dry air is dry.
+    EXPECT_NEAR(humidityRatioAt(30.0, 50.0, 101325.0), 0.013313, 2e-5);
+    EXPECT_EQ(humidityRatioAt(30.0, 0.0, 101325.0), 0.0);
+}
+
 TEST(Psychrometrics, WetBulbBounds) {
     for (double t : {-10.0, 0.5, 15.0, 35.0}) {
         // Saturated air: the wet bulb is the dry bulb.

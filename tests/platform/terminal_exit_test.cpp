@@ -175,6 +175,33 @@ TEST_P(TerminalExit, GivesTheShellItsTerminalBack) {
     pane.expectShellWorks(c.name);
 }
 
+// Stopped from outside (raw mode makes Ctrl-Z a key), the program gives the
+// shell its screen without mouse reports, and takes both back with fg.
+TEST(TerminalSuspend, StoppedTheShellGetsItsScreenBackAndFgResumes) {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    if (!fs::exists(kProgram)) GTEST_SKIP() << kProgram << " is not built";
+    constexpr const char* kMouse = "#{mouse_standard_flag} #{mouse_sgr_flag}";
+    ShellPane pane;
+    ASSERT_TRUE(pane.waitFor("sh$")) << pane.plain();
+    pane.type(test::shellQuote(kProgram));
+    ASSERT_TRUE(pane.waitFor("W_E_A_T_H_E_R")) << pane.plain();
+    pane.key("Enter");
+    ASSERT_TRUE(pane.waitFor("[Ver. 2.1]")) << pane.plain();
+    EXPECT_EQ(pane.info(kMouse), "1 1");
+    const std::string program = withoutNewline(test::commandOutput("pgrep -P " + pane.info("#{pane_pid}") + " -x tembrix"));
+    ASSERT_FALSE(program.empty()) << pane.plain();
+    ASSERT_EQ(kill(std::stoi(program), SIGTSTP), 0);
+    ASSERT_TRUE(pane.waitFor("Stopped")) << pane.plain();
+    EXPECT_EQ(pane.info("#{alternate_on} " + std::string(kMouse)), "0 0 0");
+    pane.type("fg");
+    ASSERT_TRUE(pane.waitFor("[Ver. 2.1]")) << pane.plain();
+    EXPECT_TRUE(pane.waitUntil([&](const std::string&) { return pane.info(kMouse) == "1 1"; })) << pane.info(kMouse);
+    pane.key("9");
+    ASSERT_TRUE(pane.waitFor("QUIT this program")) << pane.plain();
+    pane.key("Enter");
+    ASSERT_TRUE(pane.waitFor("sh$")) << pane.plain();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ends, TerminalExit,
     ::testing::Values(ExitCase{End::Quit, "Quit", 0}, ExitCase{End::StartUpError, "StartUpError", 1},

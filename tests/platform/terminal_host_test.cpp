@@ -54,6 +54,17 @@ TEST(TerminalHost, EscapeAloneArrivesQuicklyAndArrowsAreNeverEscapePlusLetters) 
     for (int i = 0; i < 5; ++i) EXPECT_EQ(pty.host().pollKey(), "");
 }
 
+TEST(TerminalHost, MouseReportsAreSwitchedOnAndNeverBecomeKeys) {
+    test::PtyTerminal pty;
+    pty.record();
+    ASSERT_TRUE(pty.type("\033[<0;31;1M\033[<0;31;1mx\033[<64;2;3M\033OB"));
+    EXPECT_EQ(pty.nextKey(1000), "x");
+    EXPECT_EQ(pty.nextKey(1000), ext('P'));
+    EXPECT_EQ(pty.nextKey(100), "");
+    pty.closeHost();
+    EXPECT_NE(pty.output().find("\033[?1006l\033[?1000l"), std::string::npos);
+}
+
 TEST(TerminalHost, TwoEqualKeysArrivingTogetherAreTwoKeystrokes) {
     test::PtyTerminal pty;
     ASSERT_TRUE(pty.type("\033OB\033OB"));

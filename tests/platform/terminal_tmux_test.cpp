@@ -235,6 +235,9 @@ std::string visibleDifferences(const Capture& a, const Capture& b) {
     return out;
 }
 
+// Whether the pane has button reports on, and in the SGR form.
+constexpr const char* kMouseFlags = "#{mouse_standard_flag} #{mouse_sgr_flag}";
+
 #define SKIP_WITHOUT_TMUX() \
     if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed; the terminal scenarios need it"
 
@@ -345,9 +348,11 @@ TEST(TerminalTmux, DosOpensAShellAndExitRestoresTheScreen) {
     tmux.keys("7");
     ASSERT_TRUE(tmux.waitForText("Exit to DOS"));
     const Capture before = tmux.capture();
+    EXPECT_EQ(tmux.paneInfo(kMouseFlags), "1 1\n") << "mouse reports in the program";
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]", false)) << tmux.plain();
     ASSERT_TRUE(tmux.waitForText("tembrix-shell$")) << tmux.plain();
+    EXPECT_EQ(tmux.paneInfo(kMouseFlags), "0 0\n") << "mouse reports in the shell of Dos";
     tmux.literal("echo dos-$((6*7)) && pwd");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("dos-42")) << tmux.plain();
@@ -357,6 +362,7 @@ TEST(TerminalTmux, DosOpensAShellAndExitRestoresTheScreen) {
     ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
     ASSERT_TRUE(tmux.waitUntil([&] { return visibleDifferences(tmux.capture(), before).empty(); }))
         << visibleDifferences(tmux.capture(), before);
+    EXPECT_EQ(tmux.paneInfo(kMouseFlags), "1 1\n") << "mouse reports back in the program";
 }
 
 TEST(TerminalTmux, ListHandsTheFileToTheViewerAndComesBack) {
@@ -392,6 +398,51 @@ TEST(TerminalTmux, ListWithoutAnyViewerSaysSoAndComesBack) {
     ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
 }
 
+// A click is an SGR mouse report (ESC [ < 0 ; col ; row M, then m for the
+// release) as a terminal sends it; tmux passes the bytes on as typed.
+void click(const TmuxSession& tmux, int row, int col) {
+    const std::string at = std::to_string(col) + ";" + std::to_string(row);
+    tmux.literal("\033[<0;" + at + "M\033[<0;" + at + "m");
+}
+
+TEST(TerminalTmux, AClickOnABarEntryOpensWhatItsDigitAndEnterOpen) {
+    SKIP_WITHOUT_TMUX();
+    TmuxSession tmux(80, 25);
+    tmux.reachMainMenu();
+    // Each entry by a click on its label, then by its digit and Enter: the same screen.
+    const struct {
+        int col;
+        const char* digit;
+        const char* shows;
+    } entries[] = {
+        {4, "1", "A. Taipei"},          {12, "2", "The Minimum Temperature"},
+        {27, "4", "Edit/View the AWS data"}, {32, "5", "Cross  Probability"},   {38, "6", "Any ASCII file"},
+        {50, "8", "W_E_A_T_H_E_R"},
+    };
+    for (const auto& entry : entries) {
+        const std::string before = tmux.plain();
+        click(tmux, 1, entry.col);
+        ASSERT_TRUE(tmux.waitUntil([&] { return tmux.plain() != before; })) << "column " << entry.col;
+        ASSERT_TRUE(tmux.waitForText(entry.shows)) << "column " << entry.col << "\n" << tmux.plain();
+        const Capture clicked = tmux.capture();
+        tmux.keys("Enter");  // every menu opens on its way back; the preface waits for Enter
+        ASSERT_TRUE(tmux.waitUntil([&] { return tmux.plain().find("[Ver. 2.1]") != std::string::npos; }));
+        tmux.waitForQuiet();
+        const std::string between = tmux.plain();
+        tmux.keys(entry.digit);
+        tmux.keys("Enter");
+        ASSERT_TRUE(tmux.waitUntil([&] { return tmux.plain() != between; })) << "digit " << entry.digit;
+        ASSERT_TRUE(tmux.waitForText(entry.shows)) << "digit " << entry.digit << "\n" << tmux.plain();
+        EXPECT_EQ(visibleDifferences(clicked, tmux.capture()), "") << "column " << entry.col << " and " << entry.digit;
+        tmux.keys("Enter");
+        ASSERT_TRUE(tmux.waitUntil([&] { return tmux.plain().find("[Ver. 2.1]") != std::string::npos; }));
+        tmux.waitForQuiet();
+    }
+    // Quit's label ends the program as 9 and Enter do.
+    click(tmux, 1, 57);
+    EXPECT_TRUE(tmux.waitForText("tembrix-exit-0")) << tmux.plain();
+}
+
 TEST(TerminalTmux, QuitEndsTheProgram) {
     SKIP_WITHOUT_TMUX();
     TmuxSession tmux(80, 25);
@@ -403,6 +454,7 @@ TEST(TerminalTmux, QuitEndsTheProgram) {
     ASSERT_TRUE(tmux.waitForText("tembrix-exit-")) << tmux.plain();
     EXPECT_TRUE(tmux.waitForText("tembrix-exit-0")) << tmux.plain();
     EXPECT_TRUE(fs::exists(tmux.dir() / "tembrix.dft"));
+    EXPECT_EQ(tmux.paneInfo(kMouseFlags), "0 0\n");
 }
 
 TEST(TerminalTmux, SignalsGiveTheTerminalBack) {
@@ -417,6 +469,7 @@ TEST(TerminalTmux, SignalsGiveTheTerminalBack) {
         ASSERT_EQ(kill(std::stoi(child), sig), 0);
         ASSERT_TRUE(tmux.waitForText("tembrix-exit-" + std::to_string(128 + sig))) << "signal " << sig << "\n" << tmux.plain();
         EXPECT_EQ(tmux.paneInfo("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "0 1 0\n") << "signal " << sig;
+        EXPECT_EQ(tmux.paneInfo(kMouseFlags), "0 0\n") << "signal " << sig;
     }
 }
 

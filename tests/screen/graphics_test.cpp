@@ -374,5 +374,29 @@ TEST_F(GraphicsTest, TextOnTheGraphicsScreenIsDrawnFromTheFontUnclipped) {
     EXPECT_EQ(con.screen().shadowCell(2, 1).ch, 0xC4);
 }
 
+TEST_F(GraphicsTest, ConvexPolygonFillsEveryPixelItTouchesAndIsClipped) {
+    // Pixel coordinates: no world window. A triangle with its right angle at (10, 10).
+    const std::vector<WorldPoint> triangle{{10, 10}, {20, 10}, {10, 20}};
+    con.fillConvexPolygon(triangle, 4);
+    EXPECT_EQ(rowPixels(10, 8, 22), "004444444444400");
+    EXPECT_EQ(rowPixels(15, 8, 22), "004444444000000");  // the hypotenuse crosses the row at 15.5 .. 14.5
+    EXPECT_EQ(rowPixels(20, 8, 22), "004000000000000");
+    EXPECT_EQ(columnPixels(10, 8, 22), "004444444444400");
+    // A sliver a tenth of a pixel high still fills its row.
+    const std::vector<WorldPoint> sliver{{30, 50.02}, {40, 50.02}, {40, 50.12}, {30, 50.12}};
+    con.fillConvexPolygon(sliver, 5);
+    EXPECT_EQ(rowPixels(50, 29, 41), "0555555555550");
+    EXPECT_EQ(rowPixels(49, 29, 41), "0000000000000");
+    EXPECT_EQ(rowPixels(51, 29, 41), "0000000000000");
+    // Clipped to the viewport.
+    con.setViewport(100, 100, 110, 110);
+    const std::vector<WorldPoint> big{{-50, -50}, {500, -50}, {500, 500}, {-50, 500}};
+    con.fillConvexPolygon(big, 6);
+    EXPECT_EQ(pixelsOf(6).size(), 11u * 11u);
+    EXPECT_EQ(pixel(100, 100), 6);
+    EXPECT_EQ(pixel(110, 110), 6);
+    EXPECT_EQ(pixel(111, 105), 0);
+}
+
 }  // namespace
 }  // namespace tembrix

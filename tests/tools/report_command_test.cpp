@@ -279,6 +279,9 @@ TEST(ReportUsage, RefusesBadArgumentsWithStatus2AndExplainsItself) {
         {{"--station"}, "--station needs a value"},
         {{"--png", "", "--station", "r692a28.crs"}, "--png wants the name of a folder, not ''"},
         {{"--defaults", "other.dft"}, "--defaults wants a file named tembrix.dft"},
+        {{"--compare", "r692a28.crs"}, "--compare wants a BASE station and at least one OTHER"},
+        {{"--compare", "r692a28.crs", "r699a28.crs", "--all"}, "--compare takes the place of --station and --all"},
+        {{"--thi-limits", "72,79"}, "--thi-limits wants three ascending numbers"},
     };
     for (const auto& c : cases) {
         const ReportRun r = report(c.args, dir.path());
@@ -288,7 +291,8 @@ TEST(ReportUsage, RefusesBadArgumentsWithStatus2AndExplainsItself) {
     }
     const ReportRun help = report({"--help"}, dir.path());
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--defaults", "--ps", "--aws", "--station", "--all", "--format", "--png"})
+    for (const char* option :
+         {"--defaults", "--ps", "--aws", "--station", "--all", "--compare", "--fans", "--thi", "--format", "--png"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
@@ -512,7 +516,8 @@ TEST(ReportPng, DrawsTheJointMapAndTheFourChartsOfEachStation) {
     test::TempDir dir;
     const ReportRun r = report({"--station", "r692a28.crs", "--png", "charts"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* chart : {"joint", "temperature", "humidity", "wetbulb", "depression"}) {
+    for (const char* chart : {"joint", "temperature", "humidity", "wetbulb", "depression", "psychrometric",
+                              "dewpoint", "humidityratio", "enthalpy"}) {
         const fs::path p = dir.path() / "charts" / (std::string("Taipei-") + chart + ".png");
         ASSERT_TRUE(fs::exists(p)) << p;
         EXPECT_EQ(pngSize(test::readFile(p)), std::make_pair(640, 480)) << p;

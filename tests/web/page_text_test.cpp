@@ -89,6 +89,7 @@ TEST(NoticeScreen, LinesFromTheSecondRow) {
     EXPECT_EQ(test::rowBytes(s, 1), std::string(80, ' '));
     EXPECT_EQ(test::rowBytes(s, 2).substr(0, 8), "  first ");
     EXPECT_EQ(test::rowBytes(s, 4).substr(0, 8), "  third ");
+    EXPECT_EQ(s.wait.kind, KeyWait::Kind::PressAnyKey) << "a press ends it as a key does";
 }
 
 }  // namespace

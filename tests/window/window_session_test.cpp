@@ -223,6 +223,48 @@ TEST_F(WindowSession, ShowsTheProgramPixelForPixelRunsTheShellAndEndsWhenClosed)
     }
 }
 
+// A click on each main-bar entry does what its digit and Enter do, at 1x
+// and at 2x, where the text screen stands 40 (80) pixels down.
+TEST_F(WindowSession, AClickOnABarEntryOpensWhatItsDigitAndEnterOpen) {
+    xtest::VirtualDisplay display(1400, 1000);
+    xtest::Child window({kBin + "/tembrix-window"},
+                        {{"DISPLAY", display.name()},
+                         {"SDL_VIDEODRIVER", "x11"},
+                         {"WAYLAND_DISPLAY", ""},
+                         {"TEMBRIX_WINDOW_SNAPSHOT", snapshot().string()},
+                         {"LSAN_OPTIONS", leakOptions()}},
+                        work_.path());
+    const unsigned long id = display.findWindow("tembrix");
+    ASSERT_NE(id, 0u) << "no window appeared";
+    display_ = &display;
+    window_ = id;
+    display.xdotool("windowfocus " + std::to_string(id));
+    std::string keys;
+    expectWindowShows(scriptScreen(keys), 1280, 960, 2);
+    display.xdotool("key Return");
+    keys += "{Enter}";
+    expectWindowShows(scriptScreen(keys), 1280, 960, 2);
+    const std::pair<int, const char*> entries[] = {{4, "1"}, {12, "2"}, {27, "4"}, {32, "5"}, {38, "6"}, {50, "8"}};
+    for (const int scale : {2, 1}) {
+        if (scale == 1) display.xdotool("windowsize " + std::to_string(id) + " 640 480");
+        for (const auto& [col, digit] : entries) {
+            SCOPED_TRACE("column " + std::to_string(col) + " at " + std::to_string(scale) + "x");
+            const int x = ((col - 1) * 8 + 4) * scale, y = (40 + 8) * scale;
+            display.xdotool("mousemove --window " + std::to_string(id) + " " + std::to_string(x) + " " +
+                            std::to_string(y) + " click 1");
+            keys += std::string(digit) + "{Enter}";
+            expectWindowShows(scriptScreen(keys), 640 * scale, 480 * scale, scale);
+            display.xdotool("key Return");  // every menu opens on its way back; the preface waits for Enter
+            keys += "{Enter}";
+            expectWindowShows(scriptScreen(keys), 640 * scale, 480 * scale, scale);
+        }
+    }
+    // Quit's label ends the program as 9 and Enter do: it saves the defaults.
+    display.xdotool("mousemove --window " + std::to_string(id) + " " + std::to_string((57 - 1) * 8 + 4) + " 48 click 1");
+    EXPECT_EQ(window.waitExit(10s), 0);
+    EXPECT_TRUE(fs::exists(work_.path() / "tembrix.dft"));
+}
+
 // Left alone, at a menu or at a prompt with its cursor blinking, the window
 // wakes often enough to answer keys at once but costs next to nothing.
 TEST_F(WindowSession, AnIdleWindowUsesUnderTwoPercentOfACore) {

@@ -23,6 +23,8 @@
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/symbol_canvas.h"
 #include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_mouse.h"
+#include "ui/pointer_map.h"
 #include "host/command_choice.h"
 #include "host/keys.h"
 #include "textio/cp437.h"
@@ -38,6 +40,9 @@ constexpr int kEscDelayMs = 25;
 constexpr int kSixelLimitWaitMs = 200;
 constexpr int kGrowWaitMs = 300;
 constexpr int kPaletteWaitMs = 200;
+// The code ncurses gives the start of a mouse report: far above its own and
+// the extended keys of the terminal database, which it numbers from KEY_MAX.
+constexpr int kMouseKey = 0x7000;
 
 std::atomic<TerminalHost*> activeHost{nullptr};
 
@@ -50,6 +55,26 @@ void restoreAndDie(int sig) {
     if (TerminalHost* host = activeHost.exchange(nullptr)) host->restore();
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+struct sigaction suspendByCurses{};  // what ncurses does on SIGTSTP: gives the screen back, stops, redraws
+
+// Suspended from outside (raw mode makes Ctrl-Z a key): the terminal's
+// mouse reports go off while the shell has it and come back after.
+void suspendWithoutMouse(int sig) {
+    TerminalHost* host = activeHost.load();
+    if (host) host->writeMouseMode(false);
+    if (suspendByCurses.sa_handler != SIG_DFL && suspendByCurses.sa_handler != SIG_IGN) {
+        suspendByCurses.sa_handler(sig);
+    } else {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        struct sigaction again{};
+        again.sa_handler = suspendWithoutMouse;
+        sigemptyset(&again.sa_mask);
+        sigaction(SIGTSTP, &again, nullptr);
+    }
+    if (host) host->writeMouseMode(true);
 }
 
 // The signals that end the program: each restores the terminal first.
@@ -125,6 +150,12 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     action.sa_handler = restoreAndDie;
     sigemptyset(&action.sa_mask);
     for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
+    struct sigaction suspend{};
+    suspend.sa_handler = suspendWithoutMouse;
+    sigemptyset(&suspend.sa_mask);
+    sigaction(SIGTSTP, &suspend, &suspendByCurses);
+    define_key(kMouseReportStart, kMouseKey);
+    writeMouseMode(true);
 }
 
 TerminalHost::~TerminalHost() {
@@ -138,6 +169,7 @@ void TerminalHost::restore() {
     if (!active_) return;
     active_ = false;
     if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
+    writeMouseMode(false);
     curs_set(1);
     endwin();
     if (!restoreSize_.empty()) writeRaw(restoreSize_);
@@ -313,6 +345,7 @@ std::string TerminalHost::pollKey() {
         keyGap_ = false;
         return {};
     }
+    if (!pointerKeys_.empty()) return nextPointerKey();
     pollfd waitFor{fileno(options_.in), POLLIN, 0};
     const int ready = poll(&waitFor, 1, kPollMs);
     if (ready > 0 && (waitFor.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(waitFor.revents & POLLIN))
@@ -322,9 +355,18 @@ std::string TerminalHost::pollKey() {
     if (status == ERR) {
         // Readable yet no key, again and again: the input has ended.
         if (ready > 0 && ++emptyReads_ > 50) throw HostClosed{};
-        return {};
+        // A press held where it repeats (the cross hair) presses again once its keys are handled.
+        if (held_) press(*held_);
+        return pointerKeys_.empty() ? std::string() : nextPointerKey();
     }
     emptyReads_ = 0;
+    if (status == KEY_CODE_YES && code == static_cast<wint_t>(kMouseKey)) {
+        if (const auto report = readMouseReport(); report && report->button == 0) {
+            if (!report->pressed) held_.reset();
+            else if (pointerKeys_.empty() && !tooSmall_) press(PointerPress::atCell(report->row, report->col));
+        }
+        return pointerKeys_.empty() ? std::string() : nextPointerKey();
+    }
     if (status == KEY_CODE_YES && code == KEY_RESIZE) {
         if (chart_) chart_->forget();
         werase(stdscr);
@@ -344,6 +386,41 @@ std::string TerminalHost::pollKey() {
     }
     keyGap_ = !key.empty();
     return key;
+}
+
+// The keys of a press on the screen last shown, queued to come one at a time.
+void TerminalHost::press(const PointerPress& at) {
+    if (!haveLast_) return;
+    const PointerKeys keys = pointerKeys(last_, at);
+    pointerKeys_.assign(keys.keys.begin(), keys.keys.end());
+    if (keys.repeat && !keys.keys.empty()) held_ = at;
+    else held_.reset();
+}
+
+std::string TerminalHost::nextPointerKey() {
+    std::string key = std::move(pointerKeys_.front());
+    pointerKeys_.pop_front();
+    keyGap_ = true;
+    return key;
+}
+
+void TerminalHost::writeMouseMode(bool on) {
+    const std::string_view bytes = on ? kMouseOn : kMouseOff;
+    // Also from a signal handler: one write, no allocation.
+    [[maybe_unused]] const ssize_t n = write(fileno(options_.out), bytes.data(), bytes.size());
+}
+
+// The rest of a report ncurses has begun ("b;col;row" and M or m), read as
+// characters so that none of it is taken for keys.
+std::optional<MouseReport> TerminalHost::readMouseReport() {
+    std::string text;
+    for (int i = 0; i < 24; ++i) {
+        wint_t c = 0;
+        if (wget_wch(stdscr, &c) != OK) break;
+        text += static_cast<char>(c);
+        if (c == 'M' || c == 'm') break;
+    }
+    return parseMouseReport(text);
 }
 
 void TerminalHost::syncSize() {
@@ -433,6 +510,7 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
     if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));
     imageShown_ = false;
     if (chart_) chart_->forget();
+    writeMouseMode(false);
     def_prog_mode();
     endwin();
     if (problem.empty()) {
@@ -442,6 +520,7 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
     }
     if (!problem.empty()) showMessageAndWait(problem);
     reset_prog_mode();
+    writeMouseMode(true);
     syncSize();
     werase(stdscr);
     clearok(curscr, TRUE);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,10 +10,12 @@
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/symbol_colours.h"
 #include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminal_mouse.h"
 #include "platform/terminal/terminal_replies.h"
 #include "screen/font.h"
 #include "host/host.h"
 #include "screen/pc_screen.h"
+#include "ui/pointer_map.h"
 
 struct screen;
 
@@ -55,6 +58,8 @@ public:
 
     // Gives the terminal back as it was found; safe to call more than once.
     void restore();
+    // Switches the terminal's mouse reports on or off (safe in a signal handler).
+    void writeMouseMode(bool on);
     // Whether the program was ended by Ctrl-C typed as the way out.
     bool interrupted() const { return interrupted_; }
     ColourLevel colourLevel() const { return level_; }
@@ -74,6 +79,9 @@ private:
     TerminalReplies ask(std::string_view query, int timeoutMs);
     void learnSixelLimit();
     void learnPalette();
+    std::optional<MouseReport> readMouseReport();
+    void press(const PointerPress& at);
+    std::string nextPointerKey();
     void askToGrow(int needCols, int needRows);
     void showMessageAndWait(const std::string& message);
 
@@ -97,6 +105,8 @@ private:
     bool growAsked_ = false;
     bool paletteAsked_ = false;            // asked before the first chart in symbols
     AreaLooks looks_{};
+    std::deque<std::string> pointerKeys_;  // the keys of the last press, still to come
+    std::optional<PointerPress> held_;     // a press that repeats until released
     std::string restoreSize_;              // gives a grown terminal its size back
 };
 

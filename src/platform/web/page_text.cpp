@@ -83,6 +83,7 @@ PcScreen noticeScreen(const std::vector<std::string>& lines) {
     PcScreen screen;
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) + 2 <= kTextRows; ++i)
         put(screen, static_cast<int>(i) + 2, 3, lines[i], 7, 0);
+    screen.wait.kind = KeyWait::Kind::PressAnyKey;
     return screen;
 }
 

@@ -34,7 +34,8 @@ private:
 };
 
 // A text screen with these lines from row 2, column 3, grey on black: what
-// the page shows in place of a command the browser cannot run.
+// the page shows in place of a command the browser cannot run. Any key (and
+// so any press) ends it.
 PcScreen noticeScreen(const std::vector<std::string>& lines);
 
 }  // namespace tembrix

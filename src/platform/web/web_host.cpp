@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -10,12 +11,14 @@
 #include "platform/web/page_text.h"
 #include "platform/web/web_keys.h"
 #include "screen/screen_image.h"
+#include "ui/pointer_map.h"
 
 // The page's side of the host, in web_page.js.
 // clang-format off
 EM_JS(void, web_show, (const std::uint8_t* on, const std::uint8_t* off, int width, int height,
-                       int cursorShown, int cursorRow, int cursorCol, int cursorColour), {
-    Module.tembrixPage.show(on, off, width, height, cursorShown, cursorRow, cursorCol, cursorColour);
+                       int cursorShown, int cursorRow, int cursorCol, int cursorColour, const char* text, int wait), {
+    Module.tembrixPage.show(on, off, width, height, cursorShown, cursorRow, cursorCol, cursorColour,
+                            UTF8ToString(text), wait);
 });
 EM_JS(int, web_take_event, (char* buffer, int size), {
     return Module.tembrixPage.takeEvent(buffer, size);
@@ -70,13 +73,28 @@ void WebHost::show(const PcScreen& screen) {
     if (screenBlinks(screen)) off = renderScreen(screen, font_, false);
     const int row = screen.cursorRow, col = screen.cursorCol;
     const bool cursor = screen.cursorVisible && row >= 1 && row <= screen.rows() && col >= 1 && col <= kTextCols;
-    web_show(on.pixels.data(), off.pixels.empty() ? nullptr : off.pixels.data(), on.width, on.height, cursor, row,
-             col, cursor ? screen.cellAt(row, col).fg & 15 : 0);
+    web_show(on.pixels.data(), off.pixels.empty() ? nullptr : off.pixels.data(), on.width, on.height, cursor, row, col,
+             cursor ? screen.cellAt(row, col).fg & 15 : 0, screenText(screen).c_str(),
+             static_cast<int>(screen.wait.kind));
+    shown_.mode = screen.mode;
+    shown_.wait = screen.wait;
 }
 
-// One event of the page: a key ('k' and the browser's key name) or an
-// uploaded weather file to convert ('w' and its path). With wait, the
-// program sleeps until the page has one.
+// A press on the canvas, at a pixel of the screen shown, becomes the keys it
+// stands for; one that comes while the keys of the last are still queued is
+// dropped, since it was aimed at a screen that is about to change.
+void WebHost::press(const std::string& where) {
+    const auto comma = where.find(',');
+    if (comma == std::string::npos || !keys_.empty()) return;
+    const int x = std::atoi(where.substr(0, comma).c_str());
+    const int y = std::atoi(where.substr(comma + 1).c_str());
+    for (std::string& key : pointerKeys(shown_, PointerPress::atPixel(x, y)).keys) keys_.push_back({std::move(key)});
+}
+
+// One event of the page: a key ('k' and the browser's key name), a press on
+// the screen ('p' and "x,y" in its pixels) or an uploaded weather file to
+// convert ('w' and its path). With wait, the program sleeps until the page
+// has one.
 void WebHost::takeEvent(bool wait) {
     std::string event(kEventBytes, '\0');
     const int length = wait ? web_wait_event(event.data(), kEventBytes) : web_take_event(event.data(), kEventBytes);
@@ -86,6 +104,8 @@ void WebHost::takeEvent(bool wait) {
     if (event[0] == 'k') {
         std::string key = keyForBrowserKey(body);
         if (!key.empty()) keys_.push_back({std::move(key)});
+    } else if (event[0] == 'p') {
+        press(body);
     } else if (event[0] == 'w' && options_.convertWeather) {
         web_report(options_.convertWeather(body).c_str());
     }

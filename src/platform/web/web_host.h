@@ -34,6 +34,8 @@ public:
     void runCommand(const std::vector<std::string>& argv, const std::filesystem::path& dir) override;
     std::string currentDate() override;
     bool displayIsMonochrome() override;
+    // Shows a screen at once: the one the program left when it ended.
+    void showNow(const PcScreen& screen) { show(screen); }
 
 private:
     struct QueuedKey {
@@ -47,10 +49,12 @@ private:
     std::string nextKey();
     void showUntilKey(const PcScreen& screen);
     void viewFile(const std::string& name, const std::filesystem::path& dir);
+    void press(const std::string& where);
 
     const Font& font_;
     WebOptions options_;
     PcScreen pending_;
+    PcScreen shown_;  // the mode and wait of the screen on the canvas, for presses
     bool havePending_ = false;
     std::deque<QueuedKey> keys_;
     bool keyGap_ = false;

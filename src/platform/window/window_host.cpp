@@ -14,6 +14,7 @@
 #include "platform/window/command_screen.h"
 #include "platform/window/pty_process.h"
 #include "platform/window/window_keys.h"
+#include "ui/pointer_map.h"
 #include "host/keys.h"
 #include "host/local_date.h"
 #include "screen/screen_image.h"
@@ -97,6 +98,7 @@ void WindowHost::present(const PcScreen& screen) {
     screen_.cursorCol = screen.cursorCol;
     screen_.cursorVisible = screen.cursorVisible;
     screen_.version = screen.version;
+    screen_.wait = screen.wait;
     if (screen.mode == 12) {
         frame_ = {};
         frame_ = packFrame(screen.pixels, kGraphicsWidth);
@@ -307,7 +309,23 @@ void WindowHost::handleProgramEvent(const SDL_Event& event) {
         if (!key.empty()) keys_.push_back(std::move(key));
     } else if (event.type == SDL_TEXTINPUT) {
         for (auto& key : keysForText(event.text.text)) keys_.push_back(std::move(key));
+    } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+        // A press while the keys of the last are still to come is dropped.
+        if (keys_.empty()) pressAt(event.button.x, event.button.y);
+    } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+        held_.reset();
     }
+}
+
+// The keys of a press at a window position, on the screen last presented.
+void WindowHost::pressAt(int windowX, int windowY) {
+    held_.reset();
+    if (!haveScreen_ || placed_.scale < 1) return;
+    const int x = (windowX - placed_.x) / placed_.scale, y = (windowY - placed_.y) / placed_.scale;
+    if (windowX < placed_.x || windowY < placed_.y || x >= frameWidth_ || y >= frameHeight_) return;
+    const PointerKeys press = pointerKeys(screen_, PointerPress::atPixel(x, y));
+    keys_.insert(keys_.end(), press.keys.begin(), press.keys.end());
+    if (press.repeat && !press.keys.empty()) held_ = std::pair{windowX, windowY};
 }
 
 std::string WindowHost::pollKey() {
@@ -325,6 +343,11 @@ std::string WindowHost::pollKey() {
         while (keys_.empty() && SDL_PollEvent(&event)) handleProgramEvent(event);
     }
     updateBlink();
+    // A press held where it repeats (the cross hair) presses again once its keys are handled.
+    if (keys_.empty() && held_) {
+        const auto [x, y] = *held_;
+        pressAt(x, y);
+    }
     if (keys_.empty()) return {};
     std::string key = std::move(keys_.front());
     keys_.pop_front();

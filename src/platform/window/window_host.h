@@ -3,7 +3,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/command_choice.h"
@@ -68,6 +70,7 @@ private:
     void updateBlink();
     int waitMilliseconds() const;
     void handleProgramEvent(const SDL_Event& event);
+    void pressAt(int windowX, int windowY);
     bool handleWindowEvent(const SDL_Event& event);
     void handleCommandEvent(const SDL_Event& event, CommandScreen& screen);
     void runSession(CommandScreen& screen, PtyProcess& process);
@@ -104,6 +107,7 @@ private:
     CursorMark drawnCursor_;            // the cursor the window shows
 
     std::deque<std::string> keys_;
+    std::optional<std::pair<int, int>> held_;  // a press that repeats until released, in window pixels
     bool keyGap_ = false;
 };
 
