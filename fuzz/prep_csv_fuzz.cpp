@@ -3,6 +3,10 @@
 #include "prep_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const tembrix::WeatherOptions options{{"T", "RH", "P"}, {}};
+    static const tembrix::WeatherOptions options = [] {
+        tembrix::WeatherOptions o;
+        o.columns = {"T", "RH", "P"};
+        return o;
+    }();
     return tembrix::fuzz::prepOneInput(data, size, "input.csv", options);
 }

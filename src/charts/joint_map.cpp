@@ -280,7 +280,10 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     std::vector<std::string> notes;
     if (const std::string line = notDrawnLine(overflow, source.hours); !line.empty()) notes.push_back(line);
     for (const std::string& w : designWarnings(state.ps, state.aws)) notes.push_back(w);
-    writeWarningRow(con, records.fullCheck().warning(), notes);
+    std::string fileWarning = records.fullCheck().warning();
+    if (const std::string why = stationSuspicion(con.files(), state.dataFile); fileWarning.empty() && !why.empty())
+        fileWarning = "Suspect: " + why;
+    writeWarningRow(con, fileWarning, notes);
 }
 
 void drawJointMapPlan(const AppState& state, Console& con, ChartFrame& frame, const std::function<void()>& drawCells) {

@@ -33,14 +33,15 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     l.humidity = 8;
     l.pressure = 9;
     l.hasPressure = true;
+    l.dewPoint = 7;
+    l.hasDewPoint = true;
+    l.dewPointName = "dew point temperature";
     l.temperatureName = "dry bulb temperature";
     l.humidityName = "relative humidity";
     l.pressureName = "pressure";
     l.temperatureMissing = temperatureMissing;
     l.humidityMissing = humidityMissing;
     l.pressureMissing = pressureMissing;
-    l.dewPoint = 7;
-    l.hasDewPoint = true;
     l.dewPointMissing = temperatureMissing;
     l.time = TimeForm::EpwFields;
     l.yearField = 0;

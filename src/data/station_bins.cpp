@@ -154,7 +154,7 @@ void StationBins::addSpread(const HourlyObservation& hour, const SourceResolutio
     const bool fromDewPoint = r.humidityFromDewPoint && !std::isnan(hour.dewPoint);
     const int n2 = fromDewPoint ? samplesOf(hour.dewPoint, r.dewPoint, second)
                                 : samplesOf(hour.humidity, r.humidity, second);
-    const std::int64_t units = kUnitsPerHour / (nt * n2);
+    const std::int64_t units = hour.seconds * kUnitsPerSecond / (nt * n2);
     if (!fromDewPoint) {
         for (int i = 0; i < nt; ++i)
             for (int j = 0; j < n2; ++j)
@@ -179,15 +179,15 @@ void StationBins::addSpread(const HourlyObservation& hour, const SourceResolutio
 
 void StationBins::add(const HourlyObservation& hour) {
     survey_.add(hour);
-    ++hours_;
+    units_ += hour.seconds * kUnitsPerSecond;
     if (resolution_.spreads(hour.month))
         addSpread(hour, resolution_.of(hour.month));
     else
-        addSample(hour.temperature, hour.humidity, hour.pressure, kUnitsPerHour);
+        addSample(hour.temperature, hour.humidity, hour.pressure, hour.seconds * kUnitsPerSecond);
 }
 
 void StationBins::add(const StationBins& other) {
-    hours_ += other.hours_;
+    units_ += other.units_;
     for (std::size_t i = 0; i < kCells; ++i) cells_[i] += other.cells_[i];
     for (const auto& [cell, n] : other.outsideCells_) outsideCells_[cell] += n;
     for (std::size_t v = 0; v < classes_.size(); ++v) classes_[v].add(other.classes_[v]);

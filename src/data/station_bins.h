@@ -12,22 +12,26 @@
 
 namespace tembrix {
 
-// One valid hour of weather: dry bulb in degC, relative humidity in per cent,
-// station pressure in pascal; its month and hour when the reader was asked
-// for them; the dew point in degC when the file gives one.
+// One valid record of weather: dry bulb in degC, relative humidity in per
+// cent, station pressure in pascal; its month and hour when the file has
+// times, the time it stands for, and the dew point in degC when the file
+// gives one.
 struct HourlyObservation {
     double temperature;
     double humidity;
     double pressure;
     int month = 0;  // 1-12
     int hour = -1;  // 0-23, the hour of the record's local standard time (24:00 is 0)
+    std::int64_t seconds = 3600;  // the time the record stands for
     double dewPoint = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Counts are integer units so that sums of spread samples do not depend on
-// their order: an hour binned as recorded is worth this many, and the
-// samples of a spread hour (1, 10 or 100 of them) share them.
-inline constexpr std::int64_t kUnitsPerHour = 100;
+// their order: a record binned as recorded is worth this many for each
+// second it stands for, and the samples of a spread record (1, 10 or 100 of
+// them) share them.
+inline constexpr std::int64_t kUnitsPerSecond = 100;
+inline constexpr std::int64_t kUnitsPerHour = 3600 * kUnitsPerSecond;
 
 // Hours per whole-unit class: a flat array over the classes that weather
 // can have, and a map for any class outside them, so none is lost.
@@ -61,9 +65,10 @@ enum class WetBulbMethod {
     Bisection,  // to 0.001 degC every time: the reference the classes agree with
 };
 
-// Hours counted per whole-unit class: each hour's values are rounded to the
-// nearest whole degree or per cent, halves to the even neighbour, as every
-// rounding of the program. Memory depends on neither the hours nor the
+// Time counted per whole-unit class, in seconds: each record's values are
+// rounded to the nearest whole degree or per cent, halves to the even
+// neighbour, as every rounding of the program, and it adds the time it
+// stands for. Memory depends on neither the hours nor the
 // classes met. Bins filled apart (one per thread) add up to the bins of all
 // their hours. Every hour is also tallied for the readings' resolution.
 class StationBins {
@@ -76,8 +81,9 @@ public:
     void add(const HourlyObservation& hour);
     void add(const StationBins& other);
 
-    std::int64_t hours() const { return hours_; }
-    std::int64_t units() const { return hours_ * kUnitsPerHour; }
+    // The units counted, and the hours of time they stand for.
+    std::int64_t units() const { return units_; }
+    double hours() const { return static_cast<double>(units_) / static_cast<double>(kUnitsPerHour); }
     // Units per (temperature, humidity) cell with any, ascending
     // temperature then humidity.
     std::vector<std::pair<std::pair<int, int>, std::int64_t>> cells() const;
@@ -109,7 +115,7 @@ private:
     static constexpr std::uint64_t kEmptySlot = 0x7FF8'DEAD'BEEF'0000ull;
 
     WetBulbMethod method_;
-    std::int64_t hours_ = 0;
+    std::int64_t units_ = 0;
     std::vector<std::int64_t> cells_;  // flat, temperature by humidity
     std::map<std::pair<int, int>, std::int64_t> outsideCells_;
     std::array<ClassCounts, 4> classes_;

@@ -79,23 +79,41 @@ std::optional<std::int64_t> countBefore(std::string_view text, std::string_view 
     return n;
 }
 
-// "Source: NAMES; R hours read, V valid" with "; FILTER: K hours kept" after
-// it when a filter kept only some hours.
+// "Source: NAMES; R hours read, V valid" (or "R records read, V valid, H
+// hours" when records are not hours) with "; FILTER: K hours kept" after it
+// when a filter kept only some hours, and "; suspect: WHY" last when the
+// conversion warned.
 StationSource parseWeatherSource(std::string_view line) {
     StationSource s;
-    constexpr std::string_view kRead = " hours read, ";
-    const auto readAt = line.rfind(kRead);
+    if (const auto at = line.find(kSuspectMark); at != std::string_view::npos) {
+        s.suspect = std::string(line.substr(at + kSuspectMark.size()));
+        line = line.substr(0, at);
+    }
+    auto readAt = line.rfind(" hours read, ");
+    if (readAt == std::string_view::npos) readAt = line.rfind(" records read, ");
     const auto names = readAt == std::string_view::npos ? readAt : line.rfind("; ", readAt);
     if (names == std::string_view::npos || names < 8) return s;
     s.files = std::string(line.substr(8, names - 8));
     std::string_view rest = line.substr(names + 2);
     const auto filter = rest.find("; ");
     std::string_view counts = rest.substr(0, filter);
-    const auto valid = countBefore(counts, " valid");
-    const auto read = countBefore(counts, kRead);
-    if (!valid || !read || !counts.ends_with(" valid")) return s;
-    s.hours = *valid;
-    s.hoursRead = *read;
+    if (counts.ends_with(" hours") && counts.find(" records read, ") != std::string_view::npos) {
+        // Records of other than an hour: the hours of time come last.
+        const auto hours = countBefore(counts, " hours");
+        const auto comma = counts.rfind(", ");
+        if (!hours || comma == std::string_view::npos) return s;
+        counts = counts.substr(0, comma);
+        const auto valid = countBefore(counts, " valid");
+        if (!valid || !counts.ends_with(" valid")) return s;
+        s.records = *valid;
+        s.hours = s.hoursRead = *hours;
+    } else {
+        const auto valid = countBefore(counts, " valid");
+        const auto read = countBefore(counts, " hours read, ");
+        if (!valid || !read || !counts.ends_with(" valid")) return s;
+        s.hours = s.records = *valid;
+        s.hoursRead = *read;
+    }
     if (filter != std::string_view::npos) {
         std::string_view kept = rest.substr(filter + 2);
         const auto colon = kept.rfind(": ");
@@ -110,12 +128,25 @@ StationSource parseWeatherSource(std::string_view line) {
 
 }  // namespace
 
-std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t rows, std::int64_t valid) {
+std::string stationSuspicion(const FileContext& files, std::string_view dataFile) {
+    try {
+        return readStationSource(files, prbFileName(PrbVariable::Temperature, std::string(dataFile))).suspect;
+    } catch (const RunError&) {
+        // A data file name too short for the PRB names has no header to tell.
+        return {};
+    }
+}
+
+std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t rows, std::int64_t valid,
+                       std::int64_t hours) {
     constexpr std::size_t kNamed = 3;
     std::string names;
     for (std::size_t i = 0; i < fileNames.size() && i < kNamed; ++i) names += (i ? ", " : "") + fileNames[i];
     if (fileNames.size() > kNamed) names += " and " + std::to_string(fileNames.size() - kNamed) + " more";
-    return "Source: " + names + "; " + std::to_string(rows) + " hours read, " + std::to_string(valid) + " valid";
+    if (hours < 0 || hours == valid)
+        return "Source: " + names + "; " + std::to_string(rows) + " hours read, " + std::to_string(valid) + " valid";
+    return "Source: " + names + "; " + std::to_string(rows) + " records read, " + std::to_string(valid) + " valid, " +
+           std::to_string(hours) + " hours";
 }
 
 StationSource readStationSource(const FileContext& files, std::string_view prbName) {

@@ -18,8 +18,14 @@ struct StationHeader {
 };
 
 // The second header line of files made from weather files:
-// "Source: a.epw, b.epw, c.epw and 2 more; 8760 hours read, 8760 valid".
-std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t rows, std::int64_t valid);
+// "Source: a.epw, b.epw, c.epw and 2 more; 8760 hours read, 8760 valid", or
+// "...; 52560 records read, 52560 valid, 8760 hours" when the valid records
+// stand for other than an hour each (hours < 0: an hour each).
+std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t rows, std::int64_t valid,
+                       std::int64_t hours = -1);
+
+// What ends the source line of a station whose conversion warned: "; suspect: " and the warnings.
+inline constexpr std::string_view kSuspectMark = "; suspect: ";
 
 // Where a station's hours came from, as the header of one of its PRB files
 // tells it.
@@ -34,7 +40,9 @@ struct StationSource {
     std::string files;        // "USA_TX_Houston.epw", or "a.epw, b.epw and 3 more"
     std::string filter;       // "months 6-9", when only some hours were kept
     std::int64_t hours = 0;   // the hours the shares are of
-    std::int64_t hoursRead = 0;  // the hours of the files, before any filter
+    std::int64_t records = 0; // the valid records they came from
+    std::string suspect;      // the conversion's warnings, when it gave any
+    std::int64_t hoursRead = 0;  // the hours of the files, before any filter (of time, for records of other steps)
     std::string method;       // the third header line, as it stands
     bool spread = false;      // coarse readings were spread over their step
 };
@@ -42,6 +50,10 @@ struct StationSource {
 // Reads the three header lines of a PRB file; Unknown when the file cannot
 // be read or its header is not one this program writes. Never throws.
 StationSource readStationSource(const FileContext& files, std::string_view prbName);
+
+// The warnings of the conversion a data set came from, from the header of
+// its temperature PRB file; empty when there were none. Never throws.
+std::string stationSuspicion(const FileContext& files, std::string_view dataFile);
 
 // The CRS name for a 4-character station code: XXXXa28.crs.
 std::string crsFileName(std::string_view code);

@@ -6,11 +6,13 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "data/conversion_summary_screen.h"
 #include "data/station_catalogue.h"
 #include "data/weather_conversion.h"
 #include "textio/blanks.h"
 #include "textio/cp437.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/number_format.h"
 #include "textio/printable_text.h"
 #include "textio/regular_file.h"
 #include "textio/run_error.h"
@@ -56,6 +58,39 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+// A number typed below the box, with two lines of explanation; Enter keeps
+// the default, a value out of range is refused and asked again.
+std::optional<double> askNumber(Console& con, const std::string& why, const std::string& prompt, double lowest,
+                                double highest, const std::string& refusal) {
+    for (;;) {
+        writeMessage(con, kMessageRow, "");
+        writeMessage(con, kMessageRow + 1, why);
+        con.moveCursor(kMessageRow, kMessageColumn);
+        const std::string answer = trimBlanks(con.inputText(prompt));
+        if (answer.empty()) return std::nullopt;
+        const float value = numberValue(answer);
+        if (value >= lowest && value <= highest && (value != 0 || answer.find_first_not_of("+-0.") == std::string::npos)) {
+            writeMessage(con, kMessageRow + 1, "");
+            writeMessage(con, kMessageRow + 2, "");
+            return value;
+        }
+        writeMessage(con, kMessageRow + 2, refusal);
+    }
+}
+
+ConversionQuestions conversionQuestions(Console& con) {
+    return {[&con] {
+                return askNumber(con, "The file has no pressure: wet bulbs need the station's elevation.",
+                                 "Elevation in metres (Enter keeps 0): ", -500, 9000,
+                                 "The elevation must be a number of metres from -500 to 9000");
+            },
+            [&con] {
+                return askNumber(con, "The times are in UTC: hours of the day need the local standard time.",
+                                 "Hours east of UTC, e.g. -6 or 5.5 (Enter keeps UTC): ", -14, 14,
+                                 "The offset must be a number of hours from -14 to 14");
+            }};
+}
+
 void showConversionFailure(Console& con, const ConversionError& e) {
     writeMessage(con, kMessageRow,
                  "Weather file " + fileNameInProgram(e.file()) + (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
@@ -70,9 +105,12 @@ void showConversionFailure(Console& con, const ConversionError& e) {
 void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
     std::filesystem::path path(con.files().onDisk(typed));
     if (path.is_relative()) path = con.files().workDir / path;
-    ConversionProgressLine progress(con, fileNameInProgram(path.filename().string()));
+    const std::string fileName = fileNameInProgram(path.filename().string());
+    ConversionProgressLine progress(con, fileName);
     const ConvertedStation station = convertWeatherFile(
-        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); });
+        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); },
+        {}, conversionQuestions(con));
+    if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
     state.dataFile = station.dataFile;
     // A name cut short does not end on the blank or comma before its next word.
     std::string name = station.stationName.substr(0, kLabelNameLength);

@@ -37,17 +37,15 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     l.humidity = column(fields, "RHum (%)");
     l.pressure = column(fields, "Pressure (mbar)");
     l.hasPressure = true;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] == "Dew-point (C)") l.dewPoint = i, l.hasDewPoint = true, l.dewPointName = "Dew-point (C)";
     l.pressureScale = 100.0;
+    l.pressureUnit = "hPa";
     l.temperatureName = "Dry-bulb (C)";
     l.humidityName = "RHum (%)";
     l.pressureName = "Pressure (mbar)";
     l.temperatureMissing = l.humidityMissing = l.pressureMissing = l.dewPointMissing = missing;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i] == "Dew-point (C)") {
-            l.dewPoint = i;
-            l.hasDewPoint = true;
-        }
-    l.time = TimeForm::Tmy3Fields;
+    l.time = TimeForm::DateAndClock;
     l.dateField = 0;
     l.timeField = 1;
     return l;

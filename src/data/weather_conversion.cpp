@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "data/conversion_summary.h"
 #include "data/prb_file.h"
 #include "data/station_bins.h"
 #include "data/station_catalogue.h"
@@ -191,7 +192,8 @@ std::string weatherFileCode(std::string_view fileName) {
 }
 
 ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
-                                    const ConversionProgress& progress, const ConversionChoices& choices) {
+                                    const ConversionProgress& progress, const ConversionChoices& choices,
+                                    const ConversionQuestions& ask) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
@@ -206,7 +208,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
         const CodeState state = stateOf(dir, candidate, typedName, method, choices, weatherTime);
         if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
-            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours, {}, false};
+            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours, {}, {}, false};
         if (state.use != CodeUse::Other) {
             code = candidate;
             break;
@@ -218,8 +220,11 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     StationBins bins;
     WeatherFileSummary summary;
     try {
+        WeatherOptions options;
+        options.askElevation = ask.elevation;
+        options.askUtcOffset = ask.utcOffset;
         summary = binWeatherReadings(
-            weatherFile, {}, bins, {}, choices.asRecorded,
+            weatherFile, options, bins, {}, choices.asRecorded,
             [&](std::int64_t rows) {
                 if (progress) progress(rows, std::max(expected, rows));
             },
@@ -231,9 +236,13 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
 
+    std::vector<SummaryLine> lines = conversionSummary(summary);
+    const std::string warnings = summaryWarnings(lines);
+    const std::int64_t hours = (summary.validSeconds + 1800) / 3600;
     const bool coarse = summary.resolution.anyCoarse();
     const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({typedName}, summary.rows, summary.valid),
+                               sourceLine({typedName}, summary.rows, summary.valid, hours) +
+                                   (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
                                coarse ? method + coarseBinningMark(summary.resolution.spread) : method};
     try {
         writeStationFiles(bins, header, dir, *code);
@@ -244,7 +253,8 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
             crsFileName(*code),
             summary.location,
             false,
-            summary.valid,
+            hours,
+            std::move(lines),
             describeResolution(summary.resolution, summary.typicalYear),
             coarse};
 }

@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/conversion_summary.h"
 #include "data/reading_resolution.h"
 
 namespace tembrix {
@@ -24,7 +26,8 @@ struct ConvertedStation {
     std::string dataFile;     // "usata28.crs", in the directory converted into
     std::string stationName;  // from the weather file's header; empty when it names none
     bool reused = false;      // the station files were newer than the weather file
-    std::int64_t hours = 0;   // valid hours binned (of the earlier conversion when reused)
+    std::int64_t hours = 0;   // hours of time binned (of the earlier conversion when reused)
+    std::vector<SummaryLine> summary;  // the conversion's summary; empty when reused
     // The readings' resolution by source month and whether coarse ones were
     // spread, as summary lines; none when reused.
     std::vector<std::string> resolution;
@@ -62,7 +65,16 @@ using ConversionProgress = std::function<void(std::int64_t hoursRead, std::int64
 // are used as they are (when binned the way chosen). Coarse readings are
 // spread over their step unless chosen otherwise. The catalogue's codes are never used. Throws
 // ConversionError, leaving dir as it was.
+// What a conversion asks the user: the elevation of a file without
+// pressure, the local standard time of stamps with UTC offsets (hours east
+// of UTC); nothing keeps sea level and UTC.
+struct ConversionQuestions {
+    std::function<std::optional<double>()> elevation;
+    std::function<std::optional<double>()> utcOffset;
+};
+
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,
-                                    const ConversionProgress& progress = {}, const ConversionChoices& choices = {});
+                                    const ConversionProgress& progress = {}, const ConversionChoices& choices = {},
+                                    const ConversionQuestions& ask = {});
 
 }  // namespace tembrix

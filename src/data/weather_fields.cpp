@@ -93,9 +93,11 @@ void splitFields(std::string_view line, char separator, std::vector<std::string_
 std::optional<double> parseNumber(std::string_view text, bool decimalComma) {
     text = trimField(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (const auto plain = plainDecimal(text, decimalComma ? ',' : '.')) return plain;
+    // With a decimal comma a number may still be written with a point.
+    const bool comma = decimalComma && text.find(',') != std::string_view::npos;
+    if (const auto plain = plainDecimal(text, comma ? ',' : '.')) return plain;
     std::string swapped;
-    if (decimalComma) {
+    if (comma) {
         // The exact conversion reads points only.
         if (text.find('.') != std::string_view::npos) return std::nullopt;
         swapped.assign(text);

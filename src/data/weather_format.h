@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/weather_units.h"
+
 namespace tembrix {
 
 struct WeatherOptions;
@@ -14,9 +16,9 @@ struct WeatherFileSummary;
 // How a row tells its time.
 enum class TimeForm {
     None,
-    EpwFields,   // year, month, day and hour (1-24) as whole numbers in fields of their own
-    Tmy3Fields,  // "MM/DD/YYYY" and "HH:MM" (01:00-24:00)
-    Stamp,       // one field "YYYY-MM-DD HH:MM" (or "T" between) or "MM/DD/YYYY HH:MM"
+    EpwFields,     // year, month, day and hour (1-24) as whole numbers in fields of their own
+    DateAndClock,  // a date ("MM/DD/YYYY", ...) and a clock ("HH:MM", up to 24:00) in two fields
+    Stamp,         // one field "YYYY-MM-DD HH:MM[+HH:MM]" (or "T" between), "MM/DD/YYYY HH:MM", ...
 };
 
 // Whether a field (and the number it holds, 0 before it is parsed) marks a missing value.
@@ -25,20 +27,24 @@ using MissingTest = bool (*)(std::string_view field, double value);
 // Where each value stands in a data row, how a row is split and how a
 // missing value is written: what a format's header gives the row reader.
 struct RowLayout {
-    std::size_t temperature = 0, humidity = 0, pressure = 0;
-    bool hasPressure = false;
-    double pressureScale = 1.0;  // to pascal
-    std::string temperatureName, humidityName, pressureName;
+    std::size_t temperature = 0, humidity = 0, pressure = 0, dewPoint = 0;
+    bool hasPressure = false, hasDewPoint = false;
+    double pressureScale = 1.0;  // to pascal; 0: found from the values' magnitude
+    std::string temperatureName, humidityName, pressureName, dewPointName;
+    std::string unusedPressureName;  // a sea-level pressure column, which is no station pressure
     MissingTest temperatureMissing = nullptr, humidityMissing = nullptr, pressureMissing = nullptr;
+    // The units; Unknown ones are found from the values.
+    TemperatureUnit temperatureUnit = TemperatureUnit::Celsius;
+    HumidityUnit humidityUnit = HumidityUnit::Percent;
+    UnitFound temperatureFound = UnitFound::Format, humidityFound = UnitFound::Format,
+              pressureFound = UnitFound::Format;
+    std::string pressureUnit = "Pa";
     TimeForm time = TimeForm::None;
     std::size_t dateField = 0, timeField = 0;  // the same field for a CSV time stamp
     std::size_t yearField = 0, dayField = 0;   // EPW only
     char separator = ',';
     bool decimalComma = false;  // "12,5" is twelve and a half (only with ';' or tab between fields)
-    bool strictTimes = true;    // a malformed time is a fault, else the hour's month stays unknown
-    // The dew point, which tells whether the humidity was computed from it.
-    std::size_t dewPoint = 0;
-    bool hasDewPoint = false;
+    // The dew point tells whether the humidity was computed from it.
     MissingTest dewPointMissing = nullptr;
 };
 

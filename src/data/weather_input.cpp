@@ -102,28 +102,13 @@ private:
 
 std::string_view trim(std::string_view s) { return trimField(s); }
 
-// The month of "MM/DD/YYYY" or "YYYY-MM-DD" at the start of text, and where the date ends.
-std::optional<int> dateMonth(std::string_view text, std::size_t& dateEnd) {
-    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
-        dateEnd = 10;
-        return wholeNumber(text.substr(5, 2));
-    }
-    if (text.size() >= 10 && text[2] == '/' && text[5] == '/') {
-        dateEnd = 10;
-        return wholeNumber(text.substr(0, 2));
-    }
+// The month of "MM/DD/YYYY" or "YYYY-MM-DD" at the start of text, for the
+// message about a time that cannot be read.
+std::optional<int> dateMonth(std::string_view text) {
+    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') return wholeNumber(text.substr(5, 2));
+    if (text.size() >= 10 && text[2] == '/' && text[5] == '/') return wholeNumber(text.substr(0, 2));
     return std::nullopt;
 }
-
-// The hour of "HH:MM..." or "HH" at the start of text; 24:00 is midnight, hour 0.
-std::optional<int> clockHour(std::string_view text) {
-    const std::size_t colon = text.find(':');
-    const auto hour = wholeNumber(text.substr(0, colon));
-    if (!hour || *hour < 0 || *hour > 24) return std::nullopt;
-    return *hour % 24;
-}
-
-enum class Value { Ok, Missing };
 
 // A fault of one data row: its line and what is wrong.
 struct RowFault {
@@ -131,113 +116,112 @@ struct RowFault {
     std::string what;
 };
 
+// One data row's values as the file writes them (NaN: missing or no such
+// column) and its time.
+struct RawRecord {
+    double temperature, humidity, pressure, dewPoint;
+    RecordTime time;
+};
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+// Splits data rows into raw records. Throws RowFault.
 class RowReader {
 public:
-    RowReader(WeatherFileSummary& summary, const RowLayout& layout, double fallbackPressure,
-              const std::function<void(const HourlyObservation&)>& sink, const RowProgress& progress)
-        : summary_(summary), layout_(layout), fallbackPressure_(fallbackPressure), sink_(sink), progress_(progress) {
+    RowReader(const RowLayout& layout, bool needTimes, std::vector<RawRecord>& records, const RowProgress& progress)
+        : layout_(layout), needTimes_(needTimes), records_(records), progress_(progress) {
         need_ = std::max(layout_.temperature, layout_.humidity) + 1;
         if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
+        if (layout_.time == TimeForm::EpwFields) need_ = std::max({need_, layout_.yearField + 1, layout_.dayField + 1});
         // No field after the last one used is split off.
         split_ = std::max({need_, layout_.hasPressure ? layout_.pressure + 1 : 0,
                            layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
     }
 
-    // Reads the row on the given line of the file; throws RowFault.
+    // Reads the row on the given line of the file.
     void row(std::string_view line, std::int64_t lineNumber) {
         line_ = lineNumber;
         if (trim(line).empty()) return;
         splitFields(line, layout_.separator, fields_, split_);
         if (fields_.size() < need_)
-            fail("expected at least " + std::to_string(need_) + " comma-separated fields, found " +
+            fail("expected at least " + std::to_string(need_) + " " + separatorName() + "-separated fields, found " +
                  std::to_string(fields_.size()));
-        ++summary_.rows;
-        if (progress_ && summary_.rows % kProgressEvery == 0) progress_(summary_.rows);
-
-        double t = 0, rh = 0;
-        bool missing = value(layout_.temperature, layout_.temperatureName, layout_.temperatureMissing, t) == Value::Missing;
-        missing |= value(layout_.humidity, layout_.humidityName, layout_.humidityMissing, rh) == Value::Missing;
-        if (missing) {
-            ++summary_.missing;
-            return;
-        }
-        if (t < kLowestTemperature || t > kHighestTemperature || rh < 0.0 || rh > 100.0) {
-            ++summary_.impossible;
-            return;
-        }
-        double p = 0;
-        bool havePressure = layout_.hasPressure && layout_.pressure < fields_.size() &&
-                            value(layout_.pressure, layout_.pressureName, layout_.pressureMissing, p) == Value::Ok;
-        p *= layout_.pressureScale;
-        if (!havePressure || p < kLowestPressure || p > kHighestPressure) {
-            p = fallbackPressure_;
-            ++summary_.pressureFromElevation;
-        }
-        HourlyObservation hour{t, rh, p};
-        if (layout_.hasDewPoint && layout_.dewPoint < fields_.size()) hour.dewPoint = dewPoint();
-        if (layout_.time != TimeForm::None) readTime(hour);
-        ++summary_.valid;
-        sink_(hour);
+        RawRecord r{value(layout_.temperature, layout_.temperatureName, layout_.temperatureMissing),
+                    value(layout_.humidity, layout_.humidityName, layout_.humidityMissing),
+                    layout_.hasPressure && layout_.pressure < fields_.size()
+                        ? value(layout_.pressure, layout_.pressureName, layout_.pressureMissing)
+                        : kNone,
+                    layout_.hasDewPoint && layout_.dewPoint < fields_.size() ? dewPoint() : kNone,
+                    {}};
+        if (layout_.time != TimeForm::None) r.time = readTime();
+        records_.push_back(r);
+        if (progress_ && records_.size() % kProgressEvery == 0) progress_(static_cast<std::int64_t>(records_.size()));
     }
 
 private:
-    void readTime(HourlyObservation& hour) const {
+    const char* separatorName() const {
+        return layout_.separator == ';' ? "semicolon" : layout_.separator == '\t' ? "tab" : "comma";
+    }
+
+    // The row's time; a time that cannot be read leaves the record without
+    // one, or is a fault when times are needed.
+    RecordTime readTime() const {
         const std::string_view date = fields_[layout_.dateField];
-        const std::string_view time = fields_[layout_.timeField];
-        std::optional<int> month, clock;
-        std::size_t dateEnd = 0;
+        const std::string_view clock = fields_[layout_.timeField];
+        std::optional<RecordTime> t;
         switch (layout_.time) {
-            case TimeForm::None: return;
-            case TimeForm::EpwFields:
-                month = wholeNumber(date);
-                if (const auto h = wholeNumber(time); h && *h >= 1 && *h <= 24) clock = *h % 24;
-                break;
-            case TimeForm::Tmy3Fields:
-                month = dateMonth(date, dateEnd);
-                clock = clockHour(time);
-                break;
-            case TimeForm::Stamp:
-                month = dateMonth(date, dateEnd);
-                if (month && dateEnd < date.size() && (date[dateEnd] == ' ' || date[dateEnd] == 'T'))
-                    clock = clockHour(trim(date.substr(dateEnd + 1)));
-                break;
+        case TimeForm::None: return {};
+        case TimeForm::EpwFields: {
+            const auto y = wholeNumber(fields_[layout_.yearField]);
+            const auto m = wholeNumber(date);
+            const auto d = wholeNumber(fields_[layout_.dayField]);
+            const auto h = wholeNumber(clock);
+            if (!m || *m < 1 || *m > 12) return timeFault("the month of '" + std::string(date) + "' is not 1 to 12");
+            if (!h || *h < 1 || *h > 24) return timeFault("the hour of '" + std::string(clock) + "' is not 0 to 24");
+            if (!y || !d || *d < 1 || *d > 31) return timeFault("the day of '" + std::string(fields_[layout_.dayField]) + "' is not 1 to 31");
+            t = RecordTime{static_cast<std::int16_t>(*y), static_cast<std::int8_t>(*m), static_cast<std::int8_t>(*d), *h * 3600, 0, false};
+            break;
         }
-        const bool monthOk = month && *month >= 1 && *month <= 12;
-        if (!layout_.strictTimes && (!monthOk || !clock)) return;
-        if (!monthOk) fail("the month of '" + std::string(date) + "' is not 1 to 12");
-        if (!clock) fail("the hour of '" + std::string(time) + "' is not 0 to 24");
-        hour.month = *month;
-        hour.hour = *clock;
+        case TimeForm::DateAndClock: t = parseDateAndClock(date, clock); break;
+        case TimeForm::Stamp: t = parseStamp(date); break;
+        }
+        if (t) return *t;
+        if (const auto m = dateMonth(date); m && (*m < 1 || *m > 12))
+            return timeFault("the month of '" + std::string(date) + "' is not 1 to 12");
+        if (layout_.time == TimeForm::DateAndClock)
+            return timeFault("the date and time '" + std::string(date) + " " + std::string(clock) + "' cannot be read");
+        return timeFault("the time '" + std::string(date) +
+                         "' is not YYYY-MM-DD HH:MM, MM/DD/YYYY HH:MM or DD.MM.YYYY HH:MM");
+    }
+
+    RecordTime timeFault(std::string what) const {
+        if (needTimes_) fail(std::move(what));
+        return {};
     }
 
     // The dew point tells only how the humidity was found: one that is
-    // missing, not a number or impossible leaves it unknown (NaN).
+    // missing or not a number leaves it unknown (NaN).
     double dewPoint() const {
         const std::string_view field = fields_[layout_.dewPoint];
-        const std::optional<double> number =
-            layout_.dewPointMissing(field, 0.0) ? std::nullopt : parseNumber(field, layout_.decimalComma);
-        if (!number || layout_.dewPointMissing(field, *number) || *number < kLowestTemperature ||
-            *number > kHighestTemperature)
-            return std::numeric_limits<double>::quiet_NaN();
-        return *number;
+        if (layout_.dewPointMissing(field, 0.0)) return kNone;
+        const std::optional<double> number = parseNumber(field, layout_.decimalComma);
+        return !number || layout_.dewPointMissing(field, *number) ? kNone : *number;
     }
 
-    Value value(std::size_t index, const std::string& name, MissingTest isMissing, double& out) {
+    double value(std::size_t index, const std::string& name, MissingTest isMissing) const {
         std::string_view field = fields_[index];
-        if (isMissing(field, 0.0)) return Value::Missing;
+        if (isMissing(field, 0.0)) return kNone;
         std::optional<double> number = parseNumber(field, layout_.decimalComma);
         if (!number) fail(name + " '" + std::string(field) + "' is not a number");
-        if (isMissing(field, *number)) return Value::Missing;
-        out = *number;
-        return Value::Ok;
+        if (isMissing(field, *number)) return kNone;
+        return *number;
     }
 
     [[noreturn]] void fail(std::string what) const { throw RowFault{line_, std::move(what)}; }
 
-    WeatherFileSummary& summary_;
     const RowLayout& layout_;
-    double fallbackPressure_;
-    const std::function<void(const HourlyObservation&)>& sink_;
+    bool needTimes_;
+    std::vector<RawRecord>& records_;
     const RowProgress& progress_;
     std::vector<std::string_view> fields_;
     std::size_t need_ = 0;
@@ -254,8 +238,7 @@ constexpr unsigned kMostDefaultThreads = 32;
 
 struct Chunk {
     std::int64_t begin = 0, end = 0;  // byte range of the line starts
-    WeatherFileSummary summary;       // its counts
-    std::optional<StationBins> bins;
+    std::vector<RawRecord> records;
     std::int64_t lines = 0;
     std::optional<RowFault> fault;    // the first, with the line counted within the chunk
     std::string readError;
@@ -329,20 +312,14 @@ private:
     std::int64_t fileAt_;  // file offset of buffer_[len_]
 };
 
-void readChunk(int fd, std::int64_t size, bool firstChunk, const RowLayout& layout, double fallbackPressure,
-               const HourKeep& keep, const ReadingResolution& resolution, std::atomic<std::int64_t>& rowsRead,
-               Chunk& chunk) {
-    chunk.bins.emplace(resolution);
-    StationBins& bins = *chunk.bins;
-    const std::function<void(const HourlyObservation&)> sink = [&](const HourlyObservation& hour) {
-        if (!keep || keep(hour)) bins.add(hour);
-    };
+void readChunk(int fd, std::int64_t size, bool firstChunk, const RowLayout& layout, bool needTimes,
+               std::atomic<std::int64_t>& rowsRead, Chunk& chunk) {
     std::int64_t reported = 0;
     const RowProgress progress = [&](std::int64_t rows) {
         rowsRead += rows - reported;
         reported = rows;
     };
-    RowReader rows(chunk.summary, layout, fallbackPressure, sink, progress);
+    RowReader rows(layout, needTimes, chunk.records, progress);
     try {
         ChunkLines lines(fd, chunk.begin, chunk.end, size, firstChunk);
         std::string_view line;
@@ -352,14 +329,14 @@ void readChunk(int fd, std::int64_t size, bool firstChunk, const RowLayout& layo
     } catch (const std::runtime_error& e) {
         chunk.readError = e.what();
     }
-    progress(chunk.summary.rows);
+    progress(static_cast<std::int64_t>(chunk.records.size()));
 }
 
 // Reads the data rows from byte dataStart (line dataLine + 1) on in chunks,
-// one thread each, and adds their counts up in file order.
+// one thread each, and joins their records in file order.
 void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLine, std::int64_t size,
-                unsigned threads, const RowLayout& layout, double fallbackPressure, WeatherFileSummary& summary,
-                StationBins& bins, const HourKeep& keep, const RowProgress& progress) {
+                unsigned threads, const RowLayout& layout, bool needTimes, std::vector<RawRecord>& records,
+                const RowProgress& progress) {
     const int fd = ::fileno(source.file());
     const std::int64_t bytes = size - dataStart;
     const auto count = static_cast<std::size_t>(
@@ -376,7 +353,7 @@ void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLin
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < count; ++i) {
         workers.emplace_back([&, i] {
-            readChunk(fd, size, i == 0, layout, fallbackPressure, keep, bins.resolution(), rowsRead, chunks[i]);
+            readChunk(fd, size, i == 0, layout, needTimes, rowsRead, chunks[i]);
             const std::lock_guard lock(mutex);
             if (--running == 0) done.notify_one();
         });
@@ -388,35 +365,29 @@ void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLin
     }
     for (std::thread& t : workers) t.join();
 
+    std::size_t total = 0;
+    for (const Chunk& c : chunks) total += c.records.size();
+    records.reserve(total);
     std::int64_t line = dataLine;
     for (Chunk& c : chunks) {
         if (!c.readError.empty()) throw InputError(source.name() + ": read error");
         if (c.fault) source.fail(line + c.fault->line, c.fault->what);
         line += c.lines;
-        summary.rows += c.summary.rows;
-        summary.valid += c.summary.valid;
-        summary.missing += c.summary.missing;
-        summary.impossible += c.summary.impossible;
-        summary.pressureFromElevation += c.summary.pressureFromElevation;
-        bins.add(*c.bins);
+        records.insert(records.end(), c.records.begin(), c.records.end());
+        c.records = {};
     }
 }
 
-}  // namespace
-
-namespace {
-
-// Where the counts of a file go when its rows may be read on several threads.
-struct BinTarget {
-    StationBins& bins;
-    const HourKeep& keep;
-    unsigned threads;
+// The header and the raw records of a file.
+struct ParsedFile {
+    WeatherFileSummary summary;
+    std::vector<RawRecord> records;
 };
 
-WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherOptions& options,
-                               const std::function<void(const HourlyObservation&)>& sink,
-                               const RowProgress& progress, const BinTarget* target) {
-    WeatherFileSummary summary;
+ParsedFile parseWeather(const std::filesystem::path& path, const WeatherOptions& options, const RowProgress& progress,
+                        unsigned threads) {
+    ParsedFile parsed;
+    WeatherFileSummary& summary = parsed.summary;
     summary.path = path;
     LineSource source(path);
     HeaderLines header(1);
@@ -438,84 +409,262 @@ WeatherFileSummary readWeather(const std::filesystem::path& path, const WeatherO
     // A short header is read as far as it goes, so a fault in its first lines is named first.
     const std::size_t present = header.size();
     header.resize(std::max(headerLines, present));
-    RowLayout layout;
     try {
-        layout = format.layout(header, options, summary);
+        summary.layout = format.layout(header, options, summary);
     } catch (const HeaderFault& f) {
         if (f.line <= static_cast<std::int64_t>(present)) source.fail(f.line, f.what);
     }
     if (present < headerLines) source.fail(std::string("the file ends inside the ") + format.name + " header");
-    if (options.elevation) summary.elevation = *options.elevation;
-    summary.typicalYear = layout.time == TimeForm::EpwFields || layout.time == TimeForm::Tmy3Fields;
-    // A typical year's months are each a source of their own for the readings' resolution.
-    if (!options.needTimes) {
-        layout.strictTimes = false;
-        if (!options.typicalYearMonths || !summary.typicalYear) layout.time = TimeForm::None;
+    if (options.elevation) {
+        summary.elevation = *options.elevation;
+        summary.elevationGiven = true;
+    } else if (!summary.layout.hasPressure && options.askElevation) {
+        if (const auto metres = options.askElevation()) {
+            summary.elevation = *metres;
+            summary.elevationGiven = true;
+        }
     }
 
-    const double fallbackPressure = standardPressure(summary.elevation);
     // The data rows begin after the header: at line 2 when it is one line, else at the line after the last read.
     const std::int64_t dataStart = pendingRow ? afterFirst : source.offset();
     const std::int64_t dataLine = pendingRow ? 1 : source.lineNumber();
     struct stat info {};
-    if (target && target->threads > 1 && ::fstat(::fileno(source.file()), &info) == 0 && S_ISREG(info.st_mode) &&
+    if (threads > 1 && ::fstat(::fileno(source.file()), &info) == 0 && S_ISREG(info.st_mode) &&
         info.st_size - dataStart >= kChunkedFrom) {
-        readChunks(source, dataStart, dataLine, info.st_size, target->threads, layout, fallbackPressure, summary,
-                   target->bins, target->keep, progress);
-        return summary;
+        readChunks(source, dataStart, dataLine, info.st_size, threads, summary.layout, options.needTimes,
+                   parsed.records, progress);
+        return parsed;
     }
-    RowReader rows(summary, layout, fallbackPressure, sink, progress);
+    RowReader rows(summary.layout, options.needTimes, parsed.records, progress);
     try {
         if (pendingRow) rows.row(*pendingRow, 2);
         while (source.next(line)) rows.row(line, source.lineNumber());
     } catch (const RowFault& f) {
         source.fail(f.line, f.what);
     }
-    return summary;
+    return parsed;
 }
 
-}  // namespace
-
-WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
-                                   const std::function<void(const HourlyObservation&)>& sink,
-                                   const RowProgress& progress) {
-    return readWeather(path, options, sink, progress, nullptr);
+std::vector<double> column(const std::vector<RawRecord>& records, double RawRecord::*field) {
+    std::vector<double> values;
+    values.reserve(records.size());
+    for (const RawRecord& r : records) values.push_back(r.*field);
+    return values;
 }
 
-WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
-                                  StationBins& bins, const HourKeep& keep, const RowProgress& progress,
-                                  unsigned threads) {
+// Settles the units the header left open: the options first, then the values.
+void settleUnits(RowLayout& layout, const std::vector<RawRecord>& records, const WeatherOptions& options) {
+    if (options.temperatureUnit) {
+        layout.temperatureUnit = *options.temperatureUnit;
+        layout.temperatureFound = UnitFound::Option;
+    } else if (layout.temperatureUnit == TemperatureUnit::Unknown) {
+        const TemperatureUnit found = temperatureUnitOfValues(
+            column(records, &RawRecord::temperature), column(records, &RawRecord::humidity),
+            layout.hasDewPoint ? column(records, &RawRecord::dewPoint) : std::vector<double>{});
+        layout.temperatureUnit = found == TemperatureUnit::Unknown ? TemperatureUnit::Celsius : found;
+        layout.temperatureFound = found == TemperatureUnit::Unknown ? UnitFound::Default : UnitFound::Plausibility;
+    }
+    if (options.humidityUnit) {
+        layout.humidityUnit = *options.humidityUnit;
+        layout.humidityFound = UnitFound::Option;
+    } else if (layout.humidityUnit == HumidityUnit::Unknown) {
+        const HumidityUnit found = humidityUnitOfValues(column(records, &RawRecord::humidity));
+        layout.humidityUnit = found == HumidityUnit::Unknown ? HumidityUnit::Percent : found;
+        layout.humidityFound = found == HumidityUnit::Unknown ? UnitFound::Default : UnitFound::Plausibility;
+    }
+    if (layout.hasPressure && layout.pressureScale == 0) {
+        if (const auto found = pressureScaleOfValues(column(records, &RawRecord::pressure))) {
+            layout.pressureScale = found->first;
+            layout.pressureUnit = found->second;
+        } else {
+            // No magnitude of station pressure: the column is not used.
+            layout.hasPressure = false;
+            layout.unusedPressureName = layout.pressureName;
+        }
+    }
+}
+
+// The raw records of a file with their units and times settled: each one
+// becomes a valid observation or is skipped and counted.
+class Observations {
+public:
+    Observations(ParsedFile& parsed, const WeatherOptions& options) : parsed_(parsed) {
+        WeatherFileSummary& summary = parsed.summary;
+        settleUnits(summary.layout, parsed.records, options);
+        const RecordTimes times(parsed.records.empty() ? nullptr : &parsed.records[0].time, parsed.records.size(),
+                                sizeof(RawRecord));
+        summary.timing = timeRecords(times, {summary.format->headerLines > 1, options.utcOffset});
+        if (summary.timing.offsetStamps && !options.utcOffset && options.askUtcOffset)
+            if (const auto offset = options.askUtcOffset())
+                summary.timing = timeRecords(times, {summary.format->headerLines > 1, offset});
+        if (options.needTimes && !summary.timing.localTime)
+            throw InputError(summary.path.string() +
+                             ": the times carry UTC offsets; give --utc-offset H for the local standard time that "
+                             "--months and --hours mean");
+        fallbackPressure_ = standardPressure(summary.elevation);
+        humidityScale_ = summary.layout.humidityUnit == HumidityUnit::Fraction ? 100.0 : 1.0;
+        summary.rows = static_cast<std::int64_t>(parsed.records.size());
+        summary.typicalYear = summary.timing.typicalYear;
+    }
+
+    // Counts record i into the summary's figures; its observation when it is valid.
+    std::optional<HourlyObservation> tally(std::size_t i, WeatherFileSummary& counts) const {
+        Skip why = Skip::None;
+        const HourlyObservation hour = at(i, why);
+        if (why == Skip::Missing) ++counts.missing;
+        if (why == Skip::Impossible) ++counts.impossible;
+        if (why != Skip::None) return std::nullopt;
+        ++counts.valid;
+        if (hasPressure(i)) {
+            counts.pressureSum += hour.pressure;
+            ++counts.pressureCount;
+        } else {
+            ++counts.pressureFromElevation;
+        }
+        counts.validSeconds += hour.seconds;
+        if (hour.month >= 1) counts.monthSeconds[static_cast<std::size_t>(hour.month - 1)] += hour.seconds;
+        return hour;
+    }
+
+    // Adds the figures of a part counted apart.
+    static void addCounts(WeatherFileSummary& into, const WeatherFileSummary& part) {
+        into.missing += part.missing;
+        into.impossible += part.impossible;
+        into.valid += part.valid;
+        into.pressureSum += part.pressureSum;
+        into.pressureCount += part.pressureCount;
+        into.pressureFromElevation += part.pressureFromElevation;
+        into.validSeconds += part.validSeconds;
+        for (std::size_t m = 0; m < 12; ++m) into.monthSeconds[m] += part.monthSeconds[m];
+    }
+
+    std::size_t size() const { return parsed_.records.size(); }
+
+private:
+    enum class Skip { None, Missing, Impossible };
+
+    bool hasPressure(std::size_t i) const {
+        const RowLayout& layout = parsed_.summary.layout;
+        const double p = parsed_.records[i].pressure * layout.pressureScale;
+        return layout.hasPressure && !std::isnan(p) && p >= kLowestPressure && p <= kHighestPressure;
+    }
+
+    HourlyObservation at(std::size_t i, Skip& why) const {
+        const RawRecord& r = parsed_.records[i];
+        const RowLayout& layout = parsed_.summary.layout;
+        const Timing& timing = parsed_.summary.timing;
+        if (std::isnan(r.temperature) || std::isnan(r.humidity)) {
+            why = Skip::Missing;
+            return {0, 0, 0};
+        }
+        const double t = toCelsius(r.temperature, layout.temperatureUnit);
+        const double rh = r.humidity * humidityScale_;
+        if (t < kLowestTemperature || t > kHighestTemperature || rh < 0.0 || rh > 100.0) {
+            why = Skip::Impossible;
+            return {0, 0, 0};
+        }
+        const double p = hasPressure(i) ? r.pressure * layout.pressureScale : fallbackPressure_;
+        const LocalClock clock = localClock(r.time, timing);
+        // The dew point tells only how the humidity was found: an impossible one is unknown.
+        const double dewPoint = std::isnan(r.dewPoint) ? kNone : toCelsius(r.dewPoint, layout.temperatureUnit);
+        const bool dewPointOk = dewPoint >= kLowestTemperature && dewPoint <= kHighestTemperature;
+        return {t,
+                rh,
+                p,
+                clock.month,
+                clock.hour,
+                timing.seconds[i],
+                dewPointOk ? dewPoint : kNone};
+    }
+
+    ParsedFile& parsed_;
+    double fallbackPressure_ = 0;
+    double humidityScale_ = 1;
+};
+
+unsigned threadCount(unsigned threads) {
     // One per core: on 15 cores a 143 MB file takes a quarter less time than on 8.
     // Each thread adds about 0.8 MiB of counts and buffers, so large machines stop at 32.
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultThreads);
 #ifdef TEMBRIX_NO_THREADS
     threads = 1;  // a build without threads (the browser page) reads on its one thread
 #endif
-    const BinTarget target{bins, keep, threads};
-    return readWeather(
-        path, options,
-        [&](const HourlyObservation& hour) {
-            if (!keep || keep(hour)) bins.add(hour);
-        },
-        progress, &target);
+    return threads;
+}
+
+// The observations binned and counted on up to `threads` threads, each a
+// slice into bins and counts of its own, added up in order.
+void binObservations(const Observations& hours, WeatherFileSummary& summary, StationBins& bins, const HourKeep& keep,
+                     unsigned threads) {
+    constexpr std::size_t kLeastSlice = 1 << 16;
+    const std::size_t count = std::clamp<std::size_t>(hours.size() / kLeastSlice, 1, threads);
+    const auto binSlice = [&](std::size_t i, StationBins& into, WeatherFileSummary& counts) {
+        const std::size_t from = hours.size() * i / count, to = hours.size() * (i + 1) / count;
+        for (std::size_t k = from; k < to; ++k)
+            if (const auto hour = hours.tally(k, counts); hour && (!keep || keep(*hour))) into.add(*hour);
+    };
+    if (count == 1) {
+        binSlice(0, bins, summary);
+        return;
+    }
+    std::vector<StationBins> parts;
+    for (std::size_t i = 0; i < count; ++i) parts.emplace_back(bins.resolution());
+    std::vector<WeatherFileSummary> counts(count);
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i], counts[i]); });
+    for (std::thread& t : workers) t.join();
+    for (std::size_t i = 0; i < count; ++i) {
+        bins.add(parts[i]);
+        Observations::addCounts(summary, counts[i]);
+    }
+}
+
+// What the summary keeps of the timing: not the per-record steps.
+void dropRecordTimes(WeatherFileSummary& summary) { summary.timing.seconds = {}; }
+
+}  // namespace
+
+WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
+                                   const std::function<void(const HourlyObservation&)>& sink,
+                                   const RowProgress& progress) {
+    ParsedFile parsed = parseWeather(path, options, progress, 1);
+    const Observations hours(parsed, options);
+    for (std::size_t i = 0; i < hours.size(); ++i)
+        if (const auto hour = hours.tally(i, parsed.summary)) sink(*hour);
+    dropRecordTimes(parsed.summary);
+    return parsed.summary;
+}
+
+WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
+                                  StationBins& bins, const HourKeep& keep, const RowProgress& progress,
+                                  unsigned threads) {
+    threads = threadCount(threads);
+    ParsedFile parsed = parseWeather(path, options, progress, threads);
+    binObservations(Observations(parsed, options), parsed.summary, bins, keep, threads);
+    dropRecordTimes(parsed.summary);
+    return parsed.summary;
 }
 
 WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
                                       StationBins& bins, const HourKeep& keep, bool asRecorded,
                                       const RowProgress& progress, unsigned threads) {
-    WeatherOptions withMonths = options;
-    withMonths.typicalYearMonths = true;
+    threads = threadCount(threads);
+    ParsedFile parsed = parseWeather(path, options, progress, threads);
+    const Observations hours(parsed, options);
+    WeatherFileSummary& summary = parsed.summary;
     StationBins recorded;
-    WeatherFileSummary summary = binWeatherFile(path, withMonths, recorded, keep, progress, threads);
+    binObservations(hours, summary, recorded, keep, threads);
     summary.resolution = recorded.survey().judge(summary.typicalYear);
     summary.resolution.spread = !asRecorded && summary.resolution.anyCoarse();
     if (!summary.resolution.spread) {
         bins.add(recorded);
-        return summary;
+    } else {
+        StationBins spread(summary.resolution);
+        WeatherFileSummary again;  // the same counts a second time
+        binObservations(hours, again, spread, keep, threads);
+        bins.add(spread);
     }
-    StationBins spread(summary.resolution);
-    binWeatherFile(path, withMonths, spread, keep, {}, threads);
-    bins.add(spread);
+    dropRecordTimes(summary);
     return summary;
 }
 

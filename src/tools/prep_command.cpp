@@ -14,6 +14,7 @@
 #include "textio/run_error.h"
 #include "tools/hour_filter.h"
 #include "data/station_files.h"
+#include "data/conversion_summary.h"
 #include "data/weather_format.h"
 #include "data/weather_input.h"
 
@@ -58,12 +59,22 @@ std::string usage() {
     "\n"
     "  --station CODE       4 letters or digits naming the files, e.g. mia1\n"
     "  --out DIR            directory for the five files (made if missing)\n"
-    "  --temp-col NAME      CSV column of the dry bulb temperature, degC\n"
-    "  --rh-col NAME        CSV column of the relative humidity, %\n"
-    "  --pressure-col NAME  CSV column of the station pressure, hPa (optional)\n"
-    "                       (without --temp-col and --rh-col a CSV's columns\n"
-    "                       named temperature, humidity and pressure are used)\n"
-    "  --elevation M        station elevation in metres for hours without a\n"
+    "  --temp-col NAME      CSV column of the dry bulb temperature\n"
+    "  --rh-col NAME        CSV column of the relative humidity\n"
+    "  --pressure-col NAME  CSV column of the station pressure (optional)\n"
+    "                       (names match in any case, without blanks and\n"
+    "                       bracketed units; without these options the columns\n"
+    "                       are found by their names: temperature, temp, t, dry\n"
+    "                       bulb, tdb, air temperature; humidity, rh, relative\n"
+    "                       humidity; pressure, p, station pressure; dew point,\n"
+    "                       td. Units come from the names, as Temp (F), RH (%),\n"
+    "                       P (kPa), else from the values, and are reported)\n"
+    "  --temp-unit C|F|K    the temperature unit, whatever names and values say\n"
+    "  --rh-unit percent|fraction\n"
+    "                       the humidity unit, whatever names and values say\n"
+    "  --utc-offset H       hours east of UTC of the local standard time, for\n"
+    "                       stamps with an offset (Z, +HH:MM); e.g. -6 or 5.5\n"
+    "  --elevation M        station elevation in metres for records without a\n"
     "                       pressure (default: the file's own, 0 for a CSV)\n"
     "  --months LIST        keep only the hours of these months, e.g. 6-9 or\n"
     "                       12,1,2 (a range may wrap: 11-2)\n"
@@ -83,8 +94,16 @@ std::string usage() {
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
-    "With --months or --hours the files hold the shares of the hours kept, and\n"
-    "their header lines name the filter and the hours it kept.\n"
+    "Each record stands for the time until the next one (a gap, more than three\n"
+    "times the steps around it, counts as one such step). With --months or\n"
+    "--hours the files hold the shares of the time kept, and their header lines\n"
+    "name the filter and the hours it kept.\n"
+    "\n"
+    "Each file's summary (records, skipped, time step and period, gaps, columns,\n"
+    "units and pressure) goes to standard error; when it shows a warning (part\n"
+    "years, months out of proportion, a gap of over a week, over 1 % skipped, a\n"
+    "unit found from the values, an odd station pressure) the files are written\n"
+    "and the exit status is 1.\n"
     "\n"
     "Malformed input stops the run with \"file:line: what is wrong\" and writes\n"
     "nothing. Then choose City / User in tembrix and type the CRS file's name\n"
@@ -119,7 +138,7 @@ bool validStationCode(const std::string& code) {
 
 // The raw values of the command line, checked by checkedOptions.
 struct PrepArguments {
-    std::optional<std::string> station, out, elevation, months, hours;
+    std::optional<std::string> station, out, elevation, months, hours, tempUnit, rhUnit, utcOffset;
     std::optional<unsigned> threads;
     bool asRecorded = false;
     std::vector<std::string> inputs;
@@ -133,6 +152,9 @@ void addOptions(CLI::App& app, PrepArguments& a, ColumnNames& columns) {
     app.add_option("--pressure-col", columns.pressure);
     app.add_option("--time-col", columns.time);
     app.add_option("--elevation", a.elevation);
+    app.add_option("--temp-unit", a.tempUnit);
+    app.add_option("--rh-unit", a.rhUnit);
+    app.add_option("--utc-offset", a.utcOffset);
     app.add_option("--months", a.months);
     app.add_option("--hours", a.hours);
     app.add_option("--threads", a.threads)->check(CLI::Range(1u, 1024u));
@@ -152,6 +174,26 @@ PrepOptions checkedOptions(const PrepArguments& a, PrepOptions o) {
             metres > 9000)
             throw UsageError("--elevation wants metres between -500 and 9000, not '" + text + "'");
         o.weather.elevation = metres;
+    }
+    if (a.tempUnit) {
+        const std::string& u = *a.tempUnit;
+        if (u == "C" || u == "c") o.weather.temperatureUnit = TemperatureUnit::Celsius;
+        else if (u == "F" || u == "f") o.weather.temperatureUnit = TemperatureUnit::Fahrenheit;
+        else if (u == "K" || u == "k") o.weather.temperatureUnit = TemperatureUnit::Kelvin;
+        else throw UsageError("--temp-unit wants C, F or K, not '" + u + "'");
+    }
+    if (a.rhUnit) {
+        if (*a.rhUnit == "percent") o.weather.humidityUnit = HumidityUnit::Percent;
+        else if (*a.rhUnit == "fraction") o.weather.humidityUnit = HumidityUnit::Fraction;
+        else throw UsageError("--rh-unit wants percent or fraction, not '" + *a.rhUnit + "'");
+    }
+    if (a.utcOffset) {
+        const std::string& text = *a.utcOffset;
+        double hours = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), hours);
+        if (ec != std::errc() || end != text.data() + text.size() || hours < -14 || hours > 14)
+            throw UsageError("--utc-offset wants hours between -14 and 14, not '" + text + "'");
+        o.weather.utcOffset = hours;
     }
     try {
         o.filter = makeHourFilter(a.months.value_or(""), a.hours.value_or(""));
@@ -208,18 +250,23 @@ private:
 
 std::string sourceOf(const std::vector<WeatherFileSummary>& files, std::int64_t rows, std::int64_t valid) {
     std::vector<std::string> names;
-    for (const WeatherFileSummary& f : files) names.push_back(fileNameInProgram(f.path.filename().string()));
-    return sourceLine(names, rows, valid);
+    std::int64_t seconds = 0;
+    for (const WeatherFileSummary& f : files) {
+        names.push_back(fileNameInProgram(f.path.filename().string()));
+        seconds += f.validSeconds;
+    }
+    return sourceLine(names, rows, valid, (seconds + 1800) / 3600);
 }
 
 // With a filter the source line ends with the filter and the hours it kept,
-// the hours that the shares of the files are of.
+// the hours that the shares of the files are of; with warnings, they follow.
 StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSummary>& files, std::int64_t rows,
-                         std::int64_t valid, std::int64_t kept) {
+                         std::int64_t valid, std::int64_t kept, const std::string& warnings) {
     std::string station = "Station " + o.station;
     if (!files.empty() && !files.front().location.empty()) station += ": " + files.front().location;
     std::string source = sourceOf(files, rows, valid);
     if (!o.filter.keepsAll()) source += "; " + o.filter.describe() + ": " + std::to_string(kept) + " hours kept";
+    if (!warnings.empty()) source += std::string(kSuspectMark) + warnings;
     std::string method = "Made by tembrix-prep from the hourly values";
     const bool coarse = std::any_of(files.begin(), files.end(),
                                     [](const WeatherFileSummary& f) { return f.resolution.anyCoarse(); });
@@ -258,6 +305,7 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::int64_t rows = 0;
     std::int64_t valid = 0;
     Progress progress(err, progressDelay);
+    std::string warnings;
     HourKeep keep;
     if (!options.filter.keepsAll())
         keep = [&filter = options.filter](const HourlyObservation& hour) { return filter.keeps(hour.month, hour.hour); };
@@ -268,6 +316,10 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
                 input, options.weather, bins, keep, options.asRecorded, [&](std::int64_t n) { progress.rows(n); },
                 options.threads));
             progress.finish(summaries.back().rows);
+            const std::vector<SummaryLine> lines = conversionSummary(summaries.back());
+            for (const SummaryLine& l : lines) err << cp437ToUtf8(printableText(l.text)) << "\n";
+            const std::string w = summaryWarnings(lines);
+            if (!w.empty()) warnings += (warnings.empty() ? "" : "; ") + w;
             rows += summaries.back().rows;
             valid += summaries.back().valid;
         }
@@ -275,7 +327,7 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         if (bins.hours() == 0)
             throw InputError("no valid hours in " + options.filter.describe() + "; nothing written");
         std::filesystem::create_directories(options.out);
-        writeStationFiles(bins, prepHeader(options, summaries, rows, valid, bins.hours()), options.out,
+        writeStationFiles(bins, prepHeader(options, summaries, rows, valid, std::llround(bins.hours()), warnings), options.out,
                           options.station);
     } catch (const InputError& e) {
         progress.abandon();
@@ -293,16 +345,16 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (const auto& s : summaries) printFileSummary(out, s);
     const std::string crs = crsFileName(options.station);
     if (!options.filter.keepsAll())
-        out << "Filter " << options.filter.describe() << ": " << bins.hours() << " of " << valid
+        out << "Filter " << options.filter.describe() << ": " << std::llround(bins.hours()) << " of " << valid
             << " valid hours kept\n";
-    out << "Station " << options.station << ": " << bins.hours() << (options.filter.keepsAll() ? " valid" : "")
+    out << "Station " << options.station << ": " << std::llround(bins.hours()) << (options.filter.keepsAll() ? " valid" : "")
         << " hours of " << rows << " read, in " << bins.cellCount() << " temperature / humidity cells\n";
     out << "Wrote into " << printableUtf8Text(options.out.string()) << ": " << crs;
     for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
                               PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
         out << ", " << prbFileName(v, crs);
     out << "\nIn tembrix choose City / User and type " << crs << " (with the five files in its working directory)\n";
-    return 0;
+    return warnings.empty() ? 0 : 1;
 }
 
 }  // namespace tembrix

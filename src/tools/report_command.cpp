@@ -28,6 +28,7 @@
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "spaces/aws_file.h"
+#include "data/station_files.h"
 #include "spaces/design_warnings.h"
 #include "tools/report_accounting.h"
 #include "tools/fan_file.h"
@@ -415,7 +416,9 @@ void runStation(StationTask& task, const ReportDesign& design, const FileContext
         if (extras.fans) s.fans = fanAccount(s.accounting, *extras.fans, s.hoursPerYear);
         // The file named as the user named it.
         check.name = s.dataFile;
-        if (const std::string warning = check.warning(); !warning.empty()) {
+        std::string warning = check.warning();
+        if (warning.empty()) warning = stationSuspicion(f.files, f.name);
+        if (!warning.empty()) {
             s.status = StationStatus::Suspect;
             s.message = warning;
         }

@@ -210,6 +210,12 @@ TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
         {"summa28.crs",
          "Station summ\r\nSource: a.epw, b.epw; 17520 hours read, 17510 valid; months 6-9: 5850 hours kept\r\nM\r\n",
          "Probability distribution based on a.epw, b.epw (months 6-9), 5850 hours"},
+        // Records of ten minutes count by their time; a suspect conversion keeps its title.
+        {"tenma28.crs", "Station tenm\r\nSource: t.csv; 52560 records read, 52560 valid, 8760 hours\r\nM\r\n",
+         "Probability distribution based on t.csv, 8760 hours, from 52560 records"},
+        {"halfa28.crs",
+         "Station half\r\nSource: h.csv; 4276 hours read, 4276 valid; suspect: the data cover 0.49 years\r\nM\r\n",
+         "Probability distribution based on h.csv, 4276 hours"},
         // A long name gives way in its middle; the hours stay.
         {"longa28.crs", "Station long\r\nSource: " + longName + ".csv; 10 hours read, 9 valid\r\nM\r\n",
          "Probability distribution based on " + std::string(16, 'x') + "..." + std::string(12, 'x') + ".csv, 9 hours"},

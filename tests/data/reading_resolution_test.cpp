@@ -123,7 +123,9 @@ TEST(SpreadBinning, AWholeFahrenheitReadingCoversItsStep) {
     r.humidity = ReadingStep::WholePercent;
     StationBins rectangle = spreading(r);
     rectangle.add(HourlyObservation{10.6, 70.0, kSeaLevel});
-    EXPECT_EQ(rectangle.cells(), (std::vector<std::pair<std::pair<int, int>, std::int64_t>>{{{10, 70}, 40}, {{11, 70}, 60}}));
+    // Counts are units of time: the hour's share of them.
+    EXPECT_EQ(rectangle.cells(), (std::vector<std::pair<std::pair<int, int>, std::int64_t>>{
+                                     {{10, 70}, 40 * kUnitsPerHour / 100}, {{11, 70}, 60 * kUnitsPerHour / 100}}));
 }
 
 TEST(SpreadBinning, HumidityFromTheDewPointGrid) {

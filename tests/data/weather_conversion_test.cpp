@@ -179,6 +179,14 @@ struct Session {
     ScriptOutcome run(const std::string& typed, const std::string& then) const {
         return test::run(dir.path(), "{Enter}{Enter}l{Enter}" + typed + "{Enter}" + then);
     }
+    // The first run that converts a file passes its summary screen with a key;
+    // later runs use the station files made then.
+    ScriptOutcome convert(const std::string& typed, const std::string& then) const {
+        const bool first = !converted;
+        converted = true;
+        return run(typed, (first ? " " : "") + then);
+    }
+    mutable bool converted = false;
     std::string saved(std::size_t line) const { return test::crlfLines(dir.read("tembrix.dft")).at(line); }
 };
 
@@ -229,7 +237,7 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
         SCOPED_TRACE(c.typed);
         Session s;
         s.dir.write(c.typed, test::readFile(kWeather / c.fixture));
-        const ScriptOutcome map = s.run(c.typed, "5{Enter}a{Enter}1{Enter}");
+        const ScriptOutcome map = s.convert(c.typed, "5{Enter}a{Enter}1{Enter}");
         ASSERT_EQ(map.exitCode, 0) << map.error;
         ASSERT_EQ(map.screen.mode, 12);
         const std::string weiLine = test::cellsAt(map.screen, 29, 50, 65);
@@ -386,7 +394,7 @@ std::string expectReadoutsFollowSums(const Session& s, const std::string& typed,
         SCOPED_TRACE(prb);
         keys = std::string("5{Enter}") + entry + "{Enter}" + ups + "{snap}";
         for (int x = start - 1; x >= low; --x) keys += "{Left}{snap}";
-        const ScriptOutcome left = s.run(typed, keys);
+        const ScriptOutcome left = s.convert(typed, keys);
         keys = std::string("5{Enter}") + entry + "{Enter}" + ups;
         for (int x = start + 1; x <= high; ++x) keys += "{Right}{snap}";
         const ScriptOutcome right = s.run(typed, keys);
@@ -495,7 +503,7 @@ private:
 TEST(UserWeatherFile, ProgressLinesWhileReading) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
-    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}9{Enter}");
+    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter} 9{Enter}");
     const ProgramResult result = runProgram(host, defaultFont(), FileContext{s.dir.path(), {}});
     EXPECT_TRUE(result.quit) << result.fatalError;
     ASSERT_GE(host.lines.size(), 2u);
@@ -503,6 +511,30 @@ TEST(UserWeatherFile, ProgressLinesWhileReading) {
     EXPECT_EQ(host.lines.front(), line("Reading USA_TX_Houston.epw: 4096 of 8760 hours"));
     EXPECT_EQ(host.lines.back(), line("Reading USA_TX_Houston.epw: 8760 of 8760 hours"));
     EXPECT_EQ(s.saved(0), "usata28.crs");
+}
+
+// A CSV of UTC stamps without pressure: the program asks for the local
+// offset and the elevation, refusing what is out of range, and the summary
+// says what it took.
+TEST(UserWeatherFile, AsksForTheOffsetAndElevationAndSummarisesThem) {
+    Session s;
+    std::string csv = "time,temp,rh\n";
+    for (int h = 0; h < 48; ++h)
+        csv += "2021-06-0" + std::to_string(1 + h / 24) + "T" + (h % 24 < 10 ? "0" : "") + std::to_string(h % 24) +
+               ":00:00Z,25,60\n";
+    s.dir.write("utc.csv", csv);
+    const ScriptOutcome out = s.run("utc.csv", "99999{Enter}777{Enter}99{Enter}-6{Enter}{snap} 9{Enter}");
+    ASSERT_EQ(out.snaps.size(), 1u) << out.error;
+    const auto has = [&](const std::string& text) {
+        for (int row = 1; row <= 25; ++row)
+            if (test::rowBytes(out.snaps[0], row).find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("Stamps with UTC offsets, turned into local standard time UTC-6.0"));
+    EXPECT_TRUE(has("Pressure: none, the standard atmosphere at 777 m (given)"));
+    EXPECT_TRUE(has("48.0 hours of time"));
+    EXPECT_TRUE(out.quit) << out.error;
+    EXPECT_EQ(s.saved(0), "utc0a28.crs");
 }
 
 // What the user sees after a failure, and that nothing changed.
@@ -532,8 +564,8 @@ const char* kEpwHeader =
     "GROUND TEMPERATURES,0\nHOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
     "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n";
 
-std::string epwRow(const char* t, const char* rh) {
-    return std::string("1999,1,1,1,60,x,") + t + ",10," + rh + ",101300\n";
+std::string epwRow(const char* t, const char* rh, const char* hour = "1") {
+    return std::string("1999,1,1,") + hour + ",60,x," + t + ",10," + rh + ",101300\n";
 }
 
 TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
@@ -548,7 +580,7 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
          std::string(kEpwHeader) + epwRow("20", "50") + epwRow("2O", "50")},
         {{"cols.csv", "Weather file cols.csv, line 1:",
           "not EPW or TMY3, nor a CSV with columns named temperature and humidity"},
-         "t,rh\n20,50\n"},
+         "a,b\n20,50\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure.typed);
@@ -566,8 +598,8 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
 // comes back as typed in the title and in a failure.
 TEST(UserWeatherFile, NamesShowAsTyped) {
     Session s;
-    s.dir.write("Z\xC3\xBCrich.epw", std::string(kEpwHeader) + epwRow("20", "50") + epwRow("21", "60"));
-    const ScriptOutcome map = s.run("Z\x81rich.epw", "5{Enter}a{Enter}1{Enter}");
+    s.dir.write("Z\xC3\xBCrich.epw", std::string(kEpwHeader) + epwRow("20", "50") + epwRow("21", "60", "2"));
+    const ScriptOutcome map = s.convert("Z\x81rich.epw", "5{Enter}a{Enter}1{Enter}");
     ASSERT_EQ(map.screen.mode, 12) << map.error;
     EXPECT_NE(test::rowBytes(map.screen, 2).find("based on Z\x81rich.epw, 2 hours"), std::string::npos)
         << test::rowBytes(map.screen, 2);
@@ -590,7 +622,7 @@ TEST(UserWeatherFile, ALabelCutAtTwentyCharactersEndsOnAWord) {
         std::string epw = kEpwHeader;
         epw.replace(epw.find("Somewhere,XX,YYY"), 16, c.place);
         s.dir.write("place.epw", epw + epwRow("20", "50"));
-        const ScriptOutcome quit = s.run("place.epw", "9{Enter}");
+        const ScriptOutcome quit = s.convert("place.epw", "9{Enter}");
         EXPECT_TRUE(quit.quit) << quit.error;
         EXPECT_EQ(s.saved(1), c.label) << c.place;
     }

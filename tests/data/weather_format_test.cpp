@@ -44,7 +44,7 @@ TEST(WeatherFormat, EndingsNameOneFormatEachInAnyCase) {
     std::set<std::string> endings;
     for (const WeatherFormat* f : weatherFormats())
         for (std::string_view e : f->endings) EXPECT_TRUE(endings.insert(std::string(e)).second) << e;
-    EXPECT_EQ(weatherFileEndings(), ".epw .tmy3 .csv");
+    EXPECT_EQ(weatherFileEndings(), ".epw .tmy3 .csv .tsv");
     EXPECT_EQ(weatherFormatNames(), "EPW, TMY3 or CSV");
 }
 

@@ -195,7 +195,8 @@ TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {
     PrepRun run = prep({"--station", "bad1", "--out", out.string(), "--temp-col", "temp", "--rh-col", "rh", good.string(),
                     bad.string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, bad.string() + ":3: rh 'fifty' is not a number\n");
+    // After the summary of the good file.
+    EXPECT_TRUE(run.err.ends_with("\n" + bad.string() + ":3: rh 'fifty' is not a number\n")) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(out));
 
@@ -314,11 +315,13 @@ TEST(Prep, ProgressOnlyOnceReadingTakesLonger) {
     test::TempDir dir;
     const std::string in = (kWeather / "USA_TX_Houston.epw").string();
     PrepRun quick = prep({"--station", "hou1", "--out", dir.path().string(), in});
-    EXPECT_EQ(quick.err, "");
+    EXPECT_EQ(quick.err.find("\rreading"), std::string::npos) << quick.err;
     PrepRun slow = prep({"--station", "hou1", "--out", dir.path().string(), in}, std::chrono::milliseconds(0));
     EXPECT_EQ(slow.status, 0);
     EXPECT_TRUE(slow.err.starts_with("\rreading USA_TX_Houston.epw: 4096 rows")) << slow.err;
-    EXPECT_TRUE(slow.err.ends_with("\rreading USA_TX_Houston.epw: 8760 rows, done\n")) << slow.err;
+    // The line ends before the file's summary.
+    EXPECT_NE(slow.err.find("\rreading USA_TX_Houston.epw: 8760 rows, done\nUSA_TX_Houston.epw: EPW,"), std::string::npos)
+        << slow.err;
 }
 
 }  // namespace

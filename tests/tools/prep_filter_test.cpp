@@ -111,7 +111,8 @@ double prbMean(const fs::path& path) {
 }
 
 // The hours kept that line 2 of a PRB header names: "...: N hours kept".
-long keptInHeader(const std::string& line) {
+long keptInHeader(std::string line) {
+    line = line.substr(0, line.find("; suspect: "));
     const auto at = line.rfind(": ");
     if (at == std::string::npos || !line.ends_with(" hours kept")) return -1;
     return std::stol(line.substr(at + 2));
@@ -240,12 +241,17 @@ TEST(PrepFilter, CsvRowsNeedATimeColumnAndAreFilteredByIt) {
 
     const PrepRun r = prep({"--station", "csvs", "--out", out, "--temp-col", "T", "--rh-col", "RH", "--time-col",
                             "when", "--months", "6-9", "--hours", "8-17", csv.string()});
-    ASSERT_EQ(r.status, 0) << r.err;
+    // A few rows over four months: written, with the gaps and the part year warned of.
+    ASSERT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Warning: a gap of 77.6 days"), std::string::npos) << r.err;
     const auto lines = fileLines(dir.path() / "out" / "csvsa28.PRB");
-    EXPECT_EQ(keptInHeader(lines[1]), 3) << lines[1];
+    // Each row stands for the time until the next: 08:00 for 9.5 hours, 17:30
+    // for half an hour; 07/15 12:00 is followed by a gap and stands for the
+    // median step, 9.5 hours. 19.5 hours kept.
+    EXPECT_EQ(keptInHeader(lines[1]), 20) << lines[1];
     const auto cells = crsShares(dir.path() / "out" / "csvsa28.crs");
     const std::map<std::pair<int, int>, double> expected = {
-        {{22, 70}, 100.0 / 3}, {{30, 50}, 100.0 / 3}, {{31, 55}, 100.0 / 3}};
+        {{22, 70}, 100.0 * 9.5 / 19.5}, {{30, 50}, 100.0 * 0.5 / 19.5}, {{31, 55}, 100.0 * 9.5 / 19.5}};
     ASSERT_EQ(cells.size(), expected.size());
     for (const auto& [cell, share] : expected) EXPECT_NEAR(cells.at(cell), share, 1e-4) << cell.first;
 

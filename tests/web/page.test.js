@@ -692,7 +692,8 @@ test('City / User opens an uploaded EPW by its own name, its place in the title'
   const weather = path.join(fixtures, 'weather', 'USA_TX_Houston.epw');
   const page = await openPage('?bare=1&date=' + date, context);
   await upload(page, weather);
-  const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}' + kJoint;
+  // A space passes the conversion's summary.
+  const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter} ' + kJoint;
   await page.focus('#screen');
   await typeScript(page, keys);
   await settled(page);

@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "data/conversion_summary.h"
+#include "screen/console.h"
+#include "state/app_state.h"
+
+namespace tembrix {
+
+// The summary of a weather file's conversion on one text screen, warnings
+// in the key-hint colour, until a key is pressed.
+void showConversionSummary(AppState& state, Console& con, const std::string& fileName,
+                           const std::vector<SummaryLine>& lines);
+
+}  // namespace tembrix
