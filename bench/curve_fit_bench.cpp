@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "data/prb_file.h"
-#include "data/weather_conversion.h"
+#include "files/prb_file.h"
+#include "files/weather_conversion.h"
 #include "models/cumulative_fit.h"
 
 namespace tembrix {

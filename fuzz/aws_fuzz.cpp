@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "files/aws_file.h"
 #include "fuzz_support.h"
+#include "text_model.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
-#include "spaces/aws_file.h"
-#include "text_model.h"
 
 namespace {
 

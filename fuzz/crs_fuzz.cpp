@@ -8,11 +8,11 @@
 
 #include "charts/effectiveness_indices.h"
 #include "charts/joint_map.h"
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 #include "fuzz_support.h"
 #include "screen/font.h"
-#include "textio/run_error.h"
 #include "text_model.h"
+#include "textio/run_error.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/defaults_file.h"
+#include "files/defaults_file.h"
 #include "fuzz_support.h"
 #include "textio/run_error.h"
 

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 #include "fuzz_support.h"
+#include "text_model.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
-#include "text_model.h"
 
 namespace {
 

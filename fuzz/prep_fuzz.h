@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "data/crs_reader.h"
-#include "data/prb_file.h"
+#include "files/crs_reader.h"
+#include "files/prb_file.h"
+#include "files/station_files.h"
+#include "files/weather_input.h"
 #include "fuzz_support.h"
 #include "textio/run_error.h"
-#include "data/station_files.h"
-#include "data/weather_input.h"
 
 namespace tembrix::fuzz {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/defaults_file.h"
 #include "app/start_up.h"
+#include "files/defaults_file.h"
 #include "fuzz_support.h"
-#include "screen/font.h"
 #include "host/keys.h"
+#include "screen/font.h"
 #include "textio/run_error.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "app/defaults_file.h"
 #include "app/main_menu.h"
 #include "app/preface.h"
-#include "textio/run_error.h"
-#include "textio/text_file.h"
+#include "files/defaults_file.h"
 #include "spaces/stage_width.h"
 #include "textio/printable_text.h"
+#include "textio/run_error.h"
+#include "textio/text_file.h"
 
 namespace tembrix {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/prb_file.h"
-#include "data/station_files.h"
+#include "files/prb_file.h"
+#include "files/station_files.h"
 #include "textio/number_format.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"

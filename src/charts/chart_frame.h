@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/station_files.h"
+#include "files/station_files.h"
 #include "screen/console.h"
 
 namespace tembrix {

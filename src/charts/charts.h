@@ -1,8 +1,8 @@
 #pragma once
-#include "state/app_state.h"
 #include "charts/chart_frame.h"
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 #include "screen/console.h"
+#include "state/app_state.h"
 
 namespace tembrix {
 

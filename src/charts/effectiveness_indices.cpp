@@ -85,62 +85,13 @@ void IndexLines::flush() {
     if (endColumn <= kTextCols) con_->moveCursor(row_, endColumn);
 }
 
-bool insidePs(const ProductionSpace& ps, float t, float rh) {
-    return ps.minTemperature <= t && t <= ps.maxTemperature && ps.minHumidity <= rh && rh <= ps.maxHumidity;
-}
-
-float edgeValue(AwsCorner a, AwsCorner b, float t, Edge edge) {
-    if (a.temperature == b.temperature) {
-        return edge == Edge::Upper ? std::max(a.humidity, b.humidity) : std::min(a.humidity, b.humidity);
-    }
-    const float slope = (a.humidity - b.humidity) / (a.temperature - b.temperature);
-    const float rise = (t - a.temperature) * slope;
-    return a.humidity + rise;
-}
-
-bool insideStage(const AcceptableWeatherSpace& aws, int i, float t, float rh) {
-    const AwsStage& s = aws.stage(i);
-    if (!(s.lowerLeft.temperature <= t && t <= s.lowerRight.temperature)) return false;
-    const float upper = edgeValue(s.upperLeft, s.upperRight, t, Edge::Upper);
-    const float lower = edgeValue(s.lowerLeft, s.lowerRight, t, Edge::Lower);
-    return lower <= rh && rh <= upper;
-}
-
-bool insideGap(const AcceptableWeatherSpace& aws, int h, float t, float rh) {
-    const AwsStage& from = aws.stage(h);
-    const AwsStage& to = aws.stage(h + 1);
-    if (!(from.lowerRight.temperature < t && t < to.lowerLeft.temperature)) return false;
-    const float upper = edgeValue(from.upperRight, to.upperLeft, t, Edge::Upper);
-    const float lower = edgeValue(from.lowerRight, to.lowerLeft, t, Edge::Lower);
-    return lower <= rh && rh <= upper;
-}
-
-namespace {
-
-// Stage numbers beyond the stored stages would index past the table.
-int stageCount(const AcceptableWeatherSpace& aws) { return std::clamp<int>(aws.stageCount, 0, kMaxStages); }
-
-}  // namespace
-
 bool eeiStopsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t) {
-    const int n = stageCount(aws);
-    if (n == 0) return t > ps.maxTemperature;
-    return t > aws.stage(n).lowerRight.temperature && t > ps.maxTemperature;
+    return warmerThanDesign(ps, aws, t);
 }
 
 bool countsForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
-    const int n = stageCount(aws);
-    if (t < ps.minTemperature && (n == 0 || t < aws.stage(1).lowerLeft.temperature)) return false;
-    if (insidePs(ps, t, rh)) return true;
-    for (int i = 1; i <= n; ++i) {
-        if (insideStage(aws, i, t, rh)) return true;
-    }
-    // A record in two overlapping gaps (stages out of temperature order) is
-    // still one record's share of the hours: counted once.
-    for (int h = 1; h < n; ++h) {
-        if (insideGap(aws, h, t, rh)) return true;
-    }
-    return false;
+    const Region region = placeInDesign(ps, aws, t, rh).region;
+    return region == Region::Ps || region == Region::Stage || region == Region::Gap;
 }
 
 void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, IndexLines& lines) {
@@ -150,8 +101,8 @@ void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei, IndexLin
 }
 
 void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei) {
-    IndexLines none;
-    weiStep(ps, r, wei, none);
+    // No IndexLines: its line buffer would be made afresh for every record.
+    if (insidePs(ps, r.temperature, r.humidity)) wei += r.probability;
 }
 
 float weiOnlyPass(CrsRecords& records, const ProductionSpace& ps, IndexLines lines) {
@@ -160,10 +111,7 @@ float weiOnlyPass(CrsRecords& records, const ProductionSpace& ps, IndexLines lin
     while (auto r = pass.next()) {
         lines.progress(*r);
         if (r->temperature > ps.maxTemperature) break;
-        if (r->probability > 0 && r->temperature >= ps.minTemperature && ps.minHumidity <= r->humidity &&
-            r->humidity <= ps.maxHumidity) {
-            wei += r->probability;
-        }
+        if (r->probability > 0 && insidePs(ps, r->temperature, r->humidity)) wei += r->probability;
         lines.result(wei);
     }
     lines.result(wei);

@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "state/app_state.h"
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 #include "screen/console.h"
+#include "spaces/design_geometry.h"
+#include "state/app_state.h"
 
 namespace tembrix {
 
@@ -70,26 +71,10 @@ private:
     int resultEnd_ = 0;
 };
 
-// Point tests; every range includes both ends unless said otherwise.
-bool insidePs(const ProductionSpace& ps, float t, float rh);
-// Stage i (1..stageCount): within the temperatures of its lower corners and
-// between its lower and upper edges.
-bool insideStage(const AcceptableWeatherSpace& aws, int i, float t, float rh);
-// The region joining stage h to stage h + 1: strictly between LR(h) and
-// LL(h + 1) in temperature, and between the two connecting lines.
-bool insideGap(const AcceptableWeatherSpace& aws, int h, float t, float rh);
-
-enum class Edge { Upper, Lower };
-// Humidity at temperature t of the straight line through a and b, in single
-// precision (slope first). A vertical line (a and b at one temperature) has no
-// slope: it is taken to span the humidities of its two corners, so an upper
-// edge bounds at the larger of them and a lower edge at the smaller.
-float edgeValue(AwsCorner a, AwsCorner b, float t, Edge edge);
-
-// The EEI pass stops at the first record warmer than both the PS and the
-// last stage (than the PS alone when there are no stages).
+// The EEI pass stops at the first record warmer than the design.
 bool eeiStopsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t);
-// Whether the EEI pass counts a record with p above 0 at (t, rh).
+// Whether the EEI pass counts a record with p above 0 at (t, rh): in the PS,
+// a stage or a gap, once however many of them hold it.
 bool countsForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh);
 
 // The WEI step of the map pass, for a record with p above 0: adds p to wei

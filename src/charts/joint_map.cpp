@@ -6,12 +6,14 @@
 #include <string>
 
 #include "charts/effectiveness_indices.h"
-#include "data/crs_reader.h"
-#include "data/station_files.h"
+#include "files/crs_reader.h"
+#include "files/station_files.h"
+#include "spaces/design_geometry.h"
 #include "spaces/design_warnings.h"
 #include "textio/number_format.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
+#include "ui/value_list.h"
 
 namespace tembrix {
 
@@ -40,8 +42,6 @@ constexpr std::array<int, 16> kClassColours = {0, 1, 9, 2, 10, 3, 11, 4, 12, 5, 
 
 bool on(float option) { return option == 1; }
 
-int stageCount(const AppState& state) { return std::clamp<int>(state.aws.stageCount, 0, kMaxStages); }
-
 // Lets the user set the options until GO or Q; the values chosen stay in
 // runOptionsText either way. Returns the item chosen.
 int chooseOptions(AppState& state, Console& con, JointMapOptions& options) {
@@ -51,17 +51,18 @@ int chooseOptions(AppState& state, Console& con, JointMapOptions& options) {
                   hotKeyList(kOptionItems));
     } while (state.menuChoice != kGo && state.menuChoice != kQuit);
     const int choice = roundToInt(state.menuChoice);
-    // Cleared first, so a short list never turns item texts into option values.
-    std::fill(state.menuLines.begin() + 1, state.menuLines.begin() + 8, std::string());
-    splitList(state.runOptionsText, state.menuLines);
+    // Read once; a short list gives empty fields, never the item texts. The
+    // menu lines get the values, as the menu's callers have always found them.
+    const ValueList values(state.runOptionsText, 7);
+    for (int i = 1; i <= 7; ++i) state.menuLines[static_cast<std::size_t>(i)] = values.text(i);
     std::string list = ">>>@";
-    for (int i = 2; i <= 6; ++i) list += state.menuLines[i] + "@";
+    for (int i = 2; i <= 6; ++i) list += values.text(i) + "@";
     state.runOptionsText = list + ">>>@";
-    options.colourIndex = numberValue(state.menuLines[2]);
-    options.showPs = numberValue(state.menuLines[3]);
-    options.showAws = numberValue(state.menuLines[4]);
-    options.computeEei = numberValue(state.menuLines[5]);
-    options.computeWei = numberValue(state.menuLines[6]);
+    options.colourIndex = values.number(2);
+    options.showPs = values.number(3);
+    options.showAws = values.number(4);
+    options.computeEei = values.number(5);
+    options.computeWei = values.number(6);
     return choice;
 }
 
@@ -93,31 +94,34 @@ void drawTitles(const AppState& state, Console& con, ChartFrame& frame) {
     drawVerticalTitle(con, frame);
 }
 
-// The PS as stageCount strips of stageWidth degrees from its minimum temperature.
+// The PS as strips, one per stage, of stageWidth degrees from its minimum temperature.
 void drawPsOverlay(const AppState& state, Console& con) {
     const ProductionSpace& ps = state.ps;
     const double w = state.stageWidth;
-    for (int s = 1; s <= stageCount(state); ++s) {
+    for (int s = 1; s <= stagesInUse(state.aws); ++s) {
         con.drawBox(ps.minTemperature + (s - 1) * w, ps.minHumidity, ps.minTemperature + s * w, ps.maxHumidity,
                     kPsColour, kDashed);
     }
 }
 
+void drawEdge(Console& con, const EdgeLine& e, int colour) {
+    con.drawLine(e.from.temperature, e.from.humidity, e.to.temperature, e.to.humidity, colour);
+}
+
+// Each stage's outline clockwise from its upper left corner, and the lines
+// that join it to the next stage.
 void drawAwsOverlay(const AppState& state, Console& con) {
-    const int n = stageCount(state);
+    const int n = stagesInUse(state.aws);
     for (int s = 1; s <= n; ++s) {
-        const AwsStage& st = state.aws.stage(s);
-        con.drawLine(st.upperLeft.temperature, st.upperLeft.humidity, st.upperRight.temperature,
-                     st.upperRight.humidity, kStageColour);
-        con.drawLineTo(st.lowerRight.temperature, st.lowerRight.humidity, kStageColour);
-        con.drawLineTo(st.lowerLeft.temperature, st.lowerLeft.humidity, kStageColour);
-        con.drawLineTo(st.upperLeft.temperature, st.upperLeft.humidity, kStageColour);
+        const RegionEdges e = stageEdges(state.aws, s);
+        drawEdge(con, e.upper, kStageColour);
+        con.drawLineTo(e.lower.to.temperature, e.lower.to.humidity, kStageColour);
+        con.drawLineTo(e.lower.from.temperature, e.lower.from.humidity, kStageColour);
+        con.drawLineTo(e.upper.from.temperature, e.upper.from.humidity, kStageColour);
         if (s < n) {
-            const AwsStage& next = state.aws.stage(s + 1);
-            con.drawLine(st.upperRight.temperature, st.upperRight.humidity, next.upperLeft.temperature,
-                         next.upperLeft.humidity, kConnectColour);
-            con.drawLine(st.lowerRight.temperature, st.lowerRight.humidity, next.lowerLeft.temperature,
-                         next.lowerLeft.humidity, kConnectColour);
+            const RegionEdges gap = gapEdges(state.aws, s);
+            drawEdge(con, gap.upper, kConnectColour);
+            drawEdge(con, gap.lower, kConnectColour);
         }
     }
 }
@@ -256,10 +260,15 @@ float mapPass(const AppState& state, Console& con, const JointMapOptions& option
 }
 
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options) {
+    CrsRecords records(con.files(), state.dataFile);
+    drawJointMap(state, con, frame, options, records);
+}
+
+void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options,
+                  CrsRecords& records) {
     openChartScreen(con);
     setMapFrame(con, frame);
     drawFrameBox(con, frame);
-    CrsRecords records(con.files(), state.dataFile);
     // Only a user's own station is kept within the frame; the others are drawn as they always were.
     const StationSource source = stationSourceOf(con.files(), state.dataFile);
     FrameOverflow overflow;

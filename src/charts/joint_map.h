@@ -1,10 +1,10 @@
 #pragma once
 #include <functional>
 
-#include "state/app_state.h"
 #include "charts/chart_frame.h"
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 #include "screen/console.h"
+#include "state/app_state.h"
 #include "ui/menu_table.h"
 
 namespace tembrix {
@@ -63,5 +63,7 @@ void drawJointMapLegend(Console& con, const JointMapOptions& options);
 // The map screen for the options given, without the key wait. Its passes
 // share one read of the CRS file.
 void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options);
+// The same over records read before (by the report's accounting, say).
+void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointMapOptions options, CrsRecords& records);
 
 }  // namespace tembrix

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "data/conversion_summary.h"
+#include "files/conversion_summary.h"
 #include "screen/console.h"
 #include "state/app_state.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "data/conversion_summary_screen.h"
-#include "data/station_catalogue.h"
-#include "data/weather_conversion.h"
+#include "files/station_catalogue.h"
+#include "files/weather_conversion.h"
 #include "textio/blanks.h"
 #include "textio/cp437.h"
 #include "textio/gcc_false_positives.h"

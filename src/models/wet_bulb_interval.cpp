@@ -125,6 +125,7 @@ struct Tables {
     double iceAtZero = ice.at(0.0).first;
     double iceAtTriple = ice.at(kTriplePoint).first;
     double waterAtTriple = water.at(kTriplePoint).first;
+    double highestAtJoints = std::max({iceAtZero, iceAtTriple, waterAtTriple});
     GuessTable guesses;
 };
 
@@ -162,6 +163,13 @@ SignChange findSignChange(const Tables& t, double dryBulb, double pressure, doub
     SignChange change;
     if (dryBulb <= 0.0) {
         change.piece = {ice.table, true, ice.low, dryBulb};
+        return change;
+    }
+    // Above the dry bulb of 0.023 degC the equation at a joint gives no more than
+    // the saturated humidity ratio there: air moister than that has its root on water.
+    const double pv = t.highestAtJoints;
+    if (dryBulb > 0.023 && w * (pressure - pv) > 1.0001 * kWaterToAirMass * pv) {
+        change.piece = {water.table, false, kTriplePoint, dryBulb};
         return change;
     }
     const int belowZero = jointSign(true, 0.0, t.iceAtZero, dryBulb, pressure, w);

@@ -4,9 +4,10 @@
 #include <array>
 #include <string>
 
-#include "textio/number_format.h"
-#include "spaces/aws_file.h"
+#include "files/aws_file.h"
+#include "spaces/aws_dialogue.h"
 #include "spaces/design_warnings.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 

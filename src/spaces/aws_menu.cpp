@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "spaces/aws_dialogue.h"
 #include "spaces/aws_editor.h"
-#include "spaces/aws_file.h"
 
 namespace tembrix {
 

@@ -1,14 +1,13 @@
 #include "spaces/design_warnings.h"
 
-#include <algorithm>
-
-#include "spaces/aws_file.h"
+#include "spaces/aws_dialogue.h"
+#include "spaces/design_geometry.h"
 
 namespace tembrix {
 
 std::vector<std::string> stageWarnings(const AcceptableWeatherSpace& aws) {
     std::vector<std::string> warnings;
-    const int n = std::clamp<int>(aws.stageCount, 0, kMaxStages);
+    const int n = stagesInUse(aws);
     for (int h = 1; h < n; ++h) {
         const AwsStage& from = aws.stage(h);
         const AwsStage& to = aws.stage(h + 1);

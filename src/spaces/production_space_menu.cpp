@@ -1,12 +1,14 @@
 #include "spaces/production_space_menu.h"
 
 #include <array>
+#include <string>
 
 #include "spaces/design_warnings.h"
 #include "spaces/stage_width.h"
 #include "textio/number_format.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
+#include "ui/value_list.h"
 
 namespace tembrix {
 namespace {
@@ -21,19 +23,9 @@ constexpr std::array<MenuItem, 5> kItems = {{
 constexpr ValueMenuTable kProductionSpaceMenuTable{"Governing Parameters of Production Space", kItems};
 constexpr int kReturnEntry = static_cast<int>(kItems.size());
 
-// The four limits of a value list, as typed; missing ones are empty.
-using Limits = std::array<std::string, 5>;
-
-Limits limitsOf(const std::string& valuesText) {
-    // A fresh table, so a list short of fields gives empty limits rather
-    // than whatever the table held before.
-    Limits limits{};
-    splitList(valuesText, limits);
-    return limits;
-}
-
-std::string valuesTextOf(const Limits& limits) {
-    return limits[1] + "@" + limits[2] + "@" + limits[3] + "@" + limits[4] + "@>>>@";
+// The list of the four limits as typed, with its return line.
+std::string valuesTextOf(const ValueList& limits) {
+    return limits.text(1) + "@" + limits.text(2) + "@" + limits.text(3) + "@" + limits.text(4) + "@>>>@";
 }
 
 }  // namespace
@@ -43,17 +35,17 @@ const ValueMenuTable& productionSpaceMenu() { return kProductionSpaceMenuTable; 
 void editProductionSpace(AppState& state, Console& con) {
     // A list without its return line (a hand-edited defaults file) would give
     // a menu that nothing can end; a well-formed list is left as it is.
-    state.psValuesText = valuesTextOf(limitsOf(state.psValuesText));
+    state.psValuesText = valuesTextOf(ValueList(state.psValuesText, 4));
     do {
         loadValueMenu(state, kProductionSpaceMenuTable);
         popupMenu(state, con, 20, 6, state.psValuesText, state.psMaxText, state.psMinText, hotKeyList(kItems));
     } while (roundToInt(state.menuChoice) != kReturnEntry);
 
-    const Limits limits = limitsOf(state.psValuesText);
-    state.ps.minTemperature = numberValue(limits[1]);
-    state.ps.maxTemperature = numberValue(limits[2]);
-    state.ps.minHumidity = numberValue(limits[3]);
-    state.ps.maxHumidity = numberValue(limits[4]);
+    const ValueList limits(state.psValuesText, 4);
+    state.ps.minTemperature = limits.number(1);
+    state.ps.maxTemperature = limits.number(2);
+    state.ps.minHumidity = limits.number(3);
+    state.ps.maxHumidity = limits.number(4);
     state.stageWidth = computeStageWidth(state.ps, state.aws.stageCount);
     state.psValuesText = valuesTextOf(limits);
     showFirstWarning(con, psWarnings(state.ps));

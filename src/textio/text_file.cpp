@@ -232,6 +232,34 @@ bool TextFileReader::fieldInBuffer(float& value) {
     return true;
 }
 
+bool TextFileReader::readPlainFields(std::span<float> values) {
+    const char* p = buffer_.data() + pos_;
+    const char* const stop = buffer_.data() + len_;
+    int lines = 0;
+    for (float& value : values) {
+        while (p != stop && isBlank(*p)) ++p;
+        const char* end = plainNumber(p, stop, value);
+        if (!end || end == stop || !endsField(static_cast<unsigned char>(*end))) return false;
+        for (p = end; p != stop && isBlank(*p); ++p) {
+        }
+        // What follows the field must be buffered too: a comma or a line end is taken with it.
+        if (p == stop) return false;
+        if (*p == ',') {
+            ++p;
+        } else if (*p == '\r') {
+            if (p + 1 == stop) return false;  // perhaps the CR of a CR LF
+            p += p[1] == '\n' ? 2 : 1;
+            ++lines;
+        } else if (*p == '\n') {
+            ++p;
+            ++lines;
+        }
+    }
+    pos_ = static_cast<std::size_t>(p - buffer_.data());
+    line_ += lines;
+    return true;
+}
+
 bool TextFileReader::atEndOfFile() { return peek() == kEnd; }
 
 // ---------------------------------------------------------------- writing

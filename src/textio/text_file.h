@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     // The next number field, converted as numberValue converts a text. Blanks
     // and tabs separate fields; a lone LF ends a line as CR LF does.
     float readField();
+    // The next `count` number fields as readField reads them, when they are
+    // plain numbers on one line within what is buffered; false (nothing read)
+    // for anything else, which readField then reads field by field.
+    bool readPlainFields(std::span<float> values);
     // True when only the end of the file (or a Ctrl-Z) follows.
     bool atEndOfFile();
     void close();

@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/command_line.h"
-#include "data/station_files.h"
+#include "cli/command_line.h"
+#include "files/station_files.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "textio/text_file.h"

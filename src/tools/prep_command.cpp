@@ -8,15 +8,15 @@
 #include <sstream>
 #include <ostream>
 
-#include "app/command_line.h"
+#include "cli/command_line.h"
+#include "files/conversion_summary.h"
+#include "files/station_files.h"
+#include "files/weather_format.h"
+#include "files/weather_input.h"
 #include "textio/cp437.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
 #include "tools/hour_filter.h"
-#include "data/station_files.h"
-#include "data/conversion_summary.h"
-#include "data/weather_format.h"
-#include "data/weather_input.h"
 
 namespace tembrix {
 

@@ -8,7 +8,7 @@
 #include "charts/chart_frame.h"
 #include "charts/effectiveness_indices.h"
 #include "charts/joint_map.h"
-#include "data/station_catalogue.h"
+#include "files/station_catalogue.h"
 #include "models/psychrometrics.h"
 #include "textio/ascii_case.h"
 

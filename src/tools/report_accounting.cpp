@@ -6,7 +6,8 @@
 #include <numeric>
 
 #include "charts/effectiveness_indices.h"
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
+#include "spaces/design_geometry.h"
 
 namespace tembrix {
 
@@ -17,38 +18,6 @@ double stationHoursPerYear(const StationSource& source) {
 }
 
 namespace {
-
-// Stage numbers beyond the stored stages would index past the table.
-int stagesInUse(const AcceptableWeatherSpace& aws) { return std::clamp<int>(aws.stageCount, 0, kMaxStages); }
-
-// The humidities from lower to upper that a region spans at one temperature.
-struct Band {
-    float lower = 0;
-    float upper = 0;
-};
-
-// The bands of the PS, the stages and the joining regions whose temperature
-// ranges hold t, with the edges that the point tests use.
-int bandsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t,
-            std::array<Band, 2 * kMaxStages>& bands) {
-    int count = 0;
-    if (ps.minTemperature <= t && t <= ps.maxTemperature) bands[count++] = {ps.minHumidity, ps.maxHumidity};
-    const int n = stagesInUse(aws);
-    for (int i = 1; i <= n; ++i) {
-        const AwsStage& s = aws.stage(i);
-        if (s.lowerLeft.temperature <= t && t <= s.lowerRight.temperature)
-            bands[count++] = {edgeValue(s.lowerLeft, s.lowerRight, t, Edge::Lower),
-                              edgeValue(s.upperLeft, s.upperRight, t, Edge::Upper)};
-    }
-    for (int h = 1; h < n; ++h) {
-        const AwsStage& from = aws.stage(h);
-        const AwsStage& to = aws.stage(h + 1);
-        if (from.lowerRight.temperature < t && t < to.lowerLeft.temperature)
-            bands[count++] = {edgeValue(from.lowerRight, to.lowerLeft, t, Edge::Lower),
-                              edgeValue(from.upperRight, to.upperLeft, t, Edge::Upper)};
-    }
-    return count;
-}
 
 // The middle of the lowest and the highest humidity of the design.
 float designHumidityMiddle(const ProductionSpace& ps, const AcceptableWeatherSpace& aws) {
@@ -65,14 +34,14 @@ float designHumidityMiddle(const ProductionSpace& ps, const AcceptableWeatherSpa
 }
 
 EeiPlace humidityPlace(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
-    std::array<Band, 2 * kMaxStages> bands{};
-    const int count = bandsAt(ps, aws, t, bands);
+    const DesignBands d = bandsAt(ps, aws, t);
     constexpr float kNone = std::numeric_limits<float>::infinity();
     float toMoister = kNone;  // how far below the nearest lower edge above it
     float toDrier = kNone;    // how far above the nearest upper edge below it
-    for (int b = 0; b < count; ++b) {
-        if (bands[b].lower > rh) toMoister = std::min(toMoister, bands[b].lower - rh);
-        if (bands[b].upper < rh) toDrier = std::min(toDrier, rh - bands[b].upper);
+    for (int b = 0; b < d.count; ++b) {
+        const Band& band = d.bands[static_cast<std::size_t>(b)];
+        if (band.lower > rh) toMoister = std::min(toMoister, band.lower - rh);
+        if (band.upper < rh) toDrier = std::min(toDrier, rh - band.upper);
     }
     if (toMoister == kNone && toDrier == kNone)
         return rh < designHumidityMiddle(ps, aws) ? EeiPlace::TooDry : EeiPlace::TooHumid;
@@ -83,14 +52,13 @@ EeiPlace humidityPlace(const ProductionSpace& ps, const AcceptableWeatherSpace& 
 
 EeiPlacement placeForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
     // The rules of the EEI pass, in its order.
-    const int n = stagesInUse(aws);
-    if (t < ps.minTemperature && (n == 0 || t < aws.stage(1).lowerLeft.temperature)) return {EeiPlace::Colder, 0};
-    if (insidePs(ps, t, rh)) return {EeiPlace::Ps, 0};
-    for (int i = 1; i <= n; ++i) {
-        if (insideStage(aws, i, t, rh)) return {EeiPlace::Stage, i};
-    }
-    for (int h = 1; h < n; ++h) {
-        if (insideGap(aws, h, t, rh)) return {EeiPlace::Join, h};
+    const DesignPlace where = placeInDesign(ps, aws, t, rh);
+    switch (where.region) {
+    case Region::Colder: return {EeiPlace::Colder, 0};
+    case Region::Ps: return {EeiPlace::Ps, 0};
+    case Region::Stage: return {EeiPlace::Stage, where.index};
+    case Region::Gap: return {EeiPlace::Join, where.index};
+    case Region::Outside: break;
     }
     return {humidityPlace(ps, aws, t, rh), 0};
 }
@@ -106,13 +74,20 @@ double EeiAccounting::sum() const { return counted() + outside() + unread; }
 
 EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
                             const AcceptableWeatherSpace& aws, StationFileCheck* check) {
+    // Read once, kept by none.
+    CrsRecords records(files, dataFile, 0);
+    return accountForEei(records, ps, aws, check);
+}
+
+EeiAccounting accountForEei(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
+                            StationFileCheck* check) {
     EeiAccounting a;
     a.stageCount = stagesInUse(aws);
     bool stopped = false;
     float inPs = 0;
     float lastTemperature = -std::numeric_limits<float>::infinity();
-    CrsReader reader(files, dataFile);
-    while (auto r = reader.next()) {
+    CrsRecords::Pass pass = records.pass();
+    while (const CrsRecord* r = pass.next()) {
         ++a.records;
         if (r->temperature < lastTemperature) a.ascending = false;
         lastTemperature = r->temperature;
@@ -145,8 +120,7 @@ EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile,
             case EeiPlace::TooHumid: a.tooHumid += p; break;
         }
     }
-    if (check) *check = reader.check();
-    reader.close();
+    if (check) *check = records.check();
     a.inPs = inPs;
     return a;
 }

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "data/station_file_check.h"
-#include "data/station_files.h"
+#include "files/crs_reader.h"
+#include "files/station_file_check.h"
+#include "files/station_files.h"
 #include "state/app_state.h"
 #include "textio/text_file.h"
 
@@ -78,5 +79,8 @@ struct EeiAccounting {
 // missing or damaged file.
 EeiAccounting accountForEei(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
                             const AcceptableWeatherSpace& aws, StationFileCheck* check = nullptr);
+// The same over records that later passes (the charts) read again from memory.
+EeiAccounting accountForEei(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
+                            StationFileCheck* check = nullptr);
 
 }  // namespace tembrix

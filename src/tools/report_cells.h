@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 
 namespace tembrix {
 

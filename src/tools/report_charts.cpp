@@ -7,13 +7,13 @@
 #include "charts/charts.h"
 #include "charts/effectiveness_indices.h"
 #include "charts/joint_map.h"
-#include "data/prb_file.h"
-#include "screen/console.h"
+#include "files/prb_file.h"
 #include "host/drawing_host.h"
 #include "host/host.h"
-#include "textio/run_error.h"
+#include "screen/console.h"
 #include "screen/screen_image.h"
 #include "spaces/stage_width.h"
+#include "textio/run_error.h"
 #include "tools/difference_map.h"
 #include "tools/heat_stress.h"
 #include "tools/moist_air_charts.h"
@@ -59,8 +59,8 @@ std::string chartStem(const std::string& name) {
 }
 
 ChartOutcome writeStationCharts(const FileContext& files, const std::string& dataFile, const std::string& name,
-                                const ReportDesign& design, const std::filesystem::path& dir,
-                                const std::string& stem, const Font& font) {
+                                const ReportDesign& design, const std::filesystem::path& dir, const std::string& stem,
+                                const Font& font, CrsRecords* records) {
     AppState state;
     state.dataFile = dataFile;
     state.stationLabel = "[" + name + "]";
@@ -73,7 +73,11 @@ ChartOutcome writeStationCharts(const FileContext& files, const std::string& dat
     ChartFrame frame;
     try {
         Console con(host, font, files);
-        drawJointMap(state, con, frame, JointMapOptions{1, 1, 1, 1, 1, ChartUse::Picture});
+        const JointMapOptions all{1, 1, 1, 1, 1, ChartUse::Picture};
+        if (records)
+            drawJointMap(state, con, frame, all, *records);
+        else
+            drawJointMap(state, con, frame, all);
         writeScreen(con, font, dir / (stem + "-joint.png"), outcome);
     } catch (const RunError& e) {
         outcome.errors.push_back(dataFile + ": " + e.what());

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "files/crs_reader.h"
 #include "screen/font.h"
 #include "textio/text_file.h"
 #include "tools/report_output.h"
@@ -20,10 +21,11 @@ struct ChartOutcome {
 // own chart code on a headless screen, and writes each into dir as
 // STEM-joint.png, STEM-temperature.png, STEM-humidity.png, STEM-wetbulb.png
 // and STEM-depression.png. A chart whose file fails is left out and named in
-// errors; the others are still drawn.
+// errors; the others are still drawn. The joint map reads `records` when
+// given (the station's CRS file as the accounting read it), else the file.
 ChartOutcome writeStationCharts(const FileContext& files, const std::string& dataFile, const std::string& name,
-                                const ReportDesign& design, const std::filesystem::path& dir,
-                                const std::string& stem, const Font& font);
+                                const ReportDesign& design, const std::filesystem::path& dir, const std::string& stem,
+                                const Font& font, CrsRecords* records = nullptr);
 
 // Draws the charts made from the station's cells into dir: the
 // psychrometric chart (STEM-psychrometric.png, with the WEI and EEI of the

@@ -15,24 +15,23 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/command_line.h"
-#include "app/defaults_file.h"
 #include "charts/effectiveness_indices.h"
-#include "data/prb_file.h"
-#include "data/station_catalogue.h"
-#include "data/station_files.h"
-#include "data/weather_conversion.h"
-#include "data/weather_format.h"
+#include "cli/command_line.h"
+#include "files/aws_file.h"
+#include "files/defaults_file.h"
+#include "files/prb_file.h"
+#include "files/station_catalogue.h"
+#include "files/station_files.h"
+#include "files/weather_conversion.h"
+#include "files/weather_format.h"
 #include "screen/font.h"
+#include "spaces/design_warnings.h"
 #include "textio/ascii_case.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
-#include "spaces/aws_file.h"
-#include "data/station_files.h"
-#include "spaces/design_warnings.h"
-#include "tools/report_accounting.h"
 #include "tools/fan_file.h"
 #include "tools/heat_stress.h"
+#include "tools/report_accounting.h"
 #include "tools/report_cells.h"
 #include "tools/report_charts.h"
 #include "tools/report_output.h"
@@ -318,6 +317,8 @@ private:
 struct StationTask {
     StationReport report;
     bool fromCatalogue = false;  // a missing file is then missing, not a failure
+    // The station's records as the accounting read them, kept for the charts.
+    std::unique_ptr<CrsRecords> records;
     // A weather file's station files, converted for this run.
     std::shared_ptr<PrivateDir> converted;
     std::string convertedCrs;
@@ -332,7 +333,7 @@ std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign
             t.report.nameIsProgramText = true;
             t.report.dataFile = std::string(s.dataFile);
             t.fromCatalogue = true;
-            tasks.push_back(t);
+            tasks.push_back(std::move(t));
         }
         return tasks;
     }
@@ -345,7 +346,7 @@ std::vector<StationTask> stationTasks(const ReportOptions& o, const LoadedDesign
         StationTask t;
         t.report.dataFile = n;
         nameStation(t.report);
-        tasks.push_back(t);
+        tasks.push_back(std::move(t));
     }
     return tasks;
 }
@@ -396,22 +397,24 @@ struct StationExtras {
     std::optional<ThiLimits> thi;
 };
 
-void runStation(StationTask& task, const ReportDesign& design, const FileContext& files, const StationExtras& extras) {
+// The station's file is read once: the accounting's records give the cells,
+// and with charts to draw they are kept for them.
+void runStation(StationTask& task, const ReportDesign& design, const FileContext& files, const StationExtras& extras,
+                bool keepRecords) {
     StationReport& s = task.report;
     if (!convertIfWeather(task, files)) return;
     const StationFile f = stationFile(task, files);
     try {
         StationFileCheck check;
-        s.accounting = accountForEei(f.files, f.name, design.ps, design.aws, &check);
+        auto records = std::make_unique<CrsRecords>(f.files, f.name, extras.cells ? CrsRecords::kKeptLimit : 0);
+        s.accounting = accountForEei(*records, design.ps, design.aws, &check);
         s.wei = s.accounting.wei;
         s.eei = s.accounting.eei;
         const StationSource source = readStationSource(f.files, prbFileName(PrbVariable::Temperature, f.name));
         s.hoursPerYear = stationHoursPerYear(source);
         s.filter = source.filter;
-        if (extras.cells) {
-            CrsRecords records(f.files, f.name);
-            s.cells = cellShares(records);
-        }
+        if (extras.cells) s.cells = cellShares(*records);
+        if (keepRecords) task.records = std::move(records);
         if (extras.thi) s.thi = thiShares(s.cells, *extras.thi);
         if (extras.fans) s.fans = fanAccount(s.accounting, *extras.fans, s.hoursPerYear);
         // The file named as the user named it.
@@ -455,7 +458,8 @@ bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, con
         std::string stem = chartStem(s.name);
         for (int k = 2; !stems.insert(stem).second; ++k) stem = chartStem(s.name) + "-" + std::to_string(k);
         const StationFile f = stationFile(t, files);
-        ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font);
+        ChartOutcome charts = writeStationCharts(f.files, f.name, s.name, design, dir, stem, *font, t.records.get());
+        t.records.reset();
         writeCellCharts(f.files, f.name, s, design, dir, stem, *font, charts);
         if (compare && &t != &tasks.front() && hasIndices(tasks.front().report.status))
             writeDifferenceChart(f.files, f.name, s, tasks.front().report, design, dir, stem, *font, charts);
@@ -533,7 +537,7 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     bool failed = false;
     for (StationTask& t : tasks) {
-        runStation(t, report.design, files, extras);
+        runStation(t, report.design, files, extras, options.png.has_value());
         if (t.report.status == StationStatus::Failed || t.report.status == StationStatus::Suspect) {
             err << "tembrix-report: " << printableUtf8Text(t.report.name) << " (" << printableUtf8Text(t.report.dataFile)
                 << "): " << printableUtf8Text(t.report.message) << "\n";

@@ -5,9 +5,9 @@
 #include <numbers>
 #include <string>
 
+#include "files/station_files.h"
 #include "models/curve_fit.h"
 #include "models/psychrometrics.h"
-#include "data/station_files.h"
 
 namespace tembrix {
 

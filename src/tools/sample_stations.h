@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/station_bins.h"
+#include "files/station_bins.h"
 
 namespace tembrix {
 

@@ -1,19 +1,10 @@
 #include "ui/menu_keys.h"
 
-#include "textio/number_format.h"
+#include "ui/hot_keys.h"
 
 namespace tembrix {
 
-int hotKeyItem(std::string_view key, std::string_view hotKeys) {
-    std::string upper(key);
-    for (char& ch : upper)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    const auto at = hotKeys.find(upper);
-    if (at == std::string_view::npos) return 0;
-    const auto end = hotKeys.find('@', at);
-    if (end == std::string_view::npos || end < 2) return 0;
-    return roundToInt(numberValue(hotKeys.substr(end - 2, 2)));
-}
+int hotKeyItem(std::string_view key, std::string_view hotKeys) { return HotKeys(hotKeys).entryOf(key); }
 
 int nextMenuItem(const OpenMenu& menu, bool down) {
     const auto locked = [&](int item) {

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "textio/blanks.h"
-#include "textio/number_format.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/number_format.h"
+#include "ui/hot_keys.h"
 #include "ui/menu_keys.h"
 
 namespace tembrix {
@@ -35,7 +36,14 @@ class Menu {
 public:
     Menu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
          std::string_view minList, std::string_view hotKeys)
-        : state_(state), con_(con), column_(column), row_(row), styleText_(style), hotKeys_(hotKeys) {
+        : state_(state),
+          con_(con),
+          column_(column),
+          row_(row),
+          styleText_(style),
+          hotKeyText_(hotKeys),
+          hotKeys_(hotKeys) {
+        // The lists are read here, once; the key loop reads only these tables.
         style_ = style == "BAR" ? Style::PullDown : style.empty() ? Style::Boxed : Style::Value;
         n_ = std::clamp(roundToInt(state.menuChoice), 1, static_cast<int>(state.menuLines.size()) - 1);
         longest_ = longestItem(n_, state.menuLines);
@@ -165,7 +173,7 @@ private:
         m.firstItemRow = row_ + 2;
         m.items = n_;
         m.current = current_;
-        m.hotKeys = std::string(hotKeys_);
+        m.hotKeys = std::string(hotKeyText_);
         if (style_ == Style::Value)
             for (int i = 1; i <= n_; ++i) m.locked.push_back(value(i) == "^");
         return wait;
@@ -190,7 +198,7 @@ private:
         drawItem(current_, Look::Current);
         con_.setKeyWait(openMenu());
         std::string key = nextKey();
-        const int hot = hotKeyItem(key, hotKeys_);
+        const int hot = hotKeys_.entryOf(key);
         if (hot >= 1 && hot <= n_) {
             drawItem(current_, Look::Normal);
             current_ = hot;
@@ -273,7 +281,8 @@ private:
     int column_;
     int row_;
     std::string& styleText_;
-    std::string_view hotKeys_;
+    std::string_view hotKeyText_;  // for the pointer map
+    HotKeys hotKeys_;
     Style style_;
     int n_;
     int longest_;
@@ -298,6 +307,7 @@ void popupMenu(AppState& state, Console& con, int column, int row, std::string_v
 }
 
 void splitList(std::string_view text, std::span<std::string> table) {
+    countMenuTextRead();
     std::string rest = std::string(text) + "@@@";
     for (std::size_t i = 1; i < table.size();) {
         const auto at = rest.find('@');

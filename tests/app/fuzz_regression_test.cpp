@@ -1,7 +1,7 @@
 // Inputs the fuzz targets found, kept as fixtures under fuzz/.
 #include <gtest/gtest.h>
 
-#include "app/defaults_file.h"
+#include "files/defaults_file.h"
 #include "support/test_support.h"
 
 namespace tembrix {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,6 +109,35 @@ TEST(GoldenDiff, AGoldenScreenFailsOnOneChangedCell) {
     EXPECT_NE(message.find("--- tests/golden/main_screen.attrs"), std::string::npos) << message;
     EXPECT_NE(message.find("@@ -3,5 +3,5 @@"), std::string::npos) << message;
     EXPECT_NE(message.find("row 5, column 40: 09. is now 49.\n"), std::string::npos) << message;
+}
+
+TEST(GoldenDiff, AChartFailsOnAPlantedStrokeAndShowsWhere) {
+    test::TempDir dir;
+    PcScreen screen = test::run(dir.path(), "{Enter}5{Enter}a{Enter}1{Enter}").screen;
+    ASSERT_EQ(screen.mode, 12);
+    ASSERT_TRUE(test::matchesGolden("joint_map", screen));
+    // A stroke of three pixels the chart never draws, in a colour none of them has.
+    std::vector<std::uint8_t> was;
+    for (int x = 300; x < 303; ++x) {
+        std::uint8_t& p = screen.pixels[static_cast<std::size_t>(210 * kGraphicsWidth + x)];
+        was.push_back(p);
+        p = static_cast<std::uint8_t>((p + 1) % 16);
+    }
+    const ::testing::AssertionResult result = test::matchesGolden(TEMBRIX_GOLDEN, "joint_map", screen);
+    ASSERT_FALSE(result);
+    const std::string message = result.message();
+    EXPECT_EQ(message.find("joint_map.txt"), std::string::npos) << "the text plane is unchanged";
+    EXPECT_NE(message.find("tests/golden/joint_map.png: the graphics plane differs"), std::string::npos) << message;
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NE(message.find("pixel (" + std::to_string(300 + k) + ", 210): colour " + std::to_string(was[k]) +
+                               " is now " + std::to_string((was[k] + 1) % 16) + "\n"),
+                  std::string::npos)
+            << message;
+    const std::filesystem::path out = TEMBRIX_GOLDEN_OUT;
+    EXPECT_NE(message.find((out / "joint_map.diff.png").string()), std::string::npos) << message;
+    EXPECT_NE(message.find((out / "joint_map.actual.png").string()), std::string::npos) << message;
+    EXPECT_TRUE(std::filesystem::exists(out / "joint_map.actual.png"));
+    EXPECT_TRUE(std::filesystem::exists(out / "joint_map.diff.png"));
 }
 
 }  // namespace

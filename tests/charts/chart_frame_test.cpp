@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "files/prb_file.h"
+#include "host/drawing_host.h"
 #include "host/host.h"
 #include "support/test_support.h"
-#include "data/prb_file.h"
-#include "host/drawing_host.h"
 #include "textio/gcc_false_positives.h"
 
 namespace tembrix {

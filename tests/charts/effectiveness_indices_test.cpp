@@ -4,7 +4,6 @@
 
 #include <span>
 
-#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,41 +31,10 @@ const ProductionSpace kPs{20, 30, 50, 80};
 const AwsStage kExampleStage = stage({15, 90}, {25, 90}, {25, 40}, {15, 40});
 const ProductionSpace kFarPs{0, 5, 0, 10};
 
-struct Point {
-    float t, rh;
-    bool expected;
-};
-
-TEST(PointTests, InsidePsIncludesItsBoundary) {
-    const Point cases[] = {
-        {20, 50, true},     {30, 80, true},    {20, 80, true},  {30, 50, true},  {25, 65, true},
-        {19.99f, 60, false}, {30.01f, 60, false}, {25, 49.9f, false}, {25, 80.1f, false}, {10, 90, false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(insidePs(kPs, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
-    const ProductionSpace inverted{30, 20, 50, 80};
-    EXPECT_FALSE(insidePs(inverted, 25, 60)) << "a minimum above its maximum contains no point";
-}
-
-TEST(PointTests, EdgeValueOfASlopedEdge) {
-    const AwsCorner ul{20, 80}, ur{30, 60};
-    EXPECT_EQ(edgeValue(ul, ur, 25, Edge::Upper), 70.0f);
-    EXPECT_EQ(edgeValue(ul, ur, 20, Edge::Upper), 80.0f);
-    EXPECT_EQ(edgeValue(ul, ur, 30, Edge::Upper), 60.0f);
-    EXPECT_EQ(edgeValue(ur, ul, 25, Edge::Lower), 70.0f) << "the line, not the order of its corners, counts";
-    EXPECT_EQ(edgeValue(ul, ur, 35, Edge::Upper), 50.0f) << "edges are whole straight lines";
-}
-
-TEST(PointTests, WorkedStageExample) {
+TEST(PassRules, WorkedStageExample) {
     const auto a = aws({kExampleStage});
-    const Point cases[] = {
-        {18, 45, true},   // in the stage, below the PS
-        {26, 45, false},  // right of the stage, below the PS
-        {15, 40, true},   {25, 90, true},  {15, 90.5f, false}, {14.9f, 60, false}, {25.1f, 60, false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(insideStage(a, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
-
-    EXPECT_TRUE(countsForEei(kPs, a, 18, 45));
-    EXPECT_FALSE(countsForEei(kPs, a, 26, 45));
+    EXPECT_TRUE(countsForEei(kPs, a, 18, 45)) << "in the stage, below the PS";
+    EXPECT_FALSE(countsForEei(kPs, a, 26, 45)) << "right of the stage, below the PS";
     float wei = 0;
     weiStep(kPs, {18, 45, 0.1f}, wei);
     weiStep(kPs, {26, 45, 0.1f}, wei);
@@ -75,52 +43,13 @@ TEST(PointTests, WorkedStageExample) {
     EXPECT_EQ(wei, 0.1f);
 }
 
-TEST(PointTests, GapJoinsNeighbouringStagesWithoutItsEnds) {
-    // Stage 1 ends at 25 degrees, stage 2 begins at 28; the connecting lines run
-    // from (25, 90) to (28, 80) above and along 40 per cent below.
+TEST(PassRules, GapEndsAreCountedByTheirStages) {
     const auto a = aws({kExampleStage, stage({28, 80}, {35, 80}, {35, 40}, {28, 40})});
-    const Point gap[] = {
-        {26, 60, true},  {26, 40, true},  {27, 83, true},  {27, 84, false}, {26, 88, false}, {26, 39, false},
-        {25, 60, false}, {28, 60, false}, {25, 95, false},
-    };
-    for (const auto& c : gap) EXPECT_EQ(insideGap(a, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
-
     EXPECT_TRUE(countsForEei(kFarPs, a, 26, 60));
     EXPECT_TRUE(countsForEei(kFarPs, a, 25, 60)) << "a gap end is counted by its stage";
     EXPECT_TRUE(countsForEei(kFarPs, a, 28, 60));
     EXPECT_FALSE(countsForEei(kFarPs, a, 25, 95)) << "above stage 1, and the gap excludes 25 degrees";
     EXPECT_FALSE(countsForEei(kFarPs, a, 26, 88));
-}
-
-// Vertical edges: an upper edge spans up to the larger humidity of its two
-// corners, a lower edge down to the smaller.
-TEST(PointTests, VerticalEdgesSpanTheHumiditiesOfTheirCorners) {
-    // Upper corners both at 20 degrees: the upper edge bounds at 90.
-    const auto upright = aws({stage({20, 80}, {20, 90}, {30, 40}, {20, 40})});
-    // Lower corners both at 20 degrees: the stage is the segment 30..60 at 20 degrees.
-    const auto needle = aws({stage({20, 60}, {25, 60}, {20, 30}, {20, 50})});
-    const struct {
-        const AcceptableWeatherSpace& a;
-        Point p;
-    } stages[] = {
-        {upright, {25, 85, true}}, {upright, {25, 90, true}}, {upright, {25, 91, false}}, {upright, {20, 40, true}},
-        {needle, {20, 30, true}},  {needle, {20, 45, true}},  {needle, {20, 29, false}},  {needle, {20, 61, false}},
-        {needle, {21, 45, false}},
-    };
-    for (const auto& c : stages) {
-        EXPECT_EQ(insideStage(c.a, 1, c.p.t, c.p.rh), c.p.expected) << c.p.t << ", " << c.p.rh;
-    }
-    EXPECT_EQ(edgeValue({20, 80}, {20, 90}, 25, Edge::Upper), 90.0f);
-    EXPECT_EQ(edgeValue({20, 80}, {20, 90}, 25, Edge::Lower), 80.0f);
-
-    // A gap whose upper connecting line is vertical at 25 degrees (UR of stage 1
-    // and UL of stage 2 share it): the gap reaches up to 80 per cent.
-    const auto joined = aws({stage({10, 80}, {25, 80}, {20, 40}, {10, 40}), stage({25, 70}, {35, 70}, {35, 40}, {30, 40})});
-    const Point gap[] = {{22, 75, true}, {25, 80, true}, {29, 80, true}, {22, 81, false}, {22, 39, false}};
-    for (const auto& c : gap) EXPECT_EQ(insideGap(joined, 1, c.t, c.rh), c.expected) << c.t << ", " << c.rh;
-    for (const auto& c : gap) {
-        EXPECT_TRUE(std::isfinite(edgeValue({25, 80}, {25, 70}, c.t, Edge::Upper)));
-    }
 }
 
 class Passes : public ::testing::Test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/crs_reader.h"
+#include "files/crs_reader.h"
 #include "support/test_support.h"
 #include "textio/run_error.h"
 

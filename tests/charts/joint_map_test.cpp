@@ -11,9 +11,12 @@
 
 #include "charts/charts.h"
 #include "charts/effectiveness_indices.h"
+#include "files/defaults_file.h"
+#include "files/station_catalogue.h"
 #include "host/drawing_host.h"
 #include "screen/font.h"
 #include "screen/screen_image.h"
+#include "spaces/design_warnings.h"
 #include "support/test_support.h"
 
 namespace tembrix {
@@ -408,6 +411,31 @@ TEST(ChartPicture, LeavesOutTheKeyHintAndTheProgress) {
     Console con(host, defaultFont(), FileContext{dir.path(), {}});
     showDistributionChart(state, con, frame, PrbVariable::Temperature, ChartUse::Picture);
     EXPECT_EQ(test::rowBytes(con.screen(), 28), std::string(80, ' '));
+}
+
+// The shipped defaults' design at every built-in station that ships its
+// files: no design warning where it is edited, and row 30 of the map, where
+// design and station-file warnings go, stays blank.
+TEST(DefaultDesign, NoWarningAtAnyBuiltInStation) {
+    const std::filesystem::path stations = TEMBRIX_STATIONS;
+    AppState state;
+    loadDefaults(state, FileContext{stations, {}});
+    ASSERT_GT(state.aws.stageCount, 0) << "the shipped design has stages";
+    EXPECT_EQ(designWarnings(state.ps, state.aws), std::vector<std::string>{});
+    const std::string defaults = test::readFile(stations / "tembrix.dft");
+    const std::string afterDataFile = defaults.substr(defaults.find("\r\n"));
+    int shown = 0;
+    for (const CatalogueStation& station : kStationCatalogue) {
+        if (!std::filesystem::exists(stations / station.dataFile)) continue;
+        test::TempDir dir;
+        dir.write("tembrix.dft", std::string(station.dataFile) + afterDataFile);
+        const ScriptOutcome out = test::run(dir.path(), "{Enter}5{Enter}a{Enter}1{Enter}");
+        ASSERT_EQ(out.exitCode, 0) << station.dataFile << " " << out.error;
+        ASSERT_EQ(out.screen.mode, 12) << station.dataFile;
+        EXPECT_EQ(test::rowText(out.screen, 30), std::string(80, ' ')) << station.dataFile;
+        ++shown;
+    }
+    EXPECT_EQ(shown, 10) << "every built-in station but Hengchun ships its files";
 }
 
 }  // namespace

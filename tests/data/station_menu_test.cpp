@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data/station_catalogue.h"
+#include "files/station_catalogue.h"
 #include "support/test_support.h"
 #include "textio/gcc_false_positives.h"
 

@@ -1,9 +1,12 @@
 #include "support/golden.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -117,6 +120,68 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
     out << text;
 }
 
+// The framebuffer of a graphics screen read back from its golden PNG: the
+// colour index of each pixel, or nothing when the file is no 640 x 480
+// picture in the VGA palette.
+std::optional<std::vector<std::uint8_t>> readGoldenPixels(const std::filesystem::path& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
+    png.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    const bool whole = png.width == kGraphicsWidth && png.height == kGraphicsHeight;
+    if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) || !whole) {
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> pixels(rgb.size() / 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint32_t colour =
+            std::uint32_t{rgb[3 * i]} << 16 | std::uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+        const auto at = std::find(kVgaPalette.begin(), kVgaPalette.end(), colour);
+        if (at == kVgaPalette.end()) return std::nullopt;
+        pixels[i] = static_cast<std::uint8_t>(at - kVgaPalette.begin());
+    }
+    return pixels;
+}
+
+IndexedImage framebufferOf(const PcScreen& screen) { return {kGraphicsWidth, kGraphicsHeight, screen.pixels}; }
+
+// Where a picture differs from its golden one: those pixels in light red,
+// the rest dimmed (dark grey where the golden picture is not black).
+IndexedImage differenceImage(const std::vector<std::uint8_t>& golden, const std::vector<std::uint8_t>& now) {
+    IndexedImage d{kGraphicsWidth, kGraphicsHeight, std::vector<std::uint8_t>(now.size(), 0)};
+    for (std::size_t i = 0; i < now.size(); ++i) d.pixels[i] = golden[i] != now[i] ? 12 : golden[i] != 0 ? 8 : 0;
+    return d;
+}
+
+// The graphics plane against tests/golden/<name>.png: nothing when it
+// matches; else the actual and the difference images are written into the
+// build tree and the failure names them and the first pixels that differ.
+std::string pixelFailures(const std::filesystem::path& golden, const std::string& name, const PcScreen& screen) {
+    if (!std::filesystem::exists(golden)) return golden.string() + " is missing\n";
+    const std::optional<std::vector<std::uint8_t>> was = readGoldenPixels(golden);
+    if (!was) return golden.string() + " is no 640 x 480 picture in the VGA palette\n";
+    if (*was == screen.pixels) return {};
+    const std::filesystem::path out = TEMBRIX_GOLDEN_OUT;
+    std::filesystem::create_directories(out);
+    const std::filesystem::path actual = out / (name + ".actual.png");
+    const std::filesystem::path difference = out / (name + ".diff.png");
+    writePng(actual.string(), framebufferOf(screen));
+    writePng(difference.string(), differenceImage(*was, screen.pixels));
+    std::string text = "tests/golden/" + name + ".png: the graphics plane differs (light red in " +
+                       difference.string() + ", the picture now in " + actual.string() + ")\n";
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < was->size(); ++i) {
+        if ((*was)[i] == screen.pixels[i]) continue;
+        if (++count <= 10)
+            text += "pixel (" + std::to_string(i % kGraphicsWidth) + ", " + std::to_string(i / kGraphicsWidth) +
+                    "): colour " + std::to_string((*was)[i]) + " is now " + std::to_string(screen.pixels[i]) + "\n";
+    }
+    if (count > 10) text += "and " + std::to_string(count - 10) + " more pixels\n";
+    return text;
+}
+
 }  // namespace
 
 std::string unifiedDiff(std::string_view expected, std::string_view actual, std::string_view expectedName,
@@ -184,6 +249,7 @@ std::string unifiedDiff(std::string_view expected, std::string_view actual, std:
     if (update && std::string(update) == "1") {
         writeFile(dir / (name + ".txt"), screenText(screen));
         writeFile(dir / (name + ".attrs"), screenAttrs(screen));
+        if (screen.mode == 12) writePng((dir / (name + ".png")).string(), framebufferOf(screen));
         return ::testing::AssertionSuccess();
     }
     return matchesGolden(dir, name, screen);
@@ -203,6 +269,7 @@ std::string unifiedDiff(std::string_view expected, std::string_view actual, std:
         failures += unifiedDiff(golden, now, "tests/golden/" + name + extension, "screen now");
         if (std::string_view(extension) == ".attrs") failures += changedCells(golden, now);
     }
+    if (screen.mode == 12) failures += pixelFailures(dir / (name + ".png"), name, screen);
     if (failures.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the screen " << name << " is not its golden picture"
                                          << " (scripts/update-golden rewrites it if the change is intended):\n"

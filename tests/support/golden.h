@@ -17,9 +17,11 @@ std::string unifiedDiff(std::string_view expected, std::string_view actual, std:
                         std::string_view actualName, int context = 2);
 
 // Compares the screen's text and attributes (as tembrix-script writes them)
-// with tests/golden/<name>.txt and <name>.attrs, and fails with their diffs.
-// With TEMBRIX_UPDATE_GOLDEN=1 in the environment it writes the files
-// instead (scripts/update-golden).
+// with tests/golden/<name>.txt and <name>.attrs, and fails with their diffs;
+// a graphics screen's pixels also with <name>.png, a failure writing the
+// picture as it is and a difference picture into the build tree. With
+// TEMBRIX_UPDATE_GOLDEN=1 in the environment it writes the files instead
+// (scripts/update-golden).
 ::testing::AssertionResult matchesGolden(const std::string& name, const PcScreen& screen);
 // The same against the golden files of another directory.
 ::testing::AssertionResult matchesGolden(const std::filesystem::path& dir, const std::string& name,

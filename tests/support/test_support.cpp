@@ -103,7 +103,7 @@ ScriptOutcome run(const std::filesystem::path& dir, std::string_view keys, bool 
     o.dir = dir;
     o.dataDir = TEMBRIX_STATIONS;
     o.keys = std::string(keys);
-    o.mono = mono;
+    o.monochrome = mono;
     return runScript(o);
 }
 

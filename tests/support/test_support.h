@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,5 +52,22 @@ std::string shellQuote(const std::string& text);
 
 // Runs a key script in a directory with the shipped stations' data dir.
 ScriptOutcome run(const std::filesystem::path& dir, std::string_view keys, bool mono = false);
+
+// A NULL-terminated NAME=value list, as a front-end's option parser reads
+// the process's environ.
+class EnvironmentList {
+public:
+    EnvironmentList(std::initializer_list<std::string> entries) : entries_(entries) {
+        for (std::string& e : entries_) pointers_.push_back(e.data());
+        pointers_.push_back(nullptr);
+    }
+    EnvironmentList(const EnvironmentList&) = delete;
+    EnvironmentList& operator=(const EnvironmentList&) = delete;
+    char** list() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> entries_;
+    std::vector<char*> pointers_;
+};
 
 }  // namespace tembrix::test

@@ -39,6 +39,30 @@ std::vector<float> readAllFields(const fs::path& dir, const std::string& name) {
     return values;
 }
 
+// The same, three fields at once where they are plain numbers on one line
+// in the buffer (as station records are read), else one; with the line
+// number and the first text line after them.
+struct ReadOutcome {
+    std::vector<float> values;
+    int line = 0, textLine = 0;
+    bool operator==(const ReadOutcome&) const = default;
+};
+
+ReadOutcome readFields(const fs::path& dir, const std::string& name, bool inThrees) {
+    TextFileReader reader(FileContext{dir, {}}, name);
+    ReadOutcome out;
+    float three[3];
+    while (!reader.atEndOfFile()) {
+        if (inThrees && reader.readPlainFields(three))
+            out.values.insert(out.values.end(), three, three + 3);
+        else
+            out.values.push_back(reader.readField());
+    }
+    out.line = reader.lineNumber();
+    out.textLine = reader.firstTextLine();
+    return out;
+}
+
 struct FieldCase {
     const char* label;
     std::string bytes;
@@ -76,6 +100,7 @@ TEST(TextFileReader, ReadFieldSequences) {
         test::TempDir dir;
         dir.write("f.txt", c.bytes);
         EXPECT_EQ(readAllFields(dir.path(), "f.txt"), c.fields) << c.label;
+        EXPECT_EQ(readFields(dir.path(), "f.txt", true), readFields(dir.path(), "f.txt", false)) << c.label;
     }
 }
 
@@ -193,6 +218,21 @@ TEST(TextFileReader, FieldAcrossTheBufferBoundary) {
         test::TempDir dir;
         dir.write("f.txt", bytes);
         EXPECT_EQ(readAllFields(dir.path(), "f.txt"), (std::vector<float>{-1.25f, 3})) << start;
+    }
+}
+
+// Station records read three fields at once where they can be: the end of
+// the buffer falls at every place of a record in turn, its CR LF included.
+TEST(TextFileReader, RecordsOfThreeAcrossTheBufferBoundary) {
+    const std::string record = " 4  69  1.037258E-03 \r\n";
+    std::string records;
+    while (records.size() < 70000) records += record;
+    for (std::size_t pad = 0; pad < record.size(); ++pad) {
+        test::TempDir dir;
+        dir.write("f.txt", std::string(pad, ' ') + "\r\n" + records);
+        const ReadOutcome three = readFields(dir.path(), "f.txt", true);
+        EXPECT_EQ(three, readFields(dir.path(), "f.txt", false)) << pad;
+        EXPECT_EQ(three.values.size(), 1 + 3 * (records.size() / record.size())) << pad;
     }
 }
 

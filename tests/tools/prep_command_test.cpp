@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "charts/effectiveness_indices.h"
-#include "data/crs_reader.h"
-#include "data/prb_file.h"
+#include "files/crs_reader.h"
+#include "files/prb_file.h"
 #include "support/test_support.h"
 
 namespace tembrix {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "app/defaults_file.h"
 #include "charts/effectiveness_indices.h"
+#include "files/defaults_file.h"
 #include "host/drawing_host.h"
 #include "screen/font.h"
 #include "support/test_support.h"

@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "data/weather_conversion.h"
+#include "files/weather_conversion.h"
 #include "support/test_support.h"
 #include "tools/prep_command.h"
 #include "tools/report_run.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <map>
 
+#include "files/crs_reader.h"
+#include "files/prb_file.h"
 #include "models/curve_fit.h"
-#include "data/crs_reader.h"
-#include "data/prb_file.h"
 #include "support/test_support.h"
 
 namespace tembrix {

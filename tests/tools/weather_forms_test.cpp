@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "data/prb_file.h"
+#include "files/prb_file.h"
 #include "support/test_support.h"
-#include "tools/report_run.h"
 #include "tools/prep_command.h"
 #include "tools/report_accounting.h"
+#include "tools/report_run.h"
 
 namespace tembrix {
 namespace {

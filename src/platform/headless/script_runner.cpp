@@ -45,7 +45,7 @@ public:
     }
 
     std::string currentDate() override { return options_.date; }
-    bool displayIsMonochrome() override { return options_.mono; }
+    bool displayIsMonochrome() override { return options_.monochrome; }
 
 private:
     std::vector<ScriptKey> keys_;

@@ -13,7 +13,7 @@ struct ScriptOptions {
     std::filesystem::path dir = ".";      // working directory of the program
     std::filesystem::path dataDir;        // empty: the build's data directory
     std::string date = "12-22-2026";
-    bool mono = false;
+    bool monochrome = false;
     std::string keys;                     // the key script
     std::string textOut, attrsOut, pngOut, snapPrefix, commandsOut;
 };

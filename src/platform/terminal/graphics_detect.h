@@ -34,9 +34,6 @@ GraphicsMode chooseGraphicsMode(const GraphicsClues& clues);
 // takes over the terminal; leaves the terminal modes as they were.
 std::string queryDeviceAttributes(int fd, int timeoutMs);
 
-// The value of NAME in a NULL-terminated NAME=value list, or empty.
-std::string environmentValue(char** environment, std::string_view name);
-
 // The clues of this process: its environment through chafa's terminal
 // database, and a DA1 query on the controlling terminal when nothing else
 // decided the mode.

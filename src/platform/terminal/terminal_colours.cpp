@@ -2,8 +2,8 @@
 
 namespace tembrix {
 
-ColourLevel colourLevelFor(int colours, int pairs, bool noColor) {
-    if (noColor || colours < 8 || pairs < 64) return ColourLevel::Mono;
+ColourLevel colourLevelFor(int colours, int pairs, bool monochrome) {
+    if (monochrome || colours < 8 || pairs < 64) return ColourLevel::Mono;
     // Pair 0 cannot be redefined, so every combination needs a pair above it.
     if (colours >= 16 && pairs > 256) return ColourLevel::Full;
     if (colours >= 16 && pairs > 128) return ColourLevel::Sixteen;

@@ -12,7 +12,7 @@ enum class ColourLevel {
 };
 
 // From the terminal's colour and pair counts; NO_COLOR set means Mono.
-ColourLevel colourLevelFor(int colours, int pairs, bool noColor);
+ColourLevel colourLevelFor(int colours, int pairs, bool monochrome);
 
 // The terminal's colour number (ANSI order) of a PC colour 0-15.
 int ansiColour(int pcColour);

@@ -141,8 +141,8 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     intrflush(stdscr, FALSE);
     set_escdelay(kEscDelayMs);
     curs_set(0);
-    if (!options_.noColor && has_colors()) start_color();
-    level_ = colourLevelFor(options_.noColor || !has_colors() ? 0 : COLORS, COLOR_PAIRS, options_.noColor);
+    if (!options_.monochrome && has_colors()) start_color();
+    level_ = colourLevelFor(options_.monochrome || !has_colors() ? 0 : COLORS, COLOR_PAIRS, options_.monochrome);
     if (options_.graphics == GraphicsMode::Symbols) symbols_ = std::make_unique<SymbolCanvas>(level_ == ColourLevel::Full);
     else chart_ = std::make_unique<ChartImage>(options_.graphics);
     activeHost = this;
@@ -504,7 +504,7 @@ void TerminalHost::showMessageAndWait(const std::string& message) {
 void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::filesystem::path& dir) {
     std::vector<std::string> command;
     std::string problem;
-    command = commandToRun(argv, {options_.shell, options_.pager, options_.path});
+    command = commandToRun(argv, options_.commands);
     if (command.empty())
         problem = "no file viewer found to show " + argv.back() + " (looked for list, $PAGER, less and more).";
     if (imageShown_ && options_.graphics == GraphicsMode::Kitty) writeRaw(std::string(kKittyDeleteAll));

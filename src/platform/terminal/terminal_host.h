@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "host/command_choice.h"
+#include "host/host.h"
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/symbol_colours.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_mouse.h"
 #include "platform/terminal/terminal_replies.h"
 #include "screen/font.h"
-#include "host/host.h"
 #include "screen/pc_screen.h"
 #include "ui/pointer_map.h"
 
@@ -31,10 +32,8 @@ struct TerminalOptions {
     std::FILE* in = stdin;
     std::string term;                              // empty: $TERM
     GraphicsMode graphics = GraphicsMode::Symbols;
-    bool noColor = false;                          // NO_COLOR is set
-    std::string shell;                             // $SHELL
-    std::string pager;                             // $PAGER
-    std::string path;                              // $PATH
+    bool monochrome = false;      // NO_COLOR is set
+    CommandEnvironment commands;  // $SHELL, $PAGER, $PATH
 };
 
 // The rows the text screens need: they never write the PC's row 25.

@@ -5,15 +5,15 @@
 
 #include <exception>
 #include <iostream>
-#include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "app/defaults_file.h"
 #include "app/start_up.h"
-#include "data/crs_reader.h"
-#include "data/weather_conversion.h"
-#include "host/local_date.h"
+#include "files/crs_reader.h"
+#include "files/defaults_file.h"
+#include "files/weather_conversion.h"
 #include "platform/web/web_host.h"
+#include "platform/web/web_options.h"
 #include "screen/font.h"
 #include "textio/text_file.h"
 
@@ -85,26 +85,10 @@ std::string convertUpload(const std::string& path) {
 
 }  // namespace
 
-// Arguments from the page: --keys SCRIPT, --date MM-DD-YYYY, --mono.
 int main(int argc, char** argv) {
     using namespace tembrix;
-    WebOptions options;
+    WebOptions options = parseWebOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), std::cerr);
     options.convertWeather = convertUpload;
-    try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
-            if (arg == "--mono") options.mono = true;
-            else if (arg == "--keys" && i + 1 < argc) options.script = parseKeyScript(argv[++i]);
-            else if (arg == "--date" && i + 1 < argc) options.date = argv[++i];
-        }
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "keys: " << e.what() << '\n';
-        options.script.clear();
-    }
-    if (!options.date.empty() && !validDate(options.date)) {
-        std::cerr << "date: " << options.date << " is no day of the calendar (MM-DD-YYYY); today's is shown\n";
-        options.date.clear();
-    }
     if (chdir(kWorkDir) != 0) std::cerr << "cannot enter " << kWorkDir << '\n';
     ProgramResult result;
     AppState state;

@@ -172,7 +172,7 @@ void WebHost::runCommand(const std::vector<std::string>& argv, const std::filesy
 
 std::string WebHost::currentDate() { return options_.date.empty() ? localDateText() : options_.date; }
 
-bool WebHost::displayIsMonochrome() { return options_.mono; }
+bool WebHost::displayIsMonochrome() { return options_.monochrome; }
 
 void reportProgramEnd(bool quit, const std::string& error) { web_program_ended(quit, error.c_str()); }
 

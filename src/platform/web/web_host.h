@@ -15,7 +15,7 @@ namespace tembrix {
 struct WebOptions {
     std::vector<ScriptKey> script;  // replayed before the keyboard's keys
     std::string date;               // MM-DD-YYYY; empty: today
-    bool mono = false;
+    bool monochrome = false;
     // Turns an uploaded hourly weather file into a station in the working
     // directory; returns what the page tells the user.
     std::function<std::string(const std::string& path)> convertWeather;

@@ -1,50 +1,20 @@
 // tembrix in an SDL2 window.
 #include <malloc.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 #include <iostream>
 #include <optional>
 
-#include "app/command_line.h"
 #include "app/program_exit.h"
-#include "app/program_guide.h"
 #include "app/start_up.h"
+#include "cli/command_line.h"
 #include "platform/window/window_host.h"
+#include "platform/window/window_options.h"
 #include "screen/font.h"
 #include "textio/data_dir.h"
 #include "textio/text_file.h"
 
-namespace {
-
-std::string environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-constexpr const char* kUsage =
-    "Usage: tembrix-window [--help] [--version]\n"
-    "\n"
-    "Runs tembrix in a window of its own (a desktop, or Xvfb, is needed), in the\n"
-    "current directory. Closing the window ends it without saving the defaults;\n"
-    "Quit saves them. TEMBRIX_WINDOW_SNAPSHOT=FILE.png writes every frame shown\n"
-    "to that file, as the window shows it.\n"
-    "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
-    "\n";
-
-constexpr const char* kEnvironment =
-    "\n"
-    "Environment:\n"
-    "  TEMBRIX_DATA  the data directory\n"
-    "  NO_COLOR      any value but empty: the text screens take the program's\n"
-    "                monochrome palette; charts keep their colours\n"
-    "  SHELL         the shell of Dos (default /bin/sh)\n"
-    "  PAGER         the viewer of List when list is missing (then less, more)\n";
-
-}  // namespace
+extern char** environ;
 
 int main(int argc, char** argv) {
     // Blocks of a screen plane's size are mapped and handed back when freed.
@@ -53,16 +23,11 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     tembrix::letFileSizeLimitFailWrites();
     using namespace tembrix;
-    CommandLine commandLine("tembrix-window", std::string(kUsage) + programGuide() + kEnvironment);
-    if (const auto status = commandLine.parse(argc, argv, std::cout, std::cerr)) return *status;
+    WindowOptions options;
+    if (const auto status = parseWindowOptions(programArguments(argc, argv), environ, options, std::cout, std::cerr))
+        return *status;
     const Font* font = loadFontOrReport("tembrix-window", std::cerr);
     if (!font) return 1;
-
-    WindowOptions options;
-    options.noColor = !environmentValue("NO_COLOR").empty();
-    options.commands = {environmentValue("SHELL"), environmentValue("PAGER"), environmentValue("PATH")};
-    // A debugging aid: every frame shown is also written to this PNG file.
-    options.snapshotPath = environmentValue("TEMBRIX_WINDOW_SNAPSHOT");
 
     const DataDirSearch data = searchDataDir();
     std::optional<ProgramResult> ended;  // made only when the run ends: its screen is a whole plane

@@ -437,6 +437,6 @@ void WindowHost::runCommand(const std::vector<std::string>& argv, const std::fil
 
 std::string WindowHost::currentDate() { return localDateText(); }
 
-bool WindowHost::displayIsMonochrome() { return options_.noColor; }
+bool WindowHost::displayIsMonochrome() { return options_.monochrome; }
 
 }  // namespace tembrix

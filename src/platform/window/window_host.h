@@ -26,7 +26,7 @@ class PtyProcess;
 
 // What the window host takes from the process environment.
 struct WindowOptions {
-    bool noColor = false;            // NO_COLOR is set: a monochrome display
+    bool monochrome = false;         // NO_COLOR is set: a monochrome display
     CommandEnvironment commands;     // $SHELL, $PAGER, $PATH
     std::string snapshotPath;        // TEMBRIX_WINDOW_SNAPSHOT: each frame written as PNG
     std::string title = "tembrix";

@@ -1,0 +1,222 @@
+#include "files/station_bins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "models/psychrometrics.h"
+#include "models/wet_bulb_interval.h"
+#include "textio/number_format.h"
+
+namespace tembrix {
+
+namespace {
+
+// The classes that valid weather has: temperatures of -90 to 70 degC (the
+// readers' limits), humidities of 0 to 100 %, wet bulbs from the lowest dew
+// point (-100) up, depressions from 0.
+constexpr int kLowestTemperature = -90, kHighestTemperature = 70;
+constexpr int kLowestHumidity = 0, kHighestHumidity = 100;
+constexpr int kHumidityClasses = kHighestHumidity - kLowestHumidity + 1;
+constexpr std::size_t kCells =
+    static_cast<std::size_t>(kHighestTemperature - kLowestTemperature + 1) * kHumidityClasses;
+// 128 KiB of remembered classes a thread: 4 MiB at the most threads prep starts.
+constexpr int kMemoBits = 12;
+
+// The bits of a double: std::bit_cast, which the browser build's library lacks.
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+std::size_t memoSlot(std::uint64_t t, std::uint64_t rh, std::uint64_t p) {
+    std::uint64_t x = t * 0x9E3779B97F4A7C15ull;
+    x ^= rh * 0xC2B2AE3D27D4EB4Full;
+    x ^= p * 0x165667B19E3779F9ull;
+    x ^= x >> 29;
+    return static_cast<std::size_t>((x * 0xBF58476D1CE4E5B9ull) >> (64 - kMemoBits));
+}
+
+// A spread reading is sampled at the midpoints of this many equal parts of its step.
+constexpr int kSamplesPerStep = 10;
+
+// The samples of one reading: the value alone when fine, else the midpoints
+// of the parts of its step around the reading it stands for.
+int samplesOf(double value, ReadingStep step, std::array<double, kSamplesPerStep>& out) {
+    const double width = stepWidth(step);
+    if (width == 0.0) {
+        out[0] = value;
+        return 1;
+    }
+    const double centre = readingOf(value, step);
+    for (int i = 0; i < kSamplesPerStep; ++i)
+        out[static_cast<std::size_t>(i)] = centre + width * ((i + 0.5) / kSamplesPerStep - 0.5);
+    return kSamplesPerStep;
+}
+
+}  // namespace
+
+void ClassCounts::add(const ClassCounts& other) {
+    if (other.lowest_ == lowest_ && other.counts_.size() == counts_.size()) {
+        for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += other.counts_[i];
+        for (const auto& [k, n] : other.outside_) outside_[k] += n;
+        return;
+    }
+    for (const auto& [k, n] : other.entries()) add(k, n);
+}
+
+std::int64_t ClassCounts::count(int k) const {
+    const auto i = static_cast<std::size_t>(static_cast<unsigned>(k - lowest_));
+    if (k >= lowest_ && i < counts_.size()) return counts_[i];
+    const auto it = outside_.find(k);
+    return it == outside_.end() ? 0 : it->second;
+}
+
+std::vector<std::pair<int, std::int64_t>> ClassCounts::entries() const {
+    // Classes outside the array lie below or above it.
+    std::vector<std::pair<int, std::int64_t>> out;
+    auto above = outside_.lower_bound(lowest_);
+    for (auto it = outside_.begin(); it != above; ++it)
+        if (it->second) out.emplace_back(*it);
+    for (std::size_t i = 0; i < counts_.size(); ++i)
+        if (counts_[i]) out.emplace_back(lowest_ + static_cast<int>(i), counts_[i]);
+    for (; above != outside_.end(); ++above)
+        if (above->second) out.emplace_back(*above);
+    return out;
+}
+
+std::optional<std::pair<int, int>> ClassCounts::range() const {
+    const auto all = entries();
+    if (all.empty()) return std::nullopt;
+    return std::pair{all.front().first, all.back().first};
+}
+
+StationBins::StationBins(WetBulbMethod method)
+    : method_(method),
+      cells_(kCells),
+      classes_{ClassCounts(kLowestTemperature, kHighestTemperature), ClassCounts(kLowestHumidity, kHighestHumidity),
+               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)} {}
+
+StationBins::StationBins(const ReadingResolution& resolution, WetBulbMethod method) : StationBins(method) {
+    resolution_ = resolution;
+}
+
+namespace {
+
+// Whether every wet bulb from low to high has the same class, and the same
+// depression class below the dry bulb. lrint rounds as roundToInt does (to
+// the nearest, halves to even, in the default rounding mode) in one instruction.
+bool sameClasses(double dryBulb, double low, double high) {
+    return std::lrint(low) == std::lrint(high) && std::lrint(dryBulb - low) == std::lrint(dryBulb - high);
+}
+
+}  // namespace
+
+StationBins::WetBulbClasses StationBins::wetBulbClasses(double temperature, double humidity, double pressure) {
+    const auto solve = [&]() -> WetBulbClasses {
+        if (method_ == WetBulbMethod::Classes)
+            if (const auto interval = wetBulbInterval(temperature, humidity, pressure, sameClasses))
+                return {roundToInt(interval->first), roundToInt(temperature - interval->first)};
+        const double wb = wetBulbTemperature(temperature, humidity, pressure);
+        return {roundToInt(wb), roundToInt(temperature - wb)};
+    };
+    const std::uint64_t t = bitsOf(temperature);
+    if (t == kEmptySlot) return solve();
+    if (memo_.empty()) memo_.assign(std::size_t{1} << kMemoBits, Remembered{kEmptySlot, 0, 0, {}});
+    // Compared by bits, so the memo gives what the computation gives.
+    const std::uint64_t rh = bitsOf(humidity);
+    const std::uint64_t p = bitsOf(pressure);
+    Remembered& slot = memo_[memoSlot(t, rh, p)];
+    if (slot.temperature == t && slot.humidity == rh && slot.pressure == p) return slot.classes;
+    slot = {t, rh, p, solve()};
+    return slot.classes;
+}
+
+void StationBins::addSample(double temperature, double humidity, double pressure, std::int64_t units) {
+    // The wet bulb comes from the unrounded values; only the results are binned.
+    const WetBulbClasses wb = wetBulbClasses(temperature, humidity, pressure);
+    const int t = roundToInt(temperature);
+    const int rh = roundToInt(humidity);
+    if (t >= kLowestTemperature && t <= kHighestTemperature && rh >= kLowestHumidity && rh <= kHighestHumidity)
+        cells_[static_cast<std::size_t>((t - kLowestTemperature) * kHumidityClasses + (rh - kLowestHumidity))] += units;
+    else
+        outsideCells_[{t, rh}] += units;
+    classes_[0].add(t, units);
+    classes_[1].add(rh, units);
+    classes_[2].add(wb.wetBulb, units);
+    classes_[3].add(wb.depression, units);
+}
+
+void StationBins::addSpread(const HourlyObservation& hour, const SourceResolution& r) {
+    std::array<double, kSamplesPerStep> ts{}, second{}, saturation{};
+    const int nt = samplesOf(hour.temperature, r.temperature, ts);
+    const bool fromDewPoint = r.humidityFromDewPoint && !std::isnan(hour.dewPoint);
+    const int n2 = fromDewPoint ? samplesOf(hour.dewPoint, r.dewPoint, second)
+                                : samplesOf(hour.humidity, r.humidity, second);
+    const std::int64_t units = hour.seconds * kUnitsPerSecond / (nt * n2);
+    if (!fromDewPoint) {
+        for (int i = 0; i < nt; ++i)
+            for (int j = 0; j < n2; ++j)
+                addSample(ts[i], std::clamp(second[j], 0.0, 100.0), hour.pressure, units);
+        return;
+    }
+    // Each sample's humidity from its temperature and dew point, shifted by
+    // what the file's own formula gave at the readings.
+    const double t0 = readingOf(hour.temperature, r.temperature);
+    const double d0 = std::min(readingOf(hour.dewPoint, r.dewPoint), t0);
+    const double shift = hour.humidity - 100.0 * saturationVapourPressure(d0) / saturationVapourPressure(t0);
+    std::array<double, kSamplesPerStep> dewSaturation{};
+    for (int i = 0; i < nt; ++i) saturation[i] = saturationVapourPressure(ts[i]);
+    for (int j = 0; j < n2; ++j) dewSaturation[j] = saturationVapourPressure(second[j]);
+    for (int i = 0; i < nt; ++i)
+        for (int j = 0; j < n2; ++j) {
+            // A dew point above the temperature saturates the air.
+            const double vapour = second[j] > ts[i] ? saturation[i] : dewSaturation[j];
+            addSample(ts[i], std::clamp(100.0 * vapour / saturation[i] + shift, 0.0, 100.0), hour.pressure, units);
+        }
+}
+
+void StationBins::add(const HourlyObservation& hour) {
+    survey_.add(hour);
+    units_ += hour.seconds * kUnitsPerSecond;
+    if (resolution_.spreads(hour.month))
+        addSpread(hour, resolution_.of(hour.month));
+    else
+        addSample(hour.temperature, hour.humidity, hour.pressure, hour.seconds * kUnitsPerSecond);
+}
+
+void StationBins::add(const StationBins& other) {
+    units_ += other.units_;
+    for (std::size_t i = 0; i < kCells; ++i) cells_[i] += other.cells_[i];
+    for (const auto& [cell, n] : other.outsideCells_) outsideCells_[cell] += n;
+    for (std::size_t v = 0; v < classes_.size(); ++v) classes_[v].add(other.classes_[v]);
+    survey_.add(other.survey_);
+}
+
+std::vector<std::pair<std::pair<int, int>, std::int64_t>> StationBins::cells() const {
+    std::vector<std::pair<std::pair<int, int>, std::int64_t>> flat;
+    for (std::size_t i = 0; i < kCells; ++i) {
+        if (!cells_[i]) continue;
+        const int t = kLowestTemperature + static_cast<int>(i) / kHumidityClasses;
+        const int rh = kLowestHumidity + static_cast<int>(i) % kHumidityClasses;
+        flat.push_back({{t, rh}, cells_[i]});
+    }
+    if (outsideCells_.empty()) return flat;
+    std::vector<std::pair<std::pair<int, int>, std::int64_t>> all;
+    std::merge(flat.begin(), flat.end(), outsideCells_.begin(), outsideCells_.end(), std::back_inserter(all),
+               [](const auto& a, const auto& b) { return a.first < b.first; });
+    return all;
+}
+
+std::size_t StationBins::cellCount() const {
+    return outsideCells_.size() +
+           static_cast<std::size_t>(std::count_if(cells_.begin(), cells_.end(), [](std::int64_t n) { return n != 0; }));
+}
+
+const ClassCounts& StationBins::classes(PrbVariable variable) const {
+    return classes_[static_cast<std::size_t>(variable)];
+}
+
+}  // namespace tembrix

@@ -1,0 +1,127 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "files/prb_file.h"
+#include "files/reading_resolution.h"
+
+namespace tembrix {
+
+// One valid record of weather: dry bulb in degC, relative humidity in per
+// cent, station pressure in pascal; its month and hour when the file has
+// times, the time it stands for, and the dew point in degC when the file
+// gives one.
+struct HourlyObservation {
+    double temperature;
+    double humidity;
+    double pressure;
+    int month = 0;  // 1-12
+    int hour = -1;  // 0-23, the hour of the record's local standard time (24:00 is 0)
+    std::int64_t seconds = 3600;  // the time the record stands for
+    double dewPoint = std::numeric_limits<double>::quiet_NaN();
+};
+
+// Counts are integer units so that sums of spread samples do not depend on
+// their order: a record binned as recorded is worth this many for each
+// second it stands for, and the samples of a spread record (1, 10 or 100 of
+// them) share them.
+inline constexpr std::int64_t kUnitsPerSecond = 100;
+inline constexpr std::int64_t kUnitsPerHour = 3600 * kUnitsPerSecond;
+
+// Hours per whole-unit class: a flat array over the classes that weather
+// can have, and a map for any class outside them, so none is lost.
+class ClassCounts {
+public:
+    ClassCounts(int lowest, int highest) : lowest_(lowest), counts_(static_cast<std::size_t>(highest - lowest + 1)) {}
+
+    void add(int k, std::int64_t n = 1) {
+        const auto i = static_cast<std::size_t>(static_cast<unsigned>(k - lowest_));
+        if (k >= lowest_ && i < counts_.size())
+            counts_[i] += n;
+        else
+            outside_[k] += n;
+    }
+    void add(const ClassCounts& other);
+    std::int64_t count(int k) const;
+    // The first and last class with hours; nothing when there are none.
+    std::optional<std::pair<int, int>> range() const;
+    // The classes with hours, ascending, with their hours.
+    std::vector<std::pair<int, std::int64_t>> entries() const;
+
+private:
+    int lowest_;
+    std::vector<std::int64_t> counts_;
+    std::map<int, std::int64_t> outside_;
+};
+
+// How the wet bulb of an hour is found.
+enum class WetBulbMethod {
+    Classes,    // only as exactly as its class and its depression's class need
+    Bisection,  // to 0.001 degC every time: the reference the classes agree with
+};
+
+// Time counted per whole-unit class, in seconds: each record's values are
+// rounded to the nearest whole degree or per cent, halves to the even
+// neighbour, as every rounding of the program, and it adds the time it
+// stands for. Memory depends on neither the hours nor the
+// classes met. Bins filled apart (one per thread) add up to the bins of all
+// their hours. Every hour is also tallied for the readings' resolution.
+class StationBins {
+public:
+    explicit StationBins(WetBulbMethod method = WetBulbMethod::Classes);
+    // Bins that spread the hours of the coarse months of `resolution` over
+    // their reading steps, the other hours as recorded.
+    explicit StationBins(const ReadingResolution& resolution, WetBulbMethod method = WetBulbMethod::Classes);
+
+    void add(const HourlyObservation& hour);
+    void add(const StationBins& other);
+
+    // The units counted, and the hours of time they stand for.
+    std::int64_t units() const { return units_; }
+    double hours() const { return static_cast<double>(units_) / static_cast<double>(kUnitsPerHour); }
+    // Units per (temperature, humidity) cell with any, ascending
+    // temperature then humidity.
+    std::vector<std::pair<std::pair<int, int>, std::int64_t>> cells() const;
+    std::size_t cellCount() const;
+    // Units per class of one variable.
+    const ClassCounts& classes(PrbVariable variable) const;
+    const ResolutionSurvey& survey() const { return survey_; }
+    // How these bins treat coarse readings; nothing spread when not given.
+    const ReadingResolution& resolution() const { return resolution_; }
+
+private:
+    struct WetBulbClasses {
+        int wetBulb, depression;
+    };
+    // The classes of a wet bulb and its depression, remembered for the
+    // exact inputs: hourly records repeat many combinations of temperature,
+    // humidity and pressure. Every wet bulb of the binning is found here.
+    WetBulbClasses wetBulbClasses(double temperature, double humidity, double pressure);
+    void addSample(double temperature, double humidity, double pressure, std::int64_t units);
+    void addSpread(const HourlyObservation& hour, const SourceResolution& r);
+
+    // The inputs' bits and the classes; one entry a slot, the last one met.
+    // A slot is empty while its temperature has the bits of kEmptySlot (a
+    // NaN no reader gives; an hour with it is never looked up).
+    struct Remembered {
+        std::uint64_t temperature, humidity, pressure;
+        WetBulbClasses classes;
+    };
+    static constexpr std::uint64_t kEmptySlot = 0x7FF8'DEAD'BEEF'0000ull;
+
+    WetBulbMethod method_;
+    std::int64_t units_ = 0;
+    std::vector<std::int64_t> cells_;  // flat, temperature by humidity
+    std::map<std::pair<int, int>, std::int64_t> outsideCells_;
+    std::array<ClassCounts, 4> classes_;
+    std::vector<Remembered> memo_;  // made at the first hour: bins only added up need none
+    ResolutionSurvey survey_;
+    ReadingResolution resolution_;
+};
+
+}  // namespace tembrix

@@ -1,0 +1,198 @@
+#include "files/weather_input.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace tembrix {
+namespace {
+
+const char* kEpwHeader =
+    "LOCATION,HOUSTON,TX,USA,TMY2-12960,722430,29.98,-95.37,-6.0,33.0\n"
+    "DESIGN CONDITIONS,0\n"
+    "TYPICAL/EXTREME PERIODS,0\n"
+    "GROUND TEMPERATURES,0\n"
+    "HOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\n"
+    "COMMENTS 1,test\n"
+    "COMMENTS 2,test\n"
+    "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n";
+
+std::string epwRow(const std::string& t, const std::string& rh, const std::string& p) {
+    return "1982,1,1,1,60,A7A7," + t + ",10.6," + rh + "," + p + ",0,0,346\r\n";
+}
+
+struct Read {
+    WeatherFileSummary summary;
+    std::vector<HourlyObservation> hours;
+};
+
+Read readText(const test::TempDir& dir, const std::string& name, const std::string& text,
+              const WeatherOptions& options = {}) {
+    Read r;
+    r.summary = readWeatherFile(dir.write(name, text), options, [&](const HourlyObservation& h) { r.hours.push_back(h); });
+    return r;
+}
+
+std::string errorOf(const test::TempDir& dir, const std::string& name, const std::string& text,
+                    const WeatherOptions& options = {}) {
+    try {
+        readText(dir, name, text, options);
+    } catch (const InputError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(WeatherInput, EpwSkipsAndCountsMissingAndImpossibleValues) {
+    test::TempDir dir;
+    std::string text = kEpwHeader;
+    text += epwRow("20.5", "50.5", "101200");  // valid
+    text += epwRow("99.9", "50", "101200");    // missing temperature
+    text += epwRow("20", "999", "101200");     // missing humidity
+    text += epwRow("99.9", "999", "101200");   // both missing: one hour skipped
+    text += epwRow("20", "105", "101200");     // impossible humidity
+    text += epwRow("20", "-1", "101200");      // impossible humidity
+    text += epwRow("-95", "50", "101200");     // impossible temperature
+    text += epwRow("-3.5", "100", "999999");   // valid, pressure missing
+    text += "\r\n";                            // a blank last line is no hour
+    Read r = readText(dir, "h.epw", text);
+    EXPECT_STREQ(r.summary.format->name, "EPW");
+    EXPECT_EQ(r.summary.location, "HOUSTON, TX, USA");
+    EXPECT_EQ(r.summary.rows, 8);
+    EXPECT_EQ(r.summary.valid, 2);
+    EXPECT_EQ(r.summary.missing, 3);
+    EXPECT_EQ(r.summary.impossible, 3);
+    EXPECT_EQ(r.summary.pressureFromElevation, 1);
+    ASSERT_EQ(r.hours.size(), 2u);
+    EXPECT_EQ(r.hours[0].temperature, 20.5);
+    EXPECT_EQ(r.hours[0].humidity, 50.5);
+    EXPECT_EQ(r.hours[0].pressure, 101200.0);
+    EXPECT_EQ(r.hours[1].temperature, -3.5);
+    // Standard atmosphere at the file's 33 m: about 12 Pa less per metre.
+    EXPECT_NEAR(r.hours[1].pressure, 101325.0 - 33 * 11.95, 5.0);
+}
+
+TEST(WeatherInput, PlaceNameLeavesOutEmptyParts) {
+    test::TempDir dir;
+    const std::string rest = std::string(kEpwHeader).substr(std::string(kEpwHeader).find("\nDESIGN"));
+    const struct {
+        const char* location;
+        const char* name;
+    } cases[] = {
+        {"LOCATION,,MS,USA", "MS, USA"},
+        {"LOCATION, ,,", ""},
+        {"LOCATION,GULFPORT,,USA", "GULFPORT, USA"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.location + std::string(",src,0,0,0,0,10") + rest + epwRow("20", "50", "101200");
+        EXPECT_EQ(readText(dir, "p.epw", text).summary.location, c.name) << c.location;
+    }
+    EXPECT_EQ(readText(dir, "p.tmy3", "722020,\"\",FL,-5.0,25.817,-80.300,2400\n"
+                                      "Date (MM/DD/YYYY),Time (HH:MM),RHum (%),Pressure (mbar),Dry-bulb (C)\n"
+                                      "01/01/1995,01:00,90,1020,19.4\n")
+                  .summary.location,
+              "FL");
+}
+
+TEST(WeatherInput, Tmy3ColumnsFoundByName) {
+    test::TempDir dir;
+    Read r = readText(dir, "m.tmy3",
+                      "722020,\"MIAMI INTL AP\",FL,-5.0,25.817,-80.300,2400\n"
+                      "Date (MM/DD/YYYY),Time (HH:MM),RHum (%),Pressure (mbar),Dry-bulb (C)\n"
+                      "01/01/1995,01:00,90,1020,19.4\n"
+                      "01/01/1995,02:00,90,-9900,18.9\n"
+                      "01/01/1995,03:00,-9900,1020,18.9\n"
+                      "01/01/1995,04:00,101,1020,18.9\n");
+    EXPECT_STREQ(r.summary.format->name, "TMY3");
+    EXPECT_EQ(r.summary.location, "MIAMI INTL AP, FL");
+    EXPECT_EQ(r.summary.elevation, 2400.0);
+    EXPECT_EQ(r.summary.rows, 4);
+    EXPECT_EQ(r.summary.missing, 1);
+    EXPECT_EQ(r.summary.impossible, 1);
+    ASSERT_EQ(r.hours.size(), 2u);
+    EXPECT_EQ(r.hours[0].temperature, 19.4);
+    EXPECT_EQ(r.hours[0].humidity, 90.0);
+    EXPECT_EQ(r.hours[0].pressure, 102000.0);  // mbar to pascal
+    EXPECT_NEAR(r.hours[1].pressure, 75600.0, 100.0);  // from the 2400 m elevation
+}
+
+TEST(WeatherInput, NamedColumnsWithMissingMarks) {
+    test::TempDir dir;
+    WeatherOptions o;
+    o.columns = {"air temp (C)", "rh", "p"};
+    o.elevation = 1000.0;
+    Read r = readText(dir, "c.csv",
+                      "time,\"air temp (C)\",rh,p\r\n"
+                      "0, 21.5 ,60,1000\r\n"
+                      "1,NA,60,1000\r\n"
+                      "2,21,,1000\r\n"
+                      "3,21,nan,1000\r\n"
+                      "4,+22,61,\r\n",
+                      o);
+    EXPECT_STREQ(r.summary.format->name, "CSV");
+    EXPECT_EQ(r.summary.rows, 5);
+    EXPECT_EQ(r.summary.missing, 3);
+    ASSERT_EQ(r.hours.size(), 2u);
+    EXPECT_EQ(r.hours[0].temperature, 21.5);
+    EXPECT_EQ(r.hours[0].pressure, 100000.0);  // hPa to pascal
+    EXPECT_EQ(r.hours[1].temperature, 22.0);
+    EXPECT_NEAR(r.hours[1].pressure, 89875.0, 5.0);  // standard atmosphere at 1000 m
+}
+
+// A spreadsheet's "CSV UTF-8" begins with a byte order mark: the header's
+// first column name is found all the same, and the rows read as without it.
+TEST(WeatherInput, ByteOrderMarkBeforeTheHeaderIsSkipped) {
+    test::TempDir dir;
+    WeatherOptions o;
+    o.columns = {"temp", "rh", ""};
+    const std::string rows = "temp,rh\r\n20,50\r\n21,55\r\n";
+    const Read plain = readText(dir, "plain.csv", rows, o);
+    const Read marked = readText(dir, "bom.csv", "\xEF\xBB\xBF" + rows, o);
+    EXPECT_STREQ(marked.summary.format->name, "CSV");
+    EXPECT_EQ(marked.summary.rows, 2);
+    ASSERT_EQ(marked.hours.size(), plain.hours.size());
+    for (std::size_t i = 0; i < plain.hours.size(); ++i) {
+        EXPECT_EQ(marked.hours[i].temperature, plain.hours[i].temperature);
+        EXPECT_EQ(marked.hours[i].humidity, plain.hours[i].humidity);
+    }
+}
+
+TEST(WeatherInput, MalformedInputNamesFileAndLine) {
+    test::TempDir dir;
+    const std::string p = dir.path().string() + "/";
+    // Named option sets, not {} in the table: GCC 12 at -O3 takes the
+    // table's value-initialised members for uninitialised (-Wmaybe-uninitialized).
+    const WeatherOptions fromFile;
+    WeatherOptions columns;
+    columns.columns = {"temp", "rh", ""};
+    struct Case { const char* name; std::string text; WeatherOptions options; std::string error; };
+    const Case cases[] = {
+        {"a.epw", std::string(kEpwHeader) + epwRow("20", "50", "101200") + epwRow("2O.5", "50", "101200"), fromFile,
+         p + "a.epw:10: dry bulb temperature '2O.5' is not a number"},
+        {"b.epw", std::string(kEpwHeader) + "1982,1,1,1,60\n", fromFile,
+         p + "b.epw:9: expected at least 9 comma-separated fields, found 5"},
+        {"c.epw", "LOCATION,X,Y,Z,a,1,2,3,4,5\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n", fromFile,
+         p + "c.epw:3: the file ends inside the EPW header"},
+        {"d.epw", "LOCATION,X,Y,Z,a,1,2,3,4,high\nx\n", fromFile, p + "d.epw:1: elevation 'high' is not a number"},
+        {"e.csv", "a,b\n20,50\n", fromFile,
+         p + "e.csv:1: not an EPW or TMY3 file; for a CSV with named columns give --temp-col and --rh-col"},
+        {"f.csv", "t2,rh\n20,50\n", columns, p + "f.csv:1: no column named 'temp' (given by --temp-col)"},
+        {"g.csv", "temp,rh\n20,5O\n", columns, p + "g.csv:2: rh '5O' is not a number"},
+        {"j.csv", "temp,rh\n20,50\ninf,50\n", columns, p + "j.csv:3: temp 'inf' is not a number"},
+        {"k.epw", std::string(kEpwHeader) + epwRow("nan", "50", "101200"), fromFile,
+         p + "k.epw:9: dry bulb temperature 'nan' is not a number"},
+        {"h.csv", "", columns, p + "h.csv:1: the file is empty"},
+        {"i.tmy3", "1,\"X\",FL,-5,1,2,11\nDate (MM/DD/YYYY),Time (HH:MM),Dry-bulb (C)\n", fromFile,
+         p + "i.tmy3:2: no column named 'RHum (%)'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorOf(dir, c.name, c.text, c.options), c.error) << c.name;
+}
+
+TEST(WeatherInput, MissingFileIsAnInputError) {
+    EXPECT_THROW(readWeatherFile("/nonexistent/x.epw", {}, [](const HourlyObservation&) {}), InputError);
+}
+
+}  // namespace
+}  // namespace tembrix
