@@ -2,13 +2,18 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "files/conversion_summary.h"
 #include "files/prb_file.h"
+#include "files/reading_resolution.h"
 #include "files/station_bins.h"
 #include "files/station_catalogue.h"
 #include "files/station_files.h"
@@ -16,6 +21,10 @@
 #include "files/weather_input.h"
 #include "textio/ascii_case.h"
 #include "textio/cp437.h"
+#include "textio/file_lock.h"
+#include "textio/printable_text.h"
+#include "textio/regular_file.h"
+#include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
 #include "textio/run_error.h"
 
@@ -27,6 +36,11 @@ namespace {
 
 constexpr std::array<PrbVariable, 4> kVariables = {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
                                                    PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression};
+
+// The third header line of the station files made from a weather file, up
+// to the variable: the identity, then the set the file belongs to.
+constexpr std::string_view kMethodHead = "Made by tembrix from the hourly values of file ";
+constexpr std::string_view kSetMark = "; set ";
 
 std::vector<std::string> stationFileNames(const std::string& code) {
     const std::string crs = crsFileName(code);
@@ -52,43 +66,51 @@ std::vector<std::string> candidateCodes(const std::string& base) {
     return codes;
 }
 
+// A number that tells one conversion's set from every other's.
+std::string newSetId() {
+    std::random_device random;
+    char text[24];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    return text;
+}
+
+// The identity and set of a method line; nothing for a line of another making.
+struct SetMark {
+    std::string identity;
+    std::string set;  // empty in files of earlier versions
+};
+
+std::optional<SetMark> setMarkOf(std::string_view method) {
+    if (!method.starts_with(kMethodHead)) return std::nullopt;
+    method.remove_prefix(kMethodHead.size());
+    method = method.substr(0, method.find(": "));
+    const auto at = method.find(kSetMark);
+    if (at == std::string_view::npos) return SetMark{std::string(method), {}};
+    return SetMark{std::string(method.substr(0, at)), std::string(method.substr(at + kSetMark.size()))};
+}
+
+// The digest at the head of an identity's text.
+std::string_view digestPart(std::string_view identity) { return identity.substr(0, 16); }
+
 enum class CodeUse { Free, ThisFile, Other };
 
 struct CodeState {
     CodeUse use = CodeUse::Free;
-    bool allNewer = false;  // all five files exist and are newer than the weather file
+    bool reusable = false;  // all five files there, the four headers of one set of this identity
     StationSource source;
 };
 
-// The third header line of the station files made from a weather file:
-// its digest tells it from another file of the same name.
-std::string methodLine(const fs::path& weatherFile) {
-    std::uint64_t digest = 0xCBF29CE484222325ull;  // FNV-1a of the file's bytes
-    if (std::FILE* f = std::fopen(weatherFile.c_str(), "rb")) {
-        std::vector<unsigned char> buffer(1 << 16);
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
-            for (std::size_t i = 0; i < n; ++i) digest = (digest ^ buffer[i]) * 0x100000001B3ull;
-        std::fclose(f);
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "Made by tembrix from the hourly values of file %016llx",
-                  static_cast<unsigned long long>(digest));
-    return text;
+bool isPlainFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
-// Whether files made by `stored` come from this weather file (its digest
-// ends the method, before the binning's mark), and whether they were binned
-// the way chosen (a fine file's lines carry no mark).
-bool sameFile(const std::string& stored, const std::string& method) {
-    return stored.starts_with(method + ": ") || stored.starts_with(method + ", ");
-}
-bool sameBinning(const std::string& stored, const std::string& method, const ConversionChoices& choices) {
-    return stored.starts_with(method + ": ") || stored.starts_with(method + coarseBinningMark(!choices.asRecorded) + ": ");
-}
-
+// Whose files a code's are: this file's when made from its name and bytes.
+// A set counts as whole only when the five are plain files and the four PRB
+// headers name one identity and one set; the CRS file has no header, and is
+// renamed into place before them.
 CodeState stateOf(const fs::path& dir, const std::string& code, const std::string& weatherName,
-                  const std::string& method, const ConversionChoices& choices, fs::file_time_type weatherTime) {
+                  const std::string& identity) {
     CodeState state;
     if (isCatalogueCode(code)) {
         state.use = CodeUse::Other;
@@ -96,59 +118,31 @@ CodeState stateOf(const fs::path& dir, const std::string& code, const std::strin
     }
     const std::vector<std::string> names = stationFileNames(code);
     bool any = false;
-    bool allNewer = true;
+    bool allPlain = true;
     for (const std::string& name : names) {
         std::error_code ec;
-        const fs::file_status st = fs::symlink_status(dir / name, ec);
-        if (!fs::exists(st)) {
-            allNewer = false;
-            continue;
-        }
-        any = true;
-        const auto time = fs::last_write_time(dir / name, ec);
-        if (ec || !fs::is_regular_file(dir / name, ec) || !(time > weatherTime)) allNewer = false;
+        any = any || fs::exists(fs::symlink_status(dir / name, ec));
+        allPlain = allPlain && isPlainFile(dir / name);
     }
     if (!any) return state;
-    state.source = readStationSource(FileContext{dir, {}}, names[1]);
-    const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
-                      state.source.filter.empty() && sameFile(state.source.method, method);
-    state.use = same ? CodeUse::ThisFile : CodeUse::Other;
-    state.allNewer = allNewer && sameBinning(state.source.method, method, choices);
-    return state;
-}
-
-// The hours a weather file holds: its lines less the header lines of its
-// format (recognised as the reader recognises it).
-std::int64_t hoursInFile(const fs::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    std::vector<char> buffer(1 << 16);
-    std::string head;
-    std::int64_t lines = 0;
-    char last = '\n';
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
-        if (head.size() < 4096) head.append(buffer.data(), std::min<std::size_t>(n, 4096));
-        for (const char *at = buffer.data(), *end = at + n;
-             (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))); ++at)
-            ++lines;
-        last = buffer[n - 1];
+    const FileContext files{dir, {}};
+    std::optional<SetMark> first;
+    bool oneSet = true;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        const StationSource source = readStationSource(files, names[i]);
+        const std::optional<SetMark> mark = setMarkOf(source.method);
+        if (i == 1) {
+            state.source = source;
+            first = mark;
+        }
+        oneSet = oneSet && mark && first && mark->identity == first->identity && mark->set == first->set &&
+                 !mark->set.empty();
     }
-    std::fclose(f);
-    if (last != '\n') ++lines;
-    if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
-    const auto lineOf = [&head](std::size_t from) {
-        if (from >= head.size()) return std::string_view{};
-        const std::string_view rest = std::string_view(head).substr(from);
-        std::string_view l = rest.substr(0, rest.find('\n'));
-        if (l.ends_with('\r')) l.remove_suffix(1);
-        return l;
-    };
-    const std::string_view first = lineOf(0);
-    const auto firstEnd = head.find('\n');
-    const std::string_view second = firstEnd == std::string::npos ? std::string_view{} : lineOf(firstEnd + 1);
-    const int headerLines = recogniseWeatherFormat(first, second).headerLines;
-    return std::max<std::int64_t>(0, lines - headerLines);
+    const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
+                      state.source.filter.empty() && first && digestPart(first->identity) == digestPart(identity);
+    state.use = same ? CodeUse::ThisFile : CodeUse::Other;
+    state.reusable = same && allPlain && oneSet && first->identity == identity;
+    return state;
 }
 
 // "PATH:LINE: what" or "PATH: what" of the reader, as the file's name, the
@@ -171,6 +165,47 @@ ConversionError fromInputError(const std::string& message, const fs::path& path,
     return ConversionError(name, line, rest);
 }
 
+// Opens the weather file once for everything read of it.
+OpenedFile openWeatherFile(const fs::path& path, const std::string& name) {
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.directory) throw ConversionError(name, 0, "a directory, not a weather file");
+    if (opened.notRegular) throw ConversionError(name, 0, notRegularFileMessage(printableText(name)));
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT) throw ConversionError(name, 0, "no such file");
+        throw ConversionError(name, 0, std::string("cannot be read: ") + std::strerror(opened.error));
+    }
+    return opened;
+}
+
+// The hours of a weather file binned, with the digest of the very bytes parsed.
+struct ReadFile {
+    StationBins bins;
+    WeatherFileSummary summary;
+    std::uint64_t digest = 0;
+};
+
+void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, const std::string& name,
+              const ConversionChoices& choices, const ConversionQuestions& ask, const ConversionWatch& watch) {
+    std::int64_t bytes = 0;
+    if (watch.progress) watch.progress(0, opened.size);
+    const ByteTap tap = [&](const char*, std::size_t n) {
+        bytes += static_cast<std::int64_t>(n);
+        if (watch.progress) watch.progress(bytes, opened.size);
+    };
+    const RowProgress rows = [&](std::int64_t n) {
+        if (watch.checkpoint && n % kRecordsPerCheckpoint == 0) watch.checkpoint(false);
+    };
+    WeatherOptions options;
+    options.askElevation = ask.elevation;
+    options.askUtcOffset = ask.utcOffset;
+    try {
+        read.summary = binWeatherDescriptor(opened.fd, path, options, read.bins, choices.asRecorded, rows, tap, read.digest);
+    } catch (const InputError& e) {
+        throw fromInputError(e.what(), path, name);
+    }
+    if (watch.checkpoint) watch.checkpoint(true);
+}
+
 }  // namespace
 
 TEMBRIX_GCC12_RESTRICT_OFF
@@ -180,6 +215,12 @@ ConversionError::ConversionError(std::string file, std::int64_t line, std::strin
       line_(line),
       problem_(std::move(problem)) {}
 TEMBRIX_GCC12_RESTRICT_ON
+
+std::string ConversionIdentity::text() const {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+    return hex + binning;
+}
 
 bool isWeatherFileName(std::string_view name) { return weatherFormatOfName(name) != nullptr; }
 
@@ -193,46 +234,15 @@ std::string weatherFileCode(std::string_view fileName) {
     return code;
 }
 
-ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
-                                    const ConversionProgress& progress, const ConversionChoices& choices,
-                                    const ConversionQuestions& ask) {
+ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir, const ConversionWatch& watch,
+                                    const ConversionChoices& choices, const ConversionQuestions& ask) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
-    std::error_code ec;
-    const fs::file_status status = fs::status(weatherFile, ec);
-    if (!fs::exists(status)) throw ConversionError(name, 0, "no such file");
-    if (fs::is_directory(status)) throw ConversionError(name, 0, "a directory, not a weather file");
-    const fs::file_time_type weatherTime = fs::last_write_time(weatherFile, ec);
-
-    const std::string method = methodLine(weatherFile);
-    std::optional<std::string> code;
-    for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
-        const CodeState state = stateOf(dir, candidate, typedName, method, choices, weatherTime);
-        if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
-            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours, {}, {}, false};
-        if (state.use != CodeUse::Other) {
-            code = candidate;
-            break;
-        }
-    }
-    if (!code) throw ConversionError(name, 0, "no free station code in " + dir.string());
-
-    const std::int64_t expected = hoursInFile(weatherFile);
-    StationBins bins;
-    WeatherFileSummary summary;
-    try {
-        WeatherOptions options;
-        options.askElevation = ask.elevation;
-        options.askUtcOffset = ask.utcOffset;
-        // In chunks on every core, as tembrix-prep reads (one thread where there are none).
-        summary = binWeatherReadings(weatherFile, options, bins, {}, choices.asRecorded, [&](std::int64_t rows) {
-            if (progress) progress(rows, std::max(expected, rows));
-        });
-    } catch (const InputError& e) {
-        throw fromInputError(e.what(), weatherFile, name);
-    }
-    if (progress) progress(summary.rows, summary.rows);
+    const OpenedFile opened = openWeatherFile(weatherFile, name);
+    ReadFile read;
+    readOnce(read, opened, weatherFile, name, choices, ask, watch);
+    const WeatherFileSummary& summary = read.summary;
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
 
@@ -240,23 +250,44 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     const std::string warnings = summaryWarnings(lines);
     const std::int64_t hours = (summary.validSeconds + 1800) / 3600;
     const bool coarse = summary.resolution.anyCoarse();
-    const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({typedName}, summary.rows, summary.valid, hours) +
-                                   (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
-                               coarse ? method + coarseBinningMark(summary.resolution.spread) : method};
-    try {
-        writeStationFiles(bins, header, dir, *code);
-    } catch (const RunError& e) {
-        throw ConversionError(name, 0, std::string("the station files cannot be written: ") + e.what());
+    const std::string identity =
+        ConversionIdentity{read.digest, coarse ? coarseBinningMark(summary.resolution.spread) : ""}.text();
+    for (const std::string& code : candidateCodes(weatherFileCode(name))) {
+        std::optional<FileLock> lock;
+#ifndef __EMSCRIPTEN__
+        // The page has one writer of its files at a time, and no lock files.
+        try {
+            lock.emplace(dir / ("." + code + ".lock"));
+        } catch (const std::system_error& e) {
+            throw ConversionError(name, 0, "the station code " + code + " cannot be locked: " + e.code().message());
+        }
+#endif
+        removeStaleStaging(dir, code);
+        const CodeState state = stateOf(dir, code, typedName, identity);
+        if (state.use == CodeUse::Other) continue;
+        if (state.reusable)
+            return {code, crsFileName(code), state.source.stationName, true, state.source.hours, {}, {}, false};
+        const StationHeader header{
+            "Station " + code + (summary.location.empty() ? "" : ": " + summary.location),
+            sourceLine({typedName}, summary.rows, summary.valid, hours) +
+                (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
+            std::string(kMethodHead) + identity + std::string(kSetMark) + newSetId()};
+        try {
+            StagedStationFiles staged(read.bins, header, dir, code);
+            staged.commit();
+        } catch (const RunError& e) {
+            throw ConversionError(name, 0, std::string("the station files cannot be written: ") + e.what());
+        }
+        return {code,
+                crsFileName(code),
+                summary.location,
+                false,
+                hours,
+                std::move(lines),
+                describeResolution(summary.resolution, summary.typicalYear),
+                coarse};
     }
-    return {*code,
-            crsFileName(*code),
-            summary.location,
-            false,
-            hours,
-            std::move(lines),
-            describeResolution(summary.resolution, summary.typicalYear),
-            coarse};
+    throw ConversionError(name, 0, "no free station code in " + dir.string());
 }
 
 }  // namespace tembrix

@@ -664,8 +664,10 @@ test('files are deleted, a station downloads as one ZIP, and binary or huge uplo
                            path.join(downloads, zip), unzipped]);
   const inZip = fs.readdirSync(unzipped).sort();
   assert.equal(inZip.length, 5, 'the five files of the station: ' + inZip);
+  // Each conversion marks its set with an id of its own; the rest is byte for byte.
+  const withoutSetId = (file) => fs.readFileSync(file, 'latin1').replace(/; set [0-9a-f]+: /g, '; set ?: ');
   for (const name of inZip) {
-    assert.deepEqual(fs.readFileSync(path.join(unzipped, name)), fs.readFileSync(path.join(prepped, name)), name);
+    assert.equal(withoutSetId(path.join(unzipped, name)), withoutSetId(path.join(prepped, name)), name);
   }
 
   const binary = path.join(tempDir(), 'tembrix.dft');
