@@ -45,8 +45,11 @@ unsigned long parseList(const Cycle& c, std::string_view text) {
         const std::size_t dash = item.find('-');
         // "-1" or "6-": a range with one end missing, not a number left empty.
         if (dash != std::string_view::npos &&
-            (trimmedView(item.substr(0, dash)).empty() || trimmedView(item.substr(dash + 1)).empty()))
+            (trimmedView(item.substr(0, dash)).empty() || trimmedView(item.substr(dash + 1)).empty())) {
+            TEMBRIX_GCC12_RESTRICT_OFF
             refuse(c, text, "'" + std::string(trimmedView(item)) + "' is not " + c.unit + " or a range of them");
+            TEMBRIX_GCC12_RESTRICT_ON
+        }
         const int from = parseValue(c, text, item.substr(0, dash));
         const int to = dash == std::string_view::npos ? from : parseValue(c, text, item.substr(dash + 1));
         // A range wraps past the last value back to the first.
