@@ -2,6 +2,12 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
@@ -10,6 +16,7 @@
 #include "files/hour_filter.h"
 #include "files/station_catalogue.h"
 #include "files/weather_conversion.h"
+#include "host/keys.h"
 #include "textio/blanks.h"
 #include "textio/cp437.h"
 #include "textio/gcc_false_positives.h"
@@ -39,19 +46,24 @@ void writeMessage(Console& con, int row, const std::string& text) {
     con.writeText((text + std::string(kMessageWidth, ' ')).substr(0, kMessageWidth));
 }
 
-// "Reading NAME: N of M hours" below the box, shown at once and then at
+// "Reading NAME: N of M bytes" below the box, shown at once and then at
 // most every 50 ms, as the screen is otherwise shown only when a key is read.
 class ConversionProgressLine {
 public:
     ConversionProgressLine(Console& con, std::string name) : con_(con), name_(std::move(name)) {}
-    void operator()(std::int64_t read, std::int64_t total) {
+    void operator()(std::int64_t read, std::int64_t size) {
         const auto now = std::chrono::steady_clock::now();
-        if (shown_ && now - last_ < kProgressInterval && read < total) return;
+        if (shown_ && now - last_ < kProgressInterval && read < size) return;
+        show(read, size);
+    }
+    // Shown again whatever the time, as after a question in its place.
+    void show(std::int64_t read, std::int64_t size) {
         writeMessage(con_, kMessageRow,
-                     "Reading " + name_ + ": " + std::to_string(read) + " of " + std::to_string(total) + " hours");
+                     "Reading " + name_ + ": " + std::to_string(read) +
+                         (size > 0 ? " of " + std::to_string(size) : "") + " bytes");
         con_.host().present(con_.screen());
         shown_ = true;
-        last_ = now;
+        last_ = std::chrono::steady_clock::now();
     }
 
 private:
@@ -94,6 +106,166 @@ ConversionQuestions conversionQuestions(Console& con) {
             }};
 }
 
+// Asks on the progress row whether to stop; Y stops, N (or Esc) goes on.
+bool askToStop(Console& con, const std::string& name) {
+    writeMessage(con, kMessageRow, "Stop converting " + name + "? (Y/N)");
+    for (;;) {
+        const char key = con.waitKey();
+        if (key == 'y' || key == 'Y') return true;
+        if (key == 'n' || key == 'N' || key == kEsc) return false;
+    }
+}
+
+#ifdef TEMBRIX_NO_THREADS
+// Without threads the conversion polls the keys itself at its checkpoints.
+ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name,
+                                const ConversionChoices& choices) {
+    ConversionProgressLine progress(con, name);
+    const ConversionQuestions ask = conversionQuestions(con);
+    std::int64_t read = 0, size = 0;
+    ConversionWatch watch;
+    watch.progress = [&](std::int64_t r, std::int64_t s) {
+        read = r;
+        size = s;
+        progress(r, s);
+    };
+    watch.checkpoint = [&](bool last) {
+        if (last || !con.pollForEscape()) return;
+        if (askToStop(con, name)) throw ConversionCancelled();
+        progress.show(read, size);
+    };
+    return convertWeatherFile(path, con.files().workDir, watch, choices, ask);
+}
+#else
+// The conversion runs on a thread of its own while this one shows its
+// progress and polls the keys, once for each checkpoint the conversion
+// passes before its last, so a key script meets the same polls on every run.
+// The conversion runs at most one checkpoint ahead of the polls, so the
+// keyboard's wait for a key overlaps the reading and Esc stops it within two
+// checkpoints; at its last one (before it writes anything) it waits for them all.
+// The conversion's questions are asked here too, while it waits for the answer.
+class WatchedConversion {
+public:
+    WatchedConversion(Console& con, std::string name) : con_(con), name_(std::move(name)), progress_(con, name_) {}
+
+    ConvertedStation run(const std::filesystem::path& path, const ConversionChoices& choices) {
+        ConversionWatch watch;
+        watch.progress = [this](std::int64_t read, std::int64_t size) {
+            const std::lock_guard lock(mutex_);
+            read_ = read;
+            size_ = size;
+        };
+        watch.checkpoint = [this](bool last) { checkpoint(last); };
+        const ConversionQuestions questions = conversionQuestions(con_);
+        const ConversionQuestions ask{[&] { return onThisThread(questions.elevation); },
+                                      [&] { return onThisThread(questions.utcOffset); }};
+        std::optional<ConvertedStation> result;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try {
+                result = convertWeatherFile(path, con_.files().workDir, watch, choices, ask);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+            changed_.notify_all();
+        });
+        try {
+            watchUntilDone();
+        } catch (...) {
+            stop();  // the host closed under the question: nothing is written
+            worker.join();
+            throw;
+        }
+        worker.join();
+        if (failure) std::rethrow_exception(failure);
+        return *result;
+    }
+
+private:
+    // Called by the conversion: the question is asked by the watching thread, which owns the screen.
+    std::optional<double> onThisThread(const std::function<std::optional<double>()>& question) {
+        std::unique_lock lock(mutex_);
+        question_ = &question;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return question_ == nullptr || cancelled_; });
+        if (cancelled_) throw ConversionCancelled();
+        return answer_;
+    }
+
+    void checkpoint(bool last) {
+        std::unique_lock lock(mutex_);
+        if (!last) ++requested_;
+        changed_.notify_all();
+        const int waitFor = last ? requested_ : requested_ - 1;
+        changed_.wait(lock, [&] { return cancelled_ || answered_ >= waitFor; });
+        if (cancelled_) throw ConversionCancelled();
+    }
+
+    void watchUntilDone() {
+        for (;;) {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, kProgressInterval,
+                              [&] { return done_ || requested_ > answered_ || question_ != nullptr; });
+            if (const auto* question = question_) {
+                lock.unlock();
+                const std::optional<double> answer = (*question)();
+                lock.lock();
+                answer_ = answer;
+                question_ = nullptr;
+                changed_.notify_all();
+                continue;
+            }
+            const bool poll = requested_ > answered_;
+            const bool done = done_;
+            const std::int64_t read = read_, size = size_;
+            lock.unlock();
+            if (!poll) {
+                if (done) {
+                    progress_.show(read, size);  // the last line: all of it read
+                    return;
+                }
+                progress_(read, size);
+                continue;
+            }
+            const bool escape = con_.pollForEscape();
+            const bool stopNow = escape && askToStop(con_, name_);
+            if (escape && !stopNow) progress_.show(read, size);
+            lock.lock();
+            ++answered_;
+            cancelled_ = cancelled_ || stopNow;
+            changed_.notify_all();
+        }
+    }
+
+    void stop() {
+        const std::lock_guard lock(mutex_);
+        cancelled_ = true;
+        changed_.notify_all();
+    }
+
+    Console& con_;
+    std::string name_;
+    ConversionProgressLine progress_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t read_ = 0, size_ = 0;
+    int requested_ = 0;  // checkpoints the conversion reached
+    int answered_ = 0;   // polls made for them
+    bool cancelled_ = false, done_ = false;
+    const std::function<std::optional<double>()>* question_ = nullptr;  // asked by the conversion, unanswered
+    std::optional<double> answer_;
+};
+
+ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name,
+                                const ConversionChoices& choices) {
+    ConversionProgressLine(con, name).show(0, 0);
+    WatchedConversion conversion(con, name);
+    return conversion.run(path, choices);
+}
+#endif
+
 void showConversionFailure(Console& con, const ConversionError& e) {
     writeMessage(con, kMessageRow,
                  "Weather file " + fileNameInProgram(e.file()) + (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
@@ -111,10 +283,7 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed, co
     const std::string fileName = fileNameInProgram(path.filename().string());
     ConversionChoices choices;
     choices.filter = filter;
-    ConversionProgressLine progress(con, fileName);
-    const ConvertedStation station = convertWeatherFile(
-        path, con.files().workDir, [&](std::int64_t read, std::int64_t total) { progress(read, total); }, choices,
-        conversionQuestions(con));
+    const ConvertedStation station = convertWatched(con, path, fileName, choices);
     if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
     state.dataFile = station.dataFile;
     // A name cut short does not end on the blank or comma before its next word.
@@ -266,6 +435,8 @@ void selectStation(AppState& state, Console& con) {
     } catch (const DataFileRefused& e) {
         state.stationLabel = previousLabel;
         showRefusal(con, e.what());
+    } catch (const ConversionCancelled&) {
+        state.stationLabel = previousLabel;
     }
 }
 

@@ -30,7 +30,12 @@ std::string duration(double seconds) {
     return fixed(seconds / 86400, 1) + " days";
 }
 
-std::string quoted(const std::string& name) { return "'" + printable(name) + "'"; }
+std::string quoted(const std::string& name) {
+    std::string text(1, '\'');
+    text += printable(name);
+    text += '\'';
+    return text;
+}
 
 struct Lines {
     std::vector<SummaryLine> lines;

@@ -1,11 +1,11 @@
 #include "files/hour_filter.h"
-#include "textio/gcc_false_positives.h"
 
 #include <charconv>
 #include <string>
 #include <vector>
 
 #include "textio/blanks.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -71,8 +71,11 @@ unsigned long parseList(const Cycle& c, std::string_view text) {
         const std::string_view item = whole;
         const std::size_t dash = item.find('-');
         // "-1" or "6-": a range with one end missing, not a number left empty.
-        if (dash != std::string_view::npos && (item.substr(0, dash).empty() || item.substr(dash + 1).empty()))
+        if (dash != std::string_view::npos && (item.substr(0, dash).empty() || item.substr(dash + 1).empty())) {
+            TEMBRIX_GCC12_RESTRICT_OFF
             refuse(c, text, "'" + whole + "' is not " + c.unit + " or a range of them");
+            TEMBRIX_GCC12_RESTRICT_ON
+        }
         const int from = parseValue(c, text, item.substr(0, dash));
         const int to = dash == std::string_view::npos ? from : parseValue(c, text, item.substr(dash + 1));
         // A range wraps past the last value back to the first.

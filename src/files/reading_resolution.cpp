@@ -52,8 +52,12 @@ std::string monthRanges(const std::vector<int>& months) {
     for (std::size_t i = 0; i < months.size();) {
         std::size_t j = i;
         while (j + 1 < months.size() && months[j + 1] == months[j] + 1) ++j;
-        text += (text.empty() ? "" : ", ") + std::to_string(months[i]);
-        if (j > i) text += "-" + std::to_string(months[j]);
+        if (!text.empty()) text += ", ";
+        text += std::to_string(months[i]);
+        if (j > i) {
+            text += '-';
+            text += std::to_string(months[j]);
+        }
         i = j + 1;
     }
     return text;

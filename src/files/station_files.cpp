@@ -1,6 +1,12 @@
 #include "files/station_files.h"
 
+#include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+#include <utility>
 #include <cstdio>
 #include <exception>
 #include <future>
@@ -41,16 +47,14 @@ void writeHeader(TextFileWriter& out, const StationHeader& header, std::string_v
     out.text(printableText(header.method)).text(": ").text(what).endRecord();
 }
 
-void writeCrs(const FileContext& files, const std::string& name, const StationBins& bins) {
-    TextFileWriter out(files, name);
+void writeCrs(TextFileWriter& out, const StationBins& bins) {
     for (const auto& [cell, count] : bins.cells())
         out.number(float(cell.first)).number(float(cell.second)).number(float(share(count, bins.units()))).endRecord();
     out.close();
 }
 
-void writePrb(const FileContext& files, const std::string& name, const StationBins& bins,
-              const StationHeader& header, const VariableText& variable) {
-    TextFileWriter out(files, name);
+void writePrb(TextFileWriter& out, const StationBins& bins, const StationHeader& header,
+              const VariableText& variable) {
     writeHeader(out, header, variable.description);
     const ClassCounts& classes = bins.classes(variable.variable);
     if (const auto range = classes.range()) {
@@ -185,24 +189,70 @@ std::string prbDataLine(int classValue, double probability) {
     return head + value.substr(value.find_first_not_of(' '));
 }
 
-void writeStationFiles(const StationBins& bins, const StationHeader& header, const std::filesystem::path& dir,
-                       std::string_view code) {
-    const FileContext files{dir, {}};
+namespace {
+
+constexpr std::string_view kStagingEnd = ".part";
+
+std::vector<std::string> stationFileNames(std::string_view code) {
     const std::string crs = crsFileName(code);
     std::vector<std::string> names{crs};
     for (const VariableText& v : kVariables) names.push_back(prbFileName(v.variable, crs));
-    auto staged = [](const std::string& name) { return "." + name + ".part"; };
-    // A target that cannot be replaced would stop the renames half way.
-    for (const std::string& name : names)
-        if (std::filesystem::is_directory(dir / name)) throw RunError(kPathFileAccessError, name);
+    return names;
+}
 
+// The part of staging names that tells one writer's files from another's:
+// the process id and a random number.
+std::string stagingTag() {
+    std::random_device random;
+    char text[48];
+    std::snprintf(text, sizeof text, "%ld.%08x%08x", static_cast<long>(::getpid()), random(), random());
+    return text;
+}
+
+// The process id of a staging name ".NAME.PID.RANDOM.part" of one of the
+// names, or 0 for any other name; -1 for the ".NAME.part" of earlier versions.
+long stagingOwner(const std::string& file, const std::vector<std::string>& names) {
+    if (!file.starts_with('.') || !file.ends_with(kStagingEnd)) return 0;
+    for (const std::string& name : names) {
+        const std::string head = "." + name + ".";
+        if (file == "." + name + std::string(kStagingEnd)) return -1;
+        if (!file.starts_with(head)) continue;
+        const std::string tag = file.substr(head.size(), file.size() - head.size() - kStagingEnd.size());
+        const auto dot = tag.find('.');
+        const std::string pid = tag.substr(0, dot);
+        if (dot == std::string::npos || pid.empty() || pid.size() > 9 ||
+            pid.find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        return std::stol(pid);
+    }
+    return 0;
+}
+
+}  // namespace
+
+StagedStationFiles::StagedStationFiles(const StationBins& bins, const StationHeader& header,
+                                       const std::filesystem::path& dir, std::string_view code)
+    : dir_(dir), names_(stationFileNames(code)) {
+    // A target that cannot be replaced would stop the renames half way.
+    for (const std::string& name : names_)
+        if (std::filesystem::is_directory(dir / name)) throw RunError(kPathFileAccessError, name);
+    create();
     // The five files are written at once: each one's wait for the disk
     // (every file is synced before it is complete) overlaps the others'.
     std::vector<std::future<void>> writes;
-    writes.push_back(std::async(kBesideLaunch, [&] { writeCrs(files, staged(names[0]), bins); }));
+    writes.push_back(std::async(kBesideLaunch, [&] {
+        TextFileWriter out(descriptors_[0], names_[0]);
+        descriptors_[0] = -1;
+        writeCrs(out, bins);
+        out.close();
+    }));
     for (std::size_t i = 0; i < 4; ++i)
-        writes.push_back(std::async(kBesideLaunch,
-                                    [&, i] { writePrb(files, staged(names[i + 1]), bins, header, kVariables[i]); }));
+        writes.push_back(std::async(kBesideLaunch, [&, i] {
+            TextFileWriter out(descriptors_[i + 1], names_[i + 1]);
+            descriptors_[i + 1] = -1;
+            writePrb(out, bins, header, kVariables[i]);
+            out.close();
+        }));
     std::exception_ptr failure;
     for (auto& w : writes) {
         try {
@@ -212,14 +262,78 @@ void writeStationFiles(const StationBins& bins, const StationHeader& header, con
         }
     }
     if (failure) {
-        std::error_code ec;
-        for (const std::string& name : names) std::filesystem::remove(dir / staged(name), ec);
+        removeStaged();
         std::rethrow_exception(failure);
     }
-    for (const std::string& name : names) {
-        std::error_code ec;
-        std::filesystem::rename(dir / staged(name), dir / name, ec);
-        if (ec) throw RunError(fileErrorMessage(ec.value()), name);
+}
+
+// Makes the five staging files: exclusively, so no file or link that stands
+// at a name is written through, under names no other writer takes.
+void StagedStationFiles::create() {
+    for (int attempt = 0;; ++attempt) {
+        const std::string tag = stagingTag();
+        staged_.clear();
+        descriptors_.clear();
+        int failure = 0;
+        for (const std::string& name : names_) {
+            const std::filesystem::path path = dir_ / ("." + name + "." + tag + std::string(kStagingEnd));
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                failure = errno;
+                break;
+            }
+            staged_.push_back(path);
+            descriptors_.push_back(fd);
+        }
+        if (failure == 0) return;
+        const std::string& failed = names_[staged_.size()];
+        removeStaged();
+        if (failure != EEXIST || attempt == 8) throw RunError(fileErrorMessage(failure), failed);
+    }
+}
+
+void StagedStationFiles::removeStaged() {
+    for (int& fd : descriptors_)
+        if (fd >= 0) ::close(std::exchange(fd, -1));
+    for (const std::filesystem::path& path : staged_) ::unlink(path.c_str());
+    staged_.clear();
+}
+
+StagedStationFiles::~StagedStationFiles() { removeStaged(); }
+
+void StagedStationFiles::commit() {
+    // The CRS file first: it has no header, so a set whose four PRB headers
+    // agree had its CRS file renamed before them.
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (std::rename(staged_[i].c_str(), (dir_ / names_[i]).c_str()) != 0) {
+            const int err = errno;
+            throw RunError(fileErrorMessage(err), names_[i]);
+        }
+    }
+    staged_.clear();
+    // Make the renames themselves durable.
+    const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+void writeStationFiles(const StationBins& bins, const StationHeader& header, const std::filesystem::path& dir,
+                       std::string_view code) {
+    StagedStationFiles staged(bins, header, dir, code);
+    staged.commit();
+}
+
+void removeStaleStaging(const std::filesystem::path& dir, std::string_view code) {
+    const std::vector<std::string> names = stationFileNames(code);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const long owner = stagingOwner(entry.path().filename().string(), names);
+        if (owner == 0 || owner == ::getpid()) continue;
+        // A process of that id that we may not signal still runs: its files stay.
+        if (owner < 0 || (::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH))
+            std::filesystem::remove(entry.path(), ec);
     }
 }
 

@@ -58,12 +58,41 @@ std::string stationSuspicion(const FileContext& files, std::string_view dataFile
 // The CRS name for a 4-character station code: XXXXa28.crs.
 std::string crsFileName(std::string_view code);
 
-// Writes the CRS file and the four PRB files of a station into dir, the PRB
-// names derived from the CRS name as the program derives them. All five
-// are written under temporary names first and renamed only when all are
-// complete, so a failure leaves no partial set. Throws RunError.
+// The CRS file and the four PRB files of a station, written and synced
+// under staging names beside their places (".NAME.PID.RANDOM.part", made
+// exclusively, never through a link) and renamed into place only by
+// commit(). What is not committed is removed. Throws RunError, leaving no
+// staging file.
+class StagedStationFiles {
+public:
+    StagedStationFiles(const StationBins& bins, const StationHeader& header, const std::filesystem::path& dir,
+                       std::string_view code);
+    ~StagedStationFiles();
+    StagedStationFiles(const StagedStationFiles&) = delete;
+    StagedStationFiles& operator=(const StagedStationFiles&) = delete;
+
+    // Renames all five into place, the CRS file first.
+    void commit();
+
+private:
+    void create();
+    void removeStaged();
+
+    std::filesystem::path dir_;
+    std::vector<std::string> names_;  // the CRS file, then the PRB files
+    std::vector<std::filesystem::path> staged_;
+    std::vector<int> descriptors_;
+};
+
+// Writes the five files of a station into dir as StagedStationFiles does and
+// renames them into place, the PRB names derived from the CRS name as the
+// program derives them. A failure leaves no partial set. Throws RunError.
 void writeStationFiles(const StationBins& bins, const StationHeader& header, const std::filesystem::path& dir,
                        std::string_view code);
+
+// Removes the staging files of a code's files that processes which no
+// longer run left in dir. Call it holding the code's lock.
+void removeStaleStaging(const std::filesystem::path& dir, std::string_view code);
 
 // The text of one PRB data line: class value right-aligned in columns 1-6,
 // probability from column 8 with 4 decimals.

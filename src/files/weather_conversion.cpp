@@ -2,14 +2,19 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <random>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #include "files/conversion_summary.h"
 #include "files/prb_file.h"
+#include "files/reading_resolution.h"
 #include "files/station_bins.h"
 #include "files/station_catalogue.h"
 #include "files/station_files.h"
@@ -17,8 +22,11 @@
 #include "files/weather_input.h"
 #include "textio/ascii_case.h"
 #include "textio/cp437.h"
-#include "textio/gcc_false_positives.h"
+#include "textio/file_lock.h"
+#include "textio/printable_text.h"
+#include "textio/regular_file.h"
 #include "textio/run_error.h"
+#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -28,6 +36,11 @@ namespace {
 
 constexpr std::array<PrbVariable, 4> kVariables = {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
                                                    PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression};
+
+// The third header line of the station files made from a weather file, up
+// to the variable: the identity, then the set the file belongs to.
+constexpr std::string_view kMethodHead = "Made by tembrix from the hourly values of file ";
+constexpr std::string_view kSetMark = "; set ";
 
 std::vector<std::string> stationFileNames(const std::string& code) {
     const std::string crs = crsFileName(code);
@@ -42,13 +55,13 @@ bool isCatalogueCode(const std::string& code) {
     return false;
 }
 
-// The filter as the source line of a filtered set names it; empty for all hours.
-std::string filterText(const HourFilter& filter) { return filter.keepsAll() ? std::string() : filter.describe(); }
-
 // What the source line adds for a filtered set: "; months 6-9: 2928 hours kept".
 std::string keptText(const HourFilter& filter, const StationBins& bins) {
     if (filter.keepsAll()) return {};
-    return "; " + filter.describe() + ": " + std::to_string(std::llround(bins.hours())) + " hours kept";
+    std::string text = "; ";
+    text += filter.describe();
+    text += ": " + std::to_string(std::llround(bins.hours())) + " hours kept";
+    return text;
 }
 
 // The codes tried in turn: the one the name suggests, then with its last
@@ -62,43 +75,52 @@ std::vector<std::string> candidateCodes(const std::string& base) {
     return codes;
 }
 
+// A number that tells one conversion's set from every other's.
+std::string newSetId() {
+    std::random_device random;
+    char text[24];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    return text;
+}
+
+// The identity and set of a method line; nothing for a line of another making.
+struct SetMark {
+    std::string identity;
+    std::string set;  // empty in files of earlier versions
+};
+
+std::optional<SetMark> setMarkOf(std::string_view method) {
+    if (!method.starts_with(kMethodHead)) return std::nullopt;
+    method.remove_prefix(kMethodHead.size());
+    method = method.substr(0, method.find(": "));
+    const auto at = method.find(kSetMark);
+    if (at == std::string_view::npos) return SetMark{std::string(method), {}};
+    return SetMark{std::string(method.substr(0, at)), std::string(method.substr(at + kSetMark.size()))};
+}
+
+// The digest at the head of an identity's text.
+std::string_view digestPart(std::string_view identity) { return identity.substr(0, 16); }
+
 enum class CodeUse { Free, ThisFile, Other };
 
 struct CodeState {
     CodeUse use = CodeUse::Free;
-    bool allNewer = false;  // all five files exist and are newer than the weather file
+    bool reusable = false;  // all five files there, the four headers of one set of this identity
     StationSource source;
 };
 
-// The third header line of the station files made from a weather file:
-// its digest tells it from another file of the same name.
-std::string methodLine(const fs::path& weatherFile) {
-    std::uint64_t digest = 0xCBF29CE484222325ull;  // FNV-1a of the file's bytes
-    if (std::FILE* f = std::fopen(weatherFile.c_str(), "rb")) {
-        std::vector<unsigned char> buffer(1 << 16);
-        std::size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
-            for (std::size_t i = 0; i < n; ++i) digest = (digest ^ buffer[i]) * 0x100000001B3ull;
-        std::fclose(f);
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "Made by tembrix from the hourly values of file %016llx",
-                  static_cast<unsigned long long>(digest));
-    return text;
+bool isPlainFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
-// Whether files made by `stored` come from this weather file (its digest
-// ends the method, before the binning's mark), and whether they were binned
-// the way chosen (a fine file's lines carry no mark).
-bool sameFile(const std::string& stored, const std::string& method) {
-    return stored.starts_with(method + ": ") || stored.starts_with(method + ", ");
-}
-bool sameBinning(const std::string& stored, const std::string& method, const ConversionChoices& choices) {
-    return stored.starts_with(method + ": ") || stored.starts_with(method + coarseBinningMark(!choices.asRecorded) + ": ");
-}
-
+// Whose files a code's are: this file's when made from its name and bytes
+// with the same filter (a set of other hours keeps a code of its own).
+// A set counts as whole only when the five are plain files and the four PRB
+// headers name one identity and one set; the CRS file has no header, and is
+// renamed into place before them.
 CodeState stateOf(const fs::path& dir, const std::string& code, const std::string& weatherName,
-                  const std::string& method, const ConversionChoices& choices, fs::file_time_type weatherTime) {
+                  const ConversionIdentity& identity) {
     CodeState state;
     if (isCatalogueCode(code)) {
         state.use = CodeUse::Other;
@@ -106,59 +128,33 @@ CodeState stateOf(const fs::path& dir, const std::string& code, const std::strin
     }
     const std::vector<std::string> names = stationFileNames(code);
     bool any = false;
-    bool allNewer = true;
+    bool allPlain = true;
     for (const std::string& name : names) {
         std::error_code ec;
-        const fs::file_status st = fs::symlink_status(dir / name, ec);
-        if (!fs::exists(st)) {
-            allNewer = false;
-            continue;
-        }
-        any = true;
-        const auto time = fs::last_write_time(dir / name, ec);
-        if (ec || !fs::is_regular_file(dir / name, ec) || !(time > weatherTime)) allNewer = false;
+        any = any || fs::exists(fs::symlink_status(dir / name, ec));
+        allPlain = allPlain && isPlainFile(dir / name);
     }
     if (!any) return state;
-    state.source = readStationSource(FileContext{dir, {}}, names[1]);
-    const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
-                      state.source.filter == filterText(choices.filter) && sameFile(state.source.method, method);
-    state.use = same ? CodeUse::ThisFile : CodeUse::Other;
-    state.allNewer = allNewer && sameBinning(state.source.method, method, choices);
-    return state;
-}
-
-// The hours a weather file holds: its lines less the header lines of its
-// format (recognised as the reader recognises it).
-std::int64_t hoursInFile(const fs::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return 0;
-    std::vector<char> buffer(1 << 16);
-    std::string head;
-    std::int64_t lines = 0;
-    char last = '\n';
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
-        if (head.size() < 4096) head.append(buffer.data(), std::min<std::size_t>(n, 4096));
-        for (const char *at = buffer.data(), *end = at + n;
-             (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))); ++at)
-            ++lines;
-        last = buffer[n - 1];
+    const FileContext files{dir, {}};
+    std::optional<SetMark> first;
+    bool oneSet = true;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        const StationSource source = readStationSource(files, names[i]);
+        const std::optional<SetMark> mark = setMarkOf(source.method);
+        if (i == 1) {
+            state.source = source;
+            first = mark;
+        }
+        oneSet = oneSet && mark && first && mark->identity == first->identity && mark->set == first->set &&
+                 !mark->set.empty();
     }
-    std::fclose(f);
-    if (last != '\n') ++lines;
-    if (head.starts_with("\xEF\xBB\xBF")) head.erase(0, 3);
-    const auto lineOf = [&head](std::size_t from) {
-        if (from >= head.size()) return std::string_view{};
-        const std::string_view rest = std::string_view(head).substr(from);
-        std::string_view l = rest.substr(0, rest.find('\n'));
-        if (l.ends_with('\r')) l.remove_suffix(1);
-        return l;
-    };
-    const std::string_view first = lineOf(0);
-    const auto firstEnd = head.find('\n');
-    const std::string_view second = firstEnd == std::string::npos ? std::string_view{} : lineOf(firstEnd + 1);
-    const int headerLines = recogniseWeatherFormat(first, second).headerLines;
-    return std::max<std::int64_t>(0, lines - headerLines);
+    const std::string text = identity.text();
+    const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
+                      state.source.filter == identity.filter && first &&
+                      digestPart(first->identity) == digestPart(text);
+    state.use = same ? CodeUse::ThisFile : CodeUse::Other;
+    state.reusable = same && allPlain && oneSet && first->identity == text;
+    return state;
 }
 
 // "PATH:LINE: what" or "PATH: what" of the reader, as the file's name, the
@@ -181,6 +177,74 @@ ConversionError fromInputError(const std::string& message, const fs::path& path,
     return ConversionError(name, line, rest);
 }
 
+// Opens the weather file once for everything read of it.
+OpenedFile openWeatherFile(const fs::path& path, const std::string& name) {
+    const OpenedFile opened = openRegularFile(path);
+    if (opened.directory) throw ConversionError(name, 0, "a directory, not a weather file");
+    if (opened.notRegular) throw ConversionError(name, 0, notRegularFileMessage(printableText(name)));
+    if (opened.fd < 0) {
+        if (opened.error == ENOENT) throw ConversionError(name, 0, "no such file");
+        throw ConversionError(name, 0, std::string("cannot be read: ") + std::strerror(opened.error));
+    }
+    return opened;
+}
+
+// The hours of a weather file binned, with the digest of the very bytes parsed.
+struct ReadFile {
+    StationBins bins;
+    WeatherFileSummary summary;
+    std::uint64_t digest = 0;
+};
+
+void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, const std::string& name,
+              const ConversionChoices& choices, const ConversionQuestions& ask, const ConversionWatch& watch) {
+    std::int64_t bytes = 0;
+    if (watch.progress) watch.progress(0, opened.size);
+    const ByteTap tap = [&](const char*, std::size_t n) {
+        bytes += static_cast<std::int64_t>(n);
+        if (watch.progress) watch.progress(bytes, opened.size);
+    };
+    const RowProgress rows = [&](std::int64_t n) {
+        if (watch.checkpoint && n % kRecordsPerCheckpoint == 0) watch.checkpoint(false);
+    };
+    HourKeep keep;
+    if (!choices.filter.keepsAll())
+        keep = [&filter = choices.filter](const HourlyObservation& hour) { return filter.keeps(hour.month, hour.hour); };
+    WeatherOptions options;
+    options.needTimes = !choices.filter.keepsAll();
+    options.askElevation = ask.elevation;
+    options.askUtcOffset = ask.utcOffset;
+    try {
+        read.summary = binWeatherDescriptor(opened.fd, path, options, read.bins, keep, choices.asRecorded, rows, tap,
+                                            read.digest);
+    } catch (const InputError& e) {
+        throw fromInputError(e.what(), path, name);
+    }
+    if (watch.checkpoint) watch.checkpoint(true);
+}
+
+// What the values were read with, as far as it changes them; the hours kept and how.
+ConversionIdentity identityOf(const ReadFile& read, const ConversionChoices& choices) {
+    const WeatherFileSummary& summary = read.summary;
+    ConversionIdentity identity;
+    identity.digest = read.digest;
+    if (!choices.filter.keepsAll()) identity.filter = choices.filter.describe();
+    if (summary.resolution.anyCoarse()) identity.binning = coarseBinningMark(summary.resolution.spread);
+    identity.units = std::string(temperatureUnitText(summary.layout.temperatureUnit)) + " " +
+                     unitFoundText(summary.layout.temperatureFound) + ", " +
+                     humidityUnitText(summary.layout.humidityUnit) + " " + unitFoundText(summary.layout.humidityFound);
+    if (summary.pressureFromElevation > 0) identity.elevation = summary.elevation;
+    if (summary.timing.offsetStamps) identity.utcOffset = summary.timing.utcOffsetHours;
+    return identity;
+}
+
+// A number as the identity holds it: as short as it is exact.
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
 }  // namespace
 
 TEMBRIX_GCC12_RESTRICT_OFF
@@ -190,6 +254,18 @@ ConversionError::ConversionError(std::string file, std::int64_t line, std::strin
       line_(line),
       problem_(std::move(problem)) {}
 TEMBRIX_GCC12_RESTRICT_ON
+
+std::string ConversionIdentity::text() const {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
+    std::string text = hex;
+    if (!filter.empty()) text += ", " + filter;
+    if (!units.empty()) text += ", " + units;
+    if (elevation) text += ", elevation " + numberText(*elevation) + " m";
+    if (utcOffset) text += ", UTC offset " + numberText(*utcOffset) + " h";
+    text += binning;
+    return text;
+}
 
 bool isWeatherFileName(std::string_view name) { return weatherFormatOfName(name) != nullptr; }
 
@@ -203,82 +279,64 @@ std::string weatherFileCode(std::string_view fileName) {
     return code;
 }
 
-ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir,
-                                    const ConversionProgress& progress, const ConversionChoices& choices,
-                                    const ConversionQuestions& ask) {
+ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path& dir, const ConversionWatch& watch,
+                                    const ConversionChoices& choices, const ConversionQuestions& ask) {
     const std::string name = weatherFile.filename().string();
     // The headers are program text, as the name was typed.
     const std::string typedName = fileNameInProgram(name);
-    std::error_code ec;
-    const fs::file_status status = fs::status(weatherFile, ec);
-    if (!fs::exists(status)) throw ConversionError(name, 0, "no such file");
-    if (fs::is_directory(status)) throw ConversionError(name, 0, "a directory, not a weather file");
-    const fs::file_time_type weatherTime = fs::last_write_time(weatherFile, ec);
-
-    const std::string method = methodLine(weatherFile);
-    std::optional<std::string> code;
-    for (const std::string& candidate : candidateCodes(weatherFileCode(name))) {
-        const CodeState state = stateOf(dir, candidate, typedName, method, choices, weatherTime);
-        if (state.use == CodeUse::ThisFile && state.allNewer && !ec)
-            return {candidate, crsFileName(candidate), state.source.stationName, true, state.source.hours, {}, {}, false};
-        if (state.use != CodeUse::Other) {
-            code = candidate;
-            break;
-        }
-    }
-    if (!code) throw ConversionError(name, 0, "no free station code in " + dir.string());
-
-    const std::int64_t expected = hoursInFile(weatherFile);
-    StationBins bins;
-    WeatherFileSummary summary;
-    HourKeep keep;
-    if (!choices.filter.keepsAll())
-        keep = [&filter = choices.filter](const HourlyObservation& hour) {
-            return filter.keeps(hour.month, hour.hour);
-        };
-    try {
-        WeatherOptions options;
-        options.needTimes = !choices.filter.keepsAll();
-        options.askElevation = ask.elevation;
-        options.askUtcOffset = ask.utcOffset;
-        // In chunks on every core, as tembrix-prep reads (one thread where there are none).
-        summary = binWeatherReadings(weatherFile, options, bins, keep, choices.asRecorded, [&](std::int64_t rows) {
-            if (progress) progress(rows, std::max(expected, rows));
-        });
-    } catch (const InputError& e) {
-        throw fromInputError(e.what(), weatherFile, name);
-    }
-    if (progress) progress(summary.rows, summary.rows);
+    const OpenedFile opened = openWeatherFile(weatherFile, name);
+    ReadFile read;
+    readOnce(read, opened, weatherFile, name, choices, ask, watch);
+    const WeatherFileSummary& summary = read.summary;
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
-    if (bins.hours() == 0) throw ConversionError(name, 0, "no valid hour in " + choices.filter.describe());
+    if (read.bins.hours() == 0) throw ConversionError(name, 0, "no valid hour in " + choices.filter.describe());
 
     std::vector<SummaryLine> lines = conversionSummary(summary);
     const std::string warnings = summaryWarnings(lines);
     const std::int64_t hours = (summary.validSeconds + 1800) / 3600;
+    const std::int64_t kept = choices.filter.keepsAll() ? hours : std::llround(read.bins.hours());
     if (!choices.filter.keepsAll())
-        lines.insert(lines.begin(), SummaryLine{"Filter " + choices.filter.describe() + ": " +
-                                                std::to_string(std::llround(bins.hours())) + " of " +
-                                                std::to_string(hours) + " valid hours kept"});
+        lines.insert(lines.begin(), SummaryLine{"Filter " + choices.filter.describe() + ": " + std::to_string(kept) +
+                                                " of " + std::to_string(hours) + " valid hours kept"});
     const bool coarse = summary.resolution.anyCoarse();
-    const StationHeader header{"Station " + *code + (summary.location.empty() ? "" : ": " + summary.location),
-                               sourceLine({typedName}, summary.rows, summary.valid, hours) +
-                                   keptText(choices.filter, bins) +
-                                   (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
-                               coarse ? method + coarseBinningMark(summary.resolution.spread) : method};
-    try {
-        writeStationFiles(bins, header, dir, *code);
-    } catch (const RunError& e) {
-        throw ConversionError(name, 0, std::string("the station files cannot be written: ") + e.what());
+    const ConversionIdentity identity = identityOf(read, choices);
+    for (const std::string& code : candidateCodes(weatherFileCode(name))) {
+        std::optional<FileLock> lock;
+#ifndef __EMSCRIPTEN__
+        // The page has one writer of its files at a time, and no lock files.
+        try {
+            lock.emplace(dir / ("." + code + ".lock"));
+        } catch (const std::system_error& e) {
+            throw ConversionError(name, 0, "the station code " + code + " cannot be locked: " + e.code().message());
+        }
+#endif
+        removeStaleStaging(dir, code);
+        const CodeState state = stateOf(dir, code, typedName, identity);
+        if (state.use == CodeUse::Other) continue;
+        if (state.reusable)
+            return {code, crsFileName(code), state.source.stationName, true, state.source.hours, {}, {}, false};
+        const StationHeader header{
+            "Station " + code + (summary.location.empty() ? "" : ": " + summary.location),
+            sourceLine({typedName}, summary.rows, summary.valid, hours) + keptText(choices.filter, read.bins) +
+                (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
+            std::string(kMethodHead) + identity.text() + std::string(kSetMark) + newSetId()};
+        try {
+            StagedStationFiles staged(read.bins, header, dir, code);
+            staged.commit();
+        } catch (const RunError& e) {
+            throw ConversionError(name, 0, std::string("the station files cannot be written: ") + e.what());
+        }
+        return {code,
+                crsFileName(code),
+                summary.location,
+                false,
+                kept,
+                std::move(lines),
+                describeResolution(summary.resolution, summary.typicalYear),
+                coarse};
     }
-    return {*code,
-            crsFileName(*code),
-            summary.location,
-            false,
-            choices.filter.keepsAll() ? hours : static_cast<std::int64_t>(std::llround(bins.hours())),
-            std::move(lines),
-            describeResolution(summary.resolution, summary.typicalYear),
-            coarse};
+    throw ConversionError(name, 0, "no free station code in " + dir.string());
 }
 
 }  // namespace tembrix

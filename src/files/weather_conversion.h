@@ -1,16 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
 #include <vector>
-#include "files/hour_filter.h"
 
 #include "files/conversion_summary.h"
+#include "files/hour_filter.h"
 #include "files/reading_resolution.h"
 
 namespace tembrix {
@@ -22,24 +22,44 @@ bool isWeatherFileName(std::string_view name);
 // or digits, lower case, padded with zeros ("USA_TX_Houston.epw" gives "usat").
 std::string weatherFileCode(std::string_view fileName);
 
+// How a conversion bins, and which hours it keeps. Each field is part of
+// the conversion's identity (ConversionIdentity::text).
+struct ConversionChoices {
+    bool asRecorded = false;  // coarse readings to the nearest class rather than spread over their step
+    HourFilter filter;        // the months and hours of the day kept (all by default)
+};
+
+// What a set of station files was made from and how: the digest of the
+// weather file's bytes, the hours kept, how they were binned, and what the
+// values were read with (the units taken, the elevation of a file without
+// pressure, the local time of stamps in UTC). Two conversions of equal
+// identity make the same files, so a set is reused only for its own identity.
+struct ConversionIdentity {
+    std::uint64_t digest = 0;  // FNV-1a of the bytes parsed
+    std::string filter;        // "months 6-9, hours 8-17"; empty for all hours
+    std::string binning;       // ", readings spread over their step" or ", readings as recorded" when coarse
+    std::string units;         // "\xF8" "F from the values, % by the format"
+    std::optional<double> elevation;  // metres, for a file with hours without pressure
+    std::optional<double> utcOffset;  // hours east of UTC, for stamps with offsets
+
+    // As the station files' third header line holds it: the digest in 16 hex
+    // digits, then what else is set, each after a comma: "0123456789abcdef,
+    // months 6-9, " the units ", elevation 777 m, readings as recorded".
+    std::string text() const;
+};
+
 // What converting one weather file gave.
 struct ConvertedStation {
     std::string code;         // "usat"
     std::string dataFile;     // "usata28.crs", in the directory converted into
     std::string stationName;  // from the weather file's header; empty when it names none
-    bool reused = false;      // the station files were newer than the weather file
+    bool reused = false;      // a whole set of this identity was there already
     std::int64_t hours = 0;   // hours of time binned (of the earlier conversion when reused)
     std::vector<SummaryLine> summary;  // the conversion's summary; empty when reused
     // The readings' resolution by source month and whether coarse ones were
     // spread, as summary lines; none when reused.
     std::vector<std::string> resolution;
     bool coarse = false;      // some source month is coarse
-};
-
-// How a conversion bins, and which hours it keeps.
-struct ConversionChoices {
-    bool asRecorded = false;  // coarse readings to the nearest class rather than spread over their step
-    HourFilter filter;        // the months and hours of the day kept (all by default)
 };
 
 // A conversion that failed; nothing in the directory was changed.
@@ -56,19 +76,25 @@ private:
     std::string problem_;
 };
 
-// Called now and then while the hours are read: hours read so far, and the
-// hours the file holds (counted from its lines before reading).
-using ConversionProgress = std::function<void(std::int64_t hoursRead, std::int64_t hoursInFile)>;
+// Thrown by a checkpoint to stop a conversion; nothing is written then.
+struct ConversionCancelled : std::exception {
+    const char* what() const noexcept override { return "conversion stopped"; }
+};
 
-// Turns an EPW, TMY3 or CSV file (with columns named temperature and
-// humidity, and optionally pressure) into the five station files of the
-// program in dir, under the code the file's name suggests, and returns the
-// data set. When files of that code came from another source, the next free
-// code is taken; when they came from this file and are newer than it, they
-// are used as they are (when binned the way chosen and filtered alike: a
-// set of some months or hours takes a code of its own). Coarse readings are
-// spread over their step unless chosen otherwise. The catalogue's codes are never used. Throws
-// ConversionError, leaving dir as it was.
+// What a conversion tells while it reads, and where it may be stopped.
+struct ConversionWatch {
+    // Bytes read so far and the size of the open file: first before anything
+    // is read, then now and then, last with all of it.
+    std::function<void(std::int64_t bytesRead, std::int64_t fileSize)> progress;
+    // Called after every 65,536 records and once after the last record
+    // (last = true), before anything is written; throwing there (such as
+    // ConversionCancelled) stops the conversion with dir unchanged.
+    std::function<void(bool last)> checkpoint;
+};
+
+// The records between two checkpoints.
+inline constexpr std::int64_t kRecordsPerCheckpoint = 65536;
+
 // What a conversion asks the user: the elevation of a file without
 // pressure, the local standard time of stamps with UTC offsets (hours east
 // of UTC); nothing keeps sea level and UTC.
@@ -77,8 +103,20 @@ struct ConversionQuestions {
     std::function<std::optional<double>()> utcOffset;
 };
 
+// Turns an EPW, TMY3 or CSV file (with columns named temperature and
+// humidity, and optionally pressure) into the five station files of the
+// program in dir, under the code the file's name suggests, and returns the
+// data set. The file is read once, its digest made from the bytes parsed
+// (a second reading, to spread coarse readings over their step, must find the
+// same bytes). Each code tried is claimed by a lock file beside the station files
+// (".CODE.lock"), held until the set is renamed into place: a whole set of
+// this file and identity is reused, a set of this file and filter made
+// otherwise is made anew in its place, files of that code from another
+// source or filter make it take the next code, and two conversions at once never take one
+// code. The catalogue's codes are never used. Throws ConversionError (or what
+// a checkpoint throws), leaving dir as it was.
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,
-                                    const ConversionProgress& progress = {}, const ConversionChoices& choices = {},
+                                    const ConversionWatch& watch = {}, const ConversionChoices& choices = {},
                                     const ConversionQuestions& ask = {});
 
 }  // namespace tembrix

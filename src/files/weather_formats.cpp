@@ -43,7 +43,10 @@ std::string weatherFormatNames() {
 std::string weatherFileEndings() {
     std::string text;
     for (const WeatherFormat* f : kFormats)
-        for (std::string_view ending : f->endings) text += (text.empty() ? "" : " ") + std::string(ending);
+        for (std::string_view ending : f->endings) {
+            if (!text.empty()) text += ' ';
+            text += ending;
+        }
     return text;
 }
 

@@ -42,6 +42,16 @@ public:
         file_ = std::fopen(path.c_str(), "rb");
         if (!file_) throw InputError(path_ + ": cannot be read: " + std::strerror(errno));
     }
+    // Over a descriptor opened by the caller (taken over); every byte read passes through tap.
+    LineSource(int fd, const std::filesystem::path& path, ByteTap tap)
+        : path_(path.string()), buffer_(kReadBuffer), tap_(std::move(tap)) {
+        file_ = ::fdopen(fd, "rb");
+        if (!file_) {
+            const int err = errno;
+            ::close(fd);
+            throw InputError(path_ + ": cannot be read: " + std::strerror(err));
+        }
+    }
     ~LineSource() {
         if (file_) std::fclose(file_);
     }
@@ -88,6 +98,7 @@ private:
         consumed_ += static_cast<std::int64_t>(len_);
         pos_ = 0;
         if (len_ == 0 && std::ferror(file_)) throw InputError(path_ + ": read error");
+        if (tap_ && len_ > 0) tap_(buffer_.data(), len_);
         return len_ > 0;
     }
 
@@ -98,6 +109,7 @@ private:
     std::size_t len_ = 0;
     std::int64_t line_ = 0;
     std::int64_t consumed_ = 0;
+    ByteTap tap_;
 };
 
 std::string_view trim(std::string_view s) { return trimField(s); }
@@ -393,12 +405,11 @@ struct ParsedFile {
     std::vector<RawRecord> records;
 };
 
-ParsedFile parseWeather(const std::filesystem::path& path, const WeatherOptions& options, const RowProgress& progress,
-                        unsigned threads) {
+ParsedFile parseWeather(LineSource& source, const std::filesystem::path& path, const WeatherOptions& options,
+                        const RowProgress& progress, unsigned threads) {
     ParsedFile parsed;
     WeatherFileSummary& summary = parsed.summary;
     summary.path = path;
-    LineSource source(path);
     HeaderLines header(1);
     std::string line;
     if (!source.next(header[0])) source.fail(1, "the file is empty");
@@ -636,7 +647,8 @@ void dropRecordTimes(WeatherFileSummary& summary) { summary.timing.seconds = {};
 WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress) {
-    ParsedFile parsed = parseWeather(path, options, progress, 1);
+    LineSource source(path);
+    ParsedFile parsed = parseWeather(source, path, options, progress, 1);
     const Observations hours(parsed, options);
     for (std::size_t i = 0; i < hours.size(); ++i)
         if (const auto hour = hours.tally(i, parsed.summary)) sink(*hour);
@@ -648,17 +660,18 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
                                   StationBins& bins, const HourKeep& keep, const RowProgress& progress,
                                   unsigned threads) {
     threads = threadCount(threads);
-    ParsedFile parsed = parseWeather(path, options, progress, threads);
+    LineSource source(path);
+    ParsedFile parsed = parseWeather(source, path, options, progress, threads);
     binObservations(Observations(parsed, options), parsed.summary, bins, keep, threads);
     dropRecordTimes(parsed.summary);
     return parsed.summary;
 }
 
-WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
-                                      StationBins& bins, const HourKeep& keep, bool asRecorded,
-                                      const RowProgress& progress, unsigned threads) {
-    threads = threadCount(threads);
-    ParsedFile parsed = parseWeather(path, options, progress, threads);
+namespace {
+
+// The records parsed binned as binWeatherReadings bins them.
+WeatherFileSummary binParsed(ParsedFile& parsed, const WeatherOptions& options, StationBins& bins,
+                             const HourKeep& keep, bool asRecorded, unsigned threads) {
     const Observations hours(parsed, options);
     WeatherFileSummary& summary = parsed.summary;
     StationBins recorded;
@@ -675,6 +688,33 @@ WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const W
     }
     dropRecordTimes(summary);
     return summary;
+}
+
+constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
+
+}  // namespace
+
+WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
+                                      StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                      const RowProgress& progress, unsigned threads) {
+    threads = threadCount(threads);
+    LineSource source(path);
+    ParsedFile parsed = parseWeather(source, path, options, progress, threads);
+    return binParsed(parsed, options, bins, keep, asRecorded, threads);
+}
+
+WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
+                                        StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                        const RowProgress& progress, const ByteTap& tap, std::uint64_t& digest) {
+    digest = kFnvBasis;
+    LineSource source(fd, path, [&](const char* bytes, std::size_t n) {
+        std::uint64_t h = digest;
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ull;
+        digest = h;
+        if (tap) tap(bytes, n);
+    });
+    ParsedFile parsed = parseWeather(source, path, options, progress, 1);
+    return binParsed(parsed, options, bins, keep, asRecorded, 1);
 }
 
 }  // namespace tembrix

@@ -91,6 +91,9 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress = {});
 
+// The bytes of a file as its reader takes them: each once, in file order.
+using ByteTap = std::function<void(const char* bytes, std::size_t size)>;
+
 // Whether an hour is counted; every hour when empty. Called from several
 // threads at once.
 using HourKeep = std::function<bool(const HourlyObservation&)>;
@@ -113,5 +116,14 @@ WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const Weath
 WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
                                       StationBins& bins, const HourKeep& keep, bool asRecorded,
                                       const RowProgress& progress = {}, unsigned threads = 0);
+
+// Bins an open file (the descriptor is taken over and closed) as
+// binWeatherReadings bins one by name, on one thread, path naming it in
+// messages. The file is read once: every byte passes through tap, and
+// digest becomes the FNV-1a digest of them, so the digest is of the very
+// bytes parsed.
+WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
+                                        StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                        const RowProgress& progress, const ByteTap& tap, std::uint64_t& digest);
 
 }  // namespace tembrix

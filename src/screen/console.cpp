@@ -224,11 +224,33 @@ std::string Console::pollHost() {
         host_.present(screen_);
         presentedVersion_ = screen_.version;
     }
-    if (!pendingKey_.empty()) return std::exchange(pendingKey_, {});
+    if (!pendingKeys_.empty()) {
+        std::string key = std::move(pendingKeys_.front());
+        pendingKeys_.pop_front();
+        return key;
+    }
     return host_.pollKey();
 }
 
 std::string Console::readKey() { return pollHost(); }
+
+bool Console::pollForEscape() {
+    if (hostClosed_) return false;
+    if (screen_.version != presentedVersion_) {
+        host_.present(screen_);
+        presentedVersion_ = screen_.version;
+    }
+    std::string key;
+    try {
+        key = host_.pollKey();
+    } catch (const HostClosed&) {
+        hostClosed_ = true;
+        return false;
+    }
+    if (key.size() == 1 && key.front() == kEsc) return true;
+    if (!key.empty()) pendingKeys_.push_back(std::move(key));
+    return false;
+}
 
 void Console::setKeyWait(KeyWait wait) {
     if (wait == screen_.wait) return;
@@ -249,7 +271,7 @@ void Console::pauseUntilKey() {
     for (;;) {
         std::string key = pollHost();
         if (!key.empty()) {
-            pendingKey_ = std::move(key);
+            pendingKeys_.push_front(std::move(key));
             return;
         }
     }

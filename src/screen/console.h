@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <initializer_list>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,10 @@ public:
     // Keyboard
     std::string readKey();
     char waitKey();
+    // One poll of the keyboard while work goes on that waits for no key: Esc
+    // answers true; any other key is kept for the next key request, in order.
+    // Input that has ended is no key (the next key request meets its end).
+    bool pollForEscape();
     void pauseUntilKey();
     // With a fieldWidth above 0 the typed text is shown in that many columns
     // after the prompt, scrolled so that its end and the cursor stay inside.
@@ -114,7 +119,8 @@ private:
     FileContext files_;
     PcScreen screen_;
     std::uint64_t presentedVersion_ = ~0ull;
-    std::string pendingKey_;
+    std::deque<std::string> pendingKeys_;  // read ahead, for the next key requests in order
+    bool hostClosed_ = false;              // a poll of work in progress met the end of input
     int row_ = 1;
     int col_ = 1;
     int fg_ = 7;

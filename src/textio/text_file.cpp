@@ -300,6 +300,16 @@ TextFileWriter::TextFileWriter(const FileContext& files, std::string_view name) 
     std::setvbuf(file_, nullptr, _IONBF, 0);  // pending_ does the buffering
 }
 
+TextFileWriter::TextFileWriter(int fd, std::string_view name) : name_(name), direct_(true) {
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        const int err = errno;
+        ::close(fd);
+        throw RunError(fileErrorMessage(err), name_);
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // pending_ does the buffering
+}
+
 TextFileWriter::~TextFileWriter() {
     if (file_) std::fclose(file_);
     if (!closed_ && !temp_.empty()) ::unlink(temp_.c_str());
@@ -364,6 +374,10 @@ void TextFileWriter::close() {
     const int closeResult = std::fclose(file_);
     file_ = nullptr;
     if (closeResult != 0) failWrite(file_, temp_, errno, name_);
+    if (direct_) {
+        closed_ = true;
+        return;
+    }
     std::error_code ec;
     if (!backup_.empty() && backup_ != target_ && std::filesystem::is_regular_file(target_, ec)) {
         // The old file under its backup name: a second link, else a copy.

@@ -85,6 +85,10 @@ private:
 class TextFileWriter {
 public:
     TextFileWriter(const FileContext& files, std::string_view name);
+    // Writes into a file its caller made (taking over the descriptor): close()
+    // syncs and closes it and renames nothing; without close() it is closed
+    // and left to the caller.
+    TextFileWriter(int fd, std::string_view name);
     ~TextFileWriter();  // without close(): the temporary file is removed
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
@@ -111,6 +115,7 @@ private:
     int column_ = 0;
     std::FILE* file_ = nullptr;
     bool closed_ = false;
+    bool direct_ = false;  // into the caller's file: no temporary, no rename
 };
 
 // Ignores SIGXFSZ, so that a write beyond a file-size limit fails with EFBIG,

@@ -199,12 +199,12 @@ std::vector<RegionOutline> psychrometricOutlines(const ProductionSpace& ps, cons
             [&](float) { return ps.maxHumidity; }));
     const int n = std::clamp<int>(aws.stageCount, 0, kMaxStages);
     for (int i = 1; i <= n; ++i) {
-        const AwsStage& s = aws.stage(i);
-        if (!(s.lowerLeft.temperature <= s.lowerRight.temperature)) continue;
+        const RegionEdges e = stageEdges(aws, i);
+        if (!(e.lower.from.temperature <= e.lower.to.temperature)) continue;
         out.push_back(outline(
-            i, s.lowerLeft.temperature, s.lowerRight.temperature, pressure,
-            [&](float t) { return edgeValue(s.lowerLeft, s.lowerRight, t, Edge::Lower); },
-            [&](float t) { return edgeValue(s.upperLeft, s.upperRight, t, Edge::Upper); }));
+            i, e.lower.from.temperature, e.lower.to.temperature, pressure,
+            [&](float t) { return edgeValue(e.lower.from, e.lower.to, t, Edge::Lower); },
+            [&](float t) { return edgeValue(e.upper.from, e.upper.to, t, Edge::Upper); }));
     }
     return out;
 }

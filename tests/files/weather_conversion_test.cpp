@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -56,39 +57,38 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     return names;
 }
 
-TEST(WeatherConversion, ReusesItsOwnNewerFilesAndStepsAroundOthers) {
+TEST(WeatherConversion, ReusesItsOwnSetAndStepsAroundOthers) {
     test::TempDir dir;
     const fs::path epw = dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    const auto size = static_cast<std::int64_t>(fs::file_size(epw));
     std::vector<std::int64_t> progress;
-    const ConvertedStation first =
-        convertWeatherFile(epw, dir.path(), [&](std::int64_t read, std::int64_t total) {
-            EXPECT_EQ(total, 8760);
-            progress.push_back(read);
-        });
+    ConversionWatch watch;
+    watch.progress = [&](std::int64_t read, std::int64_t total) {
+        EXPECT_EQ(total, size);
+        progress.push_back(read);
+    };
+    const ConvertedStation first = convertWeatherFile(epw, dir.path(), watch);
     EXPECT_EQ(first.code, "usat");
     EXPECT_EQ(first.dataFile, "usata28.crs");
     EXPECT_EQ(first.stationName, "HOUSTON, TX, USA");
     EXPECT_FALSE(first.reused);
     EXPECT_EQ(first.hours, 8760);
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(progress.back(), 8760);
+    ASSERT_GE(progress.size(), 2u);
+    EXPECT_EQ(progress.front(), 0) << "shown before anything is read";
+    EXPECT_EQ(progress.back(), size);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"USA_TX_Houston.epw", "usatTWB.PRB", "usatWBD.PRB",
                                                              "usata28.PRB", "usata28.crs", "usata43.PRB"}));
     const std::string crs = dir.read("usata28.crs");
 
-    // Chosen again: the files are newer than the weather file and are kept.
+    // Chosen again, even after the weather file's time changed: its bytes are
+    // those of the set, which is kept.
+    fs::last_write_time(epw, fs::last_write_time(dir.path() / "usata28.crs") + std::chrono::seconds(5));
     const ConvertedStation again = convertWeatherFile(epw, dir.path());
     EXPECT_TRUE(again.reused);
     EXPECT_EQ(again.dataFile, "usata28.crs");
     EXPECT_EQ(again.stationName, "HOUSTON, TX, USA");
     EXPECT_EQ(again.hours, 8760);
-
-    // The weather file changed after them: converted anew under the same code.
-    fs::last_write_time(epw, fs::last_write_time(dir.path() / "usata28.crs") + std::chrono::seconds(5));
-    const ConvertedStation newer = convertWeatherFile(epw, dir.path());
-    EXPECT_FALSE(newer.reused);
-    EXPECT_EQ(newer.code, "usat");
-    EXPECT_EQ(dir.read("usata28.crs"), crs);
 
     // Files of that code from another source are left alone: the next code.
     fs::create_directory(dir.path() / "sub");
@@ -102,17 +102,165 @@ TEST(WeatherConversion, ReusesItsOwnNewerFilesAndStepsAroundOthers) {
     const fs::path taipei = dir.write("r692.csv", "temperature,humidity\n20,50\n21,60\n");
     EXPECT_EQ(convertWeatherFile(taipei, dir.path()).code, "r691");
 
-    // Another file of the same name, older than the station files (another
-    // year of the same site, say): its own code, and the first files stay.
+    // Another file of the same name (another year of the same site, say):
+    // its own code, and the first files stay.
     std::string half = test::readFile(epw);
     half.resize(half.find('\n', half.size() / 2) + 1);
     const fs::path namesake = dir.write("sub/USA_TX_Houston.epw", half);
-    fs::last_write_time(namesake, fs::last_write_time(dir.path() / "usata28.crs") - std::chrono::seconds(60));
     const ConvertedStation third = convertWeatherFile(namesake, dir.path());
     EXPECT_FALSE(third.reused);
     EXPECT_EQ(third.code, "usa2");
     EXPECT_LT(third.hours, 8760);
     EXPECT_EQ(dir.read("usata28.crs"), crs);
+}
+
+// The header lines of a PRB file: the station, the source, the method.
+std::string methodLine(const fs::path& prb) { return test::crlfLines(test::readFile(prb)).at(2); }
+
+// A file replaced between two openings is converted again: its bytes are
+// another file's. Put back, the first file finds its own set again.
+TEST(WeatherConversion, AFileReplacedBetweenTwoOpeningsIsConvertedAgain) {
+    test::TempDir dir;
+    const std::string whole = test::readFile(kWeather / "USA_TX_Houston.epw");
+    std::string half = whole;
+    half.resize(half.find('\n', half.size() / 2) + 1);
+    const fs::path epw = dir.write("USA_TX_Houston.epw", whole);
+    EXPECT_EQ(convertWeatherFile(epw, dir.path()).hours, 8760);
+    dir.write("USA_TX_Houston.epw", half);
+    // Older than the station files, as a copy with its time kept would be.
+    fs::last_write_time(epw, fs::last_write_time(dir.path() / "usata28.crs") - std::chrono::seconds(60));
+    const ConvertedStation replaced = convertWeatherFile(epw, dir.path());
+    EXPECT_FALSE(replaced.reused);
+    EXPECT_EQ(replaced.code, "usa1");
+    EXPECT_LT(replaced.hours, 8760);
+    dir.write("USA_TX_Houston.epw", whole);
+    const ConvertedStation back = convertWeatherFile(epw, dir.path());
+    EXPECT_TRUE(back.reused);
+    EXPECT_EQ(back.code, "usat");
+    EXPECT_EQ(back.hours, 8760);
+}
+
+// The file is opened once: replaced while it is being read, the conversion
+// goes on with the bytes it opened, and its set carries their digest.
+TEST(WeatherConversion, AFileReplacedWhileReadIsReadAsOpened) {
+    test::TempDir dir, alone;
+    const std::string whole = test::readFile(kWeather / "USA_TX_Houston.epw");
+    const fs::path epw = dir.write("USA_TX_Houston.epw", whole);
+    const ConvertedStation reference = convertWeatherFile(alone.write("USA_TX_Houston.epw", whole), alone.path());
+    ConversionWatch watch;
+    bool replaced = false;
+    watch.progress = [&](std::int64_t, std::int64_t) {
+        if (replaced) return;
+        replaced = true;
+        const fs::path other = dir.write("other.epw", whole.substr(0, whole.find('\n', whole.size() / 3) + 1));
+        fs::rename(other, epw);
+    };
+    const ConvertedStation station = convertWeatherFile(epw, dir.path(), watch);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(station.hours, 8760);
+    EXPECT_EQ(dir.read("usata28.crs"), alone.read(reference.dataFile));
+    const std::string method = methodLine(dir.path() / "usata28.PRB");
+    const std::string expected = methodLine(alone.path() / "usata28.PRB");
+    EXPECT_EQ(method.substr(0, method.find("; set ")), expected.substr(0, expected.find("; set ")));
+    // Opened again, the file now there is another's: converted anew.
+    EXPECT_FALSE(convertWeatherFile(epw, dir.path()).reused);
+}
+
+// A set whose four headers name two sets (files of two conversions mixed),
+// or whose CRS file is missing, is no whole set: converted again in place.
+TEST(WeatherConversion, AMixedOrPartialSetIsConvertedAgain) {
+    test::TempDir dir;
+    const fs::path epw = dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    convertWeatherFile(epw, dir.path());
+    const std::string crs = dir.read("usata28.crs");
+    std::string prb = dir.read("usatWBD.PRB");
+    const auto set = prb.find("; set ") + 6;
+    prb[set] = prb[set] == '0' ? '1' : '0';
+    dir.write("usatWBD.PRB", prb);
+    const ConvertedStation mixed = convertWeatherFile(epw, dir.path());
+    EXPECT_FALSE(mixed.reused);
+    EXPECT_EQ(mixed.code, "usat");
+    const std::string method = methodLine(dir.path() / "usata28.PRB");
+    for (const char* name : {"usata43.PRB", "usatTWB.PRB", "usatWBD.PRB"})
+        EXPECT_EQ(methodLine(dir.path() / name).substr(0, method.find(": ")), method.substr(0, method.find(": "))) << name;
+
+    fs::remove(dir.path() / "usata28.crs");
+    const ConvertedStation partial = convertWeatherFile(epw, dir.path());
+    EXPECT_FALSE(partial.reused);
+    EXPECT_EQ(partial.code, "usat");
+    EXPECT_EQ(dir.read("usata28.crs"), crs);
+    EXPECT_TRUE(convertWeatherFile(epw, dir.path()).reused);
+}
+
+// Links planted where earlier versions staged their files, or at the lock
+// file's name, are never written through: the files they point to stay.
+TEST(WeatherConversion, LinksAtStagingNamesAreNeverWrittenThrough) {
+    test::TempDir dir, elsewhere;
+    const fs::path victim = elsewhere.write("victim.txt", "precious\n");
+    const fs::path epw = dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    for (const char* name : {"usata28.crs", "usata28.PRB", "usata43.PRB", "usatTWB.PRB", "usatWBD.PRB"}) {
+        fs::create_symlink(victim, dir.path() / ("." + std::string(name) + ".part"));
+        fs::create_symlink(victim, dir.path() / ("." + std::string(name) + ".part.tmp-" + std::to_string(::getpid())));
+    }
+    const ConvertedStation station = convertWeatherFile(epw, dir.path());
+    EXPECT_EQ(station.code, "usat");
+    EXPECT_EQ(elsewhere.read("victim.txt"), "precious\n");
+    for (const std::string& name : namesIn(dir.path())) EXPECT_FALSE(name.ends_with(".part")) << name;
+
+    // A link at the lock file's name is refused, and the code is not taken.
+    test::TempDir locked;
+    fs::create_symlink(victim, locked.path() / ".usat.lock");
+    const fs::path again = locked.write("USA_TX_Houston.epw", test::readFile(epw));
+    try {
+        convertWeatherFile(again, locked.path());
+        ADD_FAILURE() << "converted through a planted lock file";
+    } catch (const ConversionError& e) {
+        EXPECT_NE(e.problem().find("the station code usat cannot be locked"), std::string::npos) << e.problem();
+    }
+    EXPECT_EQ(elsewhere.read("victim.txt"), "precious\n");
+}
+
+// A FIFO, a device or a directory is refused at once, not waited on or read for ever.
+TEST(WeatherConversion, SpecialFilesAreRefusedAtOnce) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.epw").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir.path() / "zero.epw");
+    fs::create_directory(dir.path() / "folder.csv");
+    const struct {
+        const char* name;
+        const char* problem;
+    } cases[] = {
+        {"pipe.epw", "pipe.epw is not a regular file"},
+        {"zero.epw", "zero.epw is not a regular file"},
+        {"folder.csv", "a directory, not a weather file"},
+        {"none.epw", "no such file"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            convertWeatherFile(dir.path() / c.name, dir.path());
+            ADD_FAILURE() << c.name << " converted";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.problem(), c.problem);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder.csv", "pipe.epw", "zero.epw"}));
+}
+
+// A checkpoint that throws stops the conversion before anything is written.
+TEST(WeatherConversion, StoppedAtTheLastCheckpointWritesNothing) {
+    test::TempDir dir;
+    const fs::path epw = dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    ConversionWatch watch;
+    std::vector<bool> checkpoints;
+    watch.checkpoint = [&](bool last) {
+        checkpoints.push_back(last);
+        if (last) throw ConversionCancelled();
+    };
+    EXPECT_THROW(convertWeatherFile(epw, dir.path(), watch), ConversionCancelled);
+    EXPECT_EQ(checkpoints, std::vector<bool>{true}) << "8760 records: no checkpoint before the last";
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"USA_TX_Houston.epw"});
 }
 
 TEST(WeatherConversion, CsvWithTheDefaultColumns) {
@@ -354,7 +502,7 @@ TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedFor
         EXPECT_EQ(recorded.resolution.back(), "Readings binned as recorded, to the nearest class");
         EXPECT_NEAR(crsWei(dir.read(recorded.dataFile)), directWei(file, c.headerLines, c.t, c.rh), 0.01);
         const StationSource source = readStationSource(FileContext{dir.path(), {}}, recorded.code + "a28.PRB");
-        EXPECT_NE(source.method.find(", readings as recorded: "), std::string::npos) << source.method;
+        EXPECT_NE(source.method.find(", readings as recorded; set "), std::string::npos) << source.method;
         EXPECT_FALSE(source.spread);
 
         // The default spreads, so the files binned as recorded are made anew, then kept.
@@ -364,7 +512,13 @@ TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedFor
         EXPECT_EQ(spread.resolution.back(), "Coarse readings spread over their step");
         EXPECT_TRUE(readStationSource(FileContext{dir.path(), {}}, spread.code + "a28.PRB").spread);
         EXPECT_TRUE(convertWeatherFile(file, dir.path()).reused);
-        EXPECT_FALSE(convertWeatherFile(file, dir.path(), {}, {.asRecorded = true, .filter = {}}).reused);
+        // Asked for as recorded again: a new set, not the spread one, of its own set id.
+        const std::string spreadCrs = dir.read(spread.dataFile);
+        const std::string spreadMethod = test::crlfLines(dir.read(spread.code + "a28.PRB")).at(2);
+        const ConvertedStation again = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true, .filter = {}});
+        EXPECT_FALSE(again.reused);
+        EXPECT_NE(dir.read(again.dataFile), spreadCrs);
+        EXPECT_NE(test::crlfLines(dir.read(again.code + "a28.PRB")).at(2), spreadMethod);
     }
 }
 
@@ -591,8 +745,9 @@ TEST(UserWeatherFile, ProgressLinesWhileReading) {
     EXPECT_TRUE(result.quit) << result.fatalError;
     ASSERT_GE(host.lines.size(), 2u);
     const auto line = [](const std::string& text) { return text + std::string(76 - text.size(), ' '); };
-    EXPECT_EQ(host.lines.front(), line("Reading USA_TX_Houston.epw: 4096 of 8760 hours"));
-    EXPECT_EQ(host.lines.back(), line("Reading USA_TX_Houston.epw: 8760 of 8760 hours"));
+    const std::string size = std::to_string(fs::file_size(s.dir.path() / "USA_TX_Houston.epw"));
+    EXPECT_EQ(host.lines.front(), line("Reading USA_TX_Houston.epw: 0 bytes"));
+    EXPECT_EQ(host.lines.back(), line("Reading USA_TX_Houston.epw: " + size + " of " + size + " bytes"));
     EXPECT_EQ(s.saved(0), "usata28.crs");
 }
 
@@ -675,6 +830,16 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
         names.erase(std::remove(names.begin(), names.end(), "tembrix.dft"), names.end());
         expectFailure(s, out, c.failure, names);
     }
+}
+
+// A FIFO typed under User is refused within moments, not waited on.
+TEST(UserWeatherFile, AFifoIsRefusedAtOnce) {
+    Session s;
+    ASSERT_EQ(::mkfifo((s.dir.path() / "pipe.epw").c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    const ScriptOutcome out = s.run("pipe.epw", "{snap}x9{Enter}");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    expectFailure(s, out, {"pipe.epw", "Weather file pipe.epw:", "pipe.epw is not a regular file"}, {"pipe.epw"});
 }
 
 // A name typed in code page 437 ("Z\x81rich", u umlaut) is UTF-8 on disk and

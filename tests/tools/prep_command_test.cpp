@@ -7,6 +7,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 #include "charts/effectiveness_indices.h"
 #include "files/crs_reader.h"
@@ -185,6 +187,27 @@ TEST(Prep, PoolsSeveralFiles) {
     std::vector<std::string> head = test::crlfLines(dir.read("poola28.PRB"));
     EXPECT_EQ(head[1], "Source: USA_TX_Houston.epw, FL-Miami_Intl_Ap.tmy3; 17520 hours read, 17520 valid");
     checkPrb(dir.path(), "poola43.PRB");
+}
+
+// A FIFO or a pipe is read as a file is (the program itself refuses them):
+// a weather file streamed in by another program gives the files of the file.
+TEST(Prep, ReadsAFifoAsTheFileItCarries) {
+    test::TempDir dir, direct;
+    const auto fifo = dir.path() / "stream.epw";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string epw = test::readFile(kWeather / "USA_TX_Houston.epw");
+    std::thread writer([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        out << epw;
+    });
+    const PrepRun run = prep({"--station", "pipe", "--out", (dir.path() / "out").string(), fifo.string()});
+    writer.join();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Station pipe: 8760 valid hours of 8760 read"), std::string::npos) << run.out;
+    const PrepRun file = prep({"--station", "pipe", "--out", direct.path().string(),
+                               (kWeather / "USA_TX_Houston.epw").string()});
+    ASSERT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(test::readFile(dir.path() / "out" / "pipea28.crs"), direct.read("pipea28.crs"));
 }
 
 TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {

@@ -373,3 +373,41 @@ TEST(WeatherForms, HalfAYearIsSuspectOnTheSummaryTheMapAndTheReport) {
 
 }  // namespace
 }  // namespace tembrix
+
+namespace tembrix {
+namespace {
+
+// Prepared with the default binning, which spreads coarse readings.
+Indices spreadIndices(const test::TempDir& dir, const std::string& code, const fs::path& input) {
+    std::ostringstream out, err;
+    Indices r;
+    r.status = runPrep({"--station", code, "--out", dir.path().string(), input.string()}, out, err, std::chrono::hours(1));
+    r.err = err.str();
+    if (r.status != 0) return r;
+    const EeiAccounting a = accountForEei(FileContext{dir.path(), {}}, code + "a28.crs", kPs, awsOf());
+    r.wei = a.wei;
+    r.eei = a.eei;
+    return r;
+}
+
+TEST(WeatherForms, WholeFahrenheitWrittenAsSuchSpreadsAsTheCleanFileDoes) {
+    // Miami's readings are whole degF written in tenths of a degC: written in
+    // whole degF they are the same readings, spread over the same steps.
+    test::TempDir dir;
+    const Indices clean = spreadIndices(dir, "base", kWeather / "FL-Miami_Intl_Ap.tmy3");
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    const auto wholeF = [](const std::string& c) { return number(std::nearbyint(std::stod(c) * 1.8 + 32), 0); };
+    const fs::path file = dir.write(
+        "wholef.csv", csv(miamiHours(), "time,Temp (F),Dew Point (F),RH (%),P (hPa)", [&](const Hour& h) {
+            return stamp(h) + "," + wholeF(h.t) + "," + wholeF(h.td) + "," + h.rh + "," + number(hpa(h), 2) + "\n";
+        }));
+    const Indices r = spreadIndices(dir, "whf0", file);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("whole \xC2\xB0" "F"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("spread"), std::string::npos) << r.err;
+    EXPECT_NEAR(r.wei, clean.wei, 0.05);
+    EXPECT_NEAR(r.eei, clean.eei, 0.05);
+}
+
+}  // namespace
+}  // namespace tembrix

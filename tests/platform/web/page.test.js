@@ -479,6 +479,13 @@ test('at 800 x 600 and 1920 x 960 the screen fits, and fills 90 % of the height 
       assert.ok(b && b.x >= 0 && b.x + b.width <= width, width + ' x ' + height + ': #' + id + ' cut off');
     }
   }
+  // At 1920 x 960 the rule fits the screen at 1.93; "Sharp" draws it at 1 instead, "Fit" again fitted.
+  assert.equal(await page.$eval('#screenbox', (e) => e.dataset.scale), '1.933');
+  await page.select('#scaling', 'sharp');
+  assert.equal(await page.$eval('#screenbox', (e) => e.dataset.scale), '1');
+  assert.equal(await page.$eval('#screen', (e) => e.width), 640);
+  await page.select('#scaling', 'fit');
+  assert.equal(await page.$eval('#screen', (e) => [e.width, e.height].join(' x ')), '1237 x 928');
   await page.close();
 });
 
@@ -626,7 +633,7 @@ test('after Quit the screen is dimmed with Start again, which starts tembrix aga
   await context.close();
 });
 
-test('files are deleted, a station downloads as one ZIP, and binary uploads are refused', async () => {
+test('files are deleted, a station downloads as one ZIP, and binary or huge uploads are refused', async () => {
   const context = await browser.createBrowserContext();
   const page = await openPage('?date=' + date, context);
   const downloads = tempDir();
@@ -657,8 +664,10 @@ test('files are deleted, a station downloads as one ZIP, and binary uploads are 
                            path.join(downloads, zip), unzipped]);
   const inZip = fs.readdirSync(unzipped).sort();
   assert.equal(inZip.length, 5, 'the five files of the station: ' + inZip);
+  // Each conversion marks its set with an id of its own; the rest is byte for byte.
+  const withoutSetId = (file) => fs.readFileSync(file, 'latin1').replace(/; set [0-9a-f]+: /g, '; set ?: ');
   for (const name of inZip) {
-    assert.deepEqual(fs.readFileSync(path.join(unzipped, name)), fs.readFileSync(path.join(prepped, name)), name);
+    assert.equal(withoutSetId(path.join(unzipped, name)), withoutSetId(path.join(prepped, name)), name);
   }
 
   const binary = path.join(tempDir(), 'tembrix.dft');
@@ -666,6 +675,13 @@ test('files are deleted, a station downloads as one ZIP, and binary uploads are 
   await upload(page, binary);
   assert.match(await page.$eval('#status', (e) => e.textContent), /not a text file/);
   assert.ok(!(await storedNames(page)).includes('tembrix.dft'));
+  // Over 64 MB: refused before it is read.
+  const big = path.join(tempDir(), 'big.csv');
+  fs.closeSync(fs.openSync(big, 'w'));
+  fs.truncateSync(big, 65 * 1024 * 1024);
+  await upload(page, big);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /big\.csv is not added: .* over the 64 MB/);
+  assert.ok(!(await storedNames(page)).includes('big.csv'));
   await context.close();
 });
 
