@@ -1,5 +1,6 @@
 #include "files/weather_conversion.h"
 
+#include <unistd.h>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <random>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "files/conversion_summary.h"
@@ -209,14 +209,16 @@ void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, co
     };
     HourKeep keep;
     if (!choices.filter.keepsAll())
-        keep = [&filter = choices.filter](const HourlyObservation& hour) { return filter.keeps(hour.month, hour.hour); };
+        keep = [&filter = choices.filter](const HourlyObservation& hour) {
+            return filter.keeps(hour.month, hour.hour);
+        };
     WeatherOptions options;
     options.needTimes = !choices.filter.keepsAll();
     options.askElevation = ask.elevation;
     options.askUtcOffset = ask.utcOffset;
     try {
-        read.summary = binWeatherDescriptor(opened.fd, path, options, read.bins, keep, choices.asRecorded, rows, tap,
-                                            read.digest);
+        read.summary =
+            binWeatherDescriptor(opened.fd, path, options, read.bins, keep, choices.asRecorded, rows, tap, read.digest);
     } catch (const InputError& e) {
         throw fromInputError(e.what(), path, name);
     }
@@ -316,11 +318,11 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         if (state.use == CodeUse::Other) continue;
         if (state.reusable)
             return {code, crsFileName(code), state.source.stationName, true, state.source.hours, {}, {}, false};
-        const StationHeader header{
-            "Station " + code + (summary.location.empty() ? "" : ": " + summary.location),
-            sourceLine({typedName}, summary.rows, summary.valid, hours) + keptText(choices.filter, read.bins) +
-                (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
-            std::string(kMethodHead) + identity.text() + std::string(kSetMark) + newSetId()};
+        const StationHeader header{"Station " + code + (summary.location.empty() ? "" : ": " + summary.location),
+                                   sourceLine({typedName}, summary.rows, summary.valid, hours) +
+                                       keptText(choices.filter, read.bins) +
+                                       (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
+                                   std::string(kMethodHead) + identity.text() + std::string(kSetMark) + newSetId()};
         try {
             StagedStationFiles staged(read.bins, header, dir, code);
             staged.commit();
