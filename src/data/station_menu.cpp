@@ -283,8 +283,13 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed, co
     const std::string fileName = fileNameInProgram(path.filename().string());
     ConversionChoices choices;
     choices.filter = filter;
-    const ConvertedStation station = convertWatched(con, path, fileName, choices);
-    if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
+    ConvertedStation station = convertWatched(con, path, fileName, choices);
+    // Key A on the summary of spread readings converts again, as recorded.
+    if (!station.reused && showConversionSummary(state, con, fileName, station.summary, station.coarse)) {
+        choices.asRecorded = true;
+        station = convertWatched(con, path, fileName, choices);
+        if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
+    }
     state.dataFile = station.dataFile;
     // A name cut short does not end on the blank or comma before its next word.
     std::string name = station.stationName.substr(0, kLabelNameLength);

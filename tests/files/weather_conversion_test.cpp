@@ -430,47 +430,71 @@ double summerDaytimeWei(const fs::path& epw) {
     return 100.0 * double(inside) / double(kept);
 }
 
+// Whether a row of the screen holds text.
+bool screenHolds(const PcScreen& screen, const std::string& text) {
+    for (int row = 1; row <= 25; ++row)
+        if (test::rowBytes(screen, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+constexpr const char* kAsRecordedHint = "A: bin the readings as recorded instead, each in its nearest class";
+
+// Summer daytime hours, then key A on the summary of the spread readings:
+// converted again as recorded, the joint map's WEI is that of the count here.
 TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
-    const ScriptOutcome asked = test::run(
-        s.dir.path(),
-        "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{snap}{Enter}{snap} 5{Enter}a{Enter}1{Enter}");
+    const ScriptOutcome asked =
+        test::run(s.dir.path(), "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{snap}{Enter}{snap}a{snap}"
+                                " 5{Enter}a{Enter}1{Enter}");
     ASSERT_EQ(asked.exitCode, 0) << asked.error;
     const PcScreen& prompts = asked.snaps.at(0);
     EXPECT_NE(test::rowBytes(prompts, 17).find("Months (e.g. 6-9 or 12-2; Enter: all)? 6-9"), std::string::npos)
         << test::rowBytes(prompts, 17);
     EXPECT_NE(test::rowBytes(prompts, 18).find("Hours (e.g. 8-17; Enter: all)? 8-17"), std::string::npos);
-    bool summaryNamesIt = false;
-    for (int row = 1; row <= 25; ++row)
-        summaryNamesIt =
-            summaryNamesIt ||
-            test::rowBytes(asked.snaps.at(1), row)
-                    .find("Filter months 6-9, hours 8-17: 1220 of 8760 valid hours kept") != std::string::npos;
-    EXPECT_TRUE(summaryNamesIt) << "the conversion summary names the filter";
+    for (const PcScreen& summary : {asked.snaps.at(1), asked.snaps.at(2)})
+        EXPECT_TRUE(screenHolds(summary, "Filter months 6-9, hours 8-17: 1220 of 8760 valid hours kept"))
+            << "the conversion summary names the filter";
+    EXPECT_TRUE(screenHolds(asked.snaps.at(1), "Coarse readings spread over their step"));
+    EXPECT_TRUE(screenHolds(asked.snaps.at(1), kAsRecordedHint));
+    EXPECT_TRUE(screenHolds(asked.snaps.at(2), "Readings binned as recorded, to the nearest class"));
+    EXPECT_FALSE(screenHolds(asked.snaps.at(2), kAsRecordedHint));
     EXPECT_NE(test::rowBytes(asked.screen, 2).find("(months 6-9, hours 8-17), 1220"), std::string::npos)
         << test::rowBytes(asked.screen, 2);
-    // The program's WEI is that of the files it wrote for those hours ...
+    EXPECT_EQ(test::rowBytes(asked.screen, 2).find("spread"), std::string::npos) << test::rowBytes(asked.screen, 2);
     const std::string wei = test::cellsAt(asked.screen, 29, 50, 65);
     ASSERT_TRUE(wei.starts_with("WEI = ")) << wei;
+    EXPECT_NEAR(std::stod(wei.substr(6)), summerDaytimeWei(s.dir.path() / "USA_TX_Houston.epw"), 0.05);
     EXPECT_NEAR(std::stod(wei.substr(6)), crsWei(s.dir.read("usata28.crs")), 0.01);
-    // ... and those hours binned as recorded give the WEI of the count here.
-    test::TempDir other;
-    const fs::path file = other.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
-    const ConvertedStation recorded =
-        convertWeatherFile(file, other.path(), {}, {.asRecorded = true, .filter = makeHourFilter("6-9", "8-17")});
-    EXPECT_EQ(recorded.hours, 1220);
-    EXPECT_NEAR(crsWei(other.read(recorded.dataFile)), summerDaytimeWei(file), 0.05);
+    EXPECT_NE(methodLine(s.dir.path() / "usata28.PRB").find("months 6-9, hours 8-17"), std::string::npos);
 
-    // The whole year takes the next code; each set is reused for its own filter.
+    // The whole year takes the next code. The summer set, asked for with the
+    // default spreading, is made anew in its code, then reused for its filter.
     const ScriptOutcome year = s.run("USA_TX_Houston.epw", " 9{Enter}");
     EXPECT_TRUE(year.quit) << year.error;
     EXPECT_EQ(s.saved(0), "usa1a28.crs");
+    const ScriptOutcome spread = s.run("USA_TX_Houston.epw", " 9{Enter}", "6-9", "8-17");
+    EXPECT_TRUE(spread.quit) << spread.error;
+    EXPECT_EQ(s.saved(0), "usata28.crs");
     const std::string summer = s.dir.read("usata28.crs");
     const ScriptOutcome again = s.run("USA_TX_Houston.epw", "9{Enter}", " 6 - 9 ", "8-17");
     EXPECT_TRUE(again.quit) << again.error;
     EXPECT_EQ(s.saved(0), "usata28.crs");
     EXPECT_EQ(s.dir.read("usata28.crs"), summer);
+}
+
+// Readings finer than a degree are binned as recorded already: no key A.
+TEST(UserWeatherFile, KeyAIsOfferedOnlyWhereReadingsWereSpread) {
+    Session s;
+    std::string csv = "temperature,humidity,pressure\n";
+    for (int i = 0; i < 48; ++i)
+        csv += std::to_string(20.13 + 0.37 * i) + "," + std::to_string(40.7 + 0.61 * i) + ",1013\n";
+    s.dir.write("fine.csv", csv);
+    const ScriptOutcome out = s.run("fine.csv", "{snap}a9{Enter}");
+    ASSERT_TRUE(out.quit) << out.error;
+    EXPECT_TRUE(screenHolds(out.snaps.at(0), "Weather file fine.csv converted"));
+    EXPECT_FALSE(screenHolds(out.snaps.at(0), kAsRecordedHint));
+    EXPECT_EQ(s.saved(0), "finea28.crs");
 }
 
 TEST(UserWeatherFile, AListTheFilterRulesRefuseIsAskedAgainWithTheReason) {
