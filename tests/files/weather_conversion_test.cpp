@@ -445,8 +445,9 @@ TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
     const ScriptOutcome asked =
-        test::run(s.dir.path(), "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{snap}{Enter}{snap}a{snap}"
-                                " 5{Enter}a{Enter}1{Enter}");
+        test::run(s.dir.path(),
+                  "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{snap}{Enter}{snap}a{snap}"
+                  " 5{Enter}a{Enter}1{Enter}");
     ASSERT_EQ(asked.exitCode, 0) << asked.error;
     const PcScreen& prompts = asked.snaps.at(0);
     EXPECT_NE(test::rowBytes(prompts, 17).find("Months (e.g. 6-9 or 12-2; Enter: all)? 6-9"), std::string::npos)
