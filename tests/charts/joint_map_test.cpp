@@ -334,6 +334,24 @@ TEST_F(JointMapScenario, AShortOptionListNeverTakesInItemTexts) {
     EXPECT_EQ(saved.find("Perform"), std::string::npos);
 }
 
+// A hand-edited list without its GO and Q values would give a menu nothing
+// can end: both ends come back, the options stay as they were.
+TEST_F(JointMapScenario, AListWithoutItsEndsStillEnds) {
+    const struct {
+        const char* options;
+        const char* saved;
+    } cases[] = {
+        {"0@1@0@1@1@", ">>>@1@0@1@1@@>>>@"},
+        {"", ">>>@@@@@@>>>@"},
+        {"go@1@0@1@1@1@q@", ">>>@1@0@1@1@1@>>>@"},
+    };
+    for (const auto& c : cases) {
+        const ScriptOutcome out = go(c.options, "{Enter}5{Enter}a{Enter}Q{Enter}x9{Enter}");
+        ASSERT_TRUE(out.quit) << c.options << " " << out.error;
+        EXPECT_NE(dir.read("tembrix.dft").find(std::string("\r\n") + c.saved + "\r\n"), std::string::npos) << c.options;
+    }
+}
+
 TEST_F(JointMapScenario, BadFilesEndInAMessageAndKeepTheState) {
     const struct {
         const char* what;
