@@ -180,7 +180,7 @@ TEST_F(JointMapScenario, AllOptionsDrawMapOverlaysAndIndices) {
     EXPECT_EQ(test::cellsAt(s, 6, 72, 77), std::string(6, '\xC4'));
     EXPECT_EQ(test::cellsAt(s, 7, 72, 76), "< .08");
     for (int k = 2; k <= 15; ++k) {
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, "\xF2 .%02d", 6 + k);
         EXPECT_EQ(test::cellsAt(s, k + 6, 72, 76), label) << "class " << k;
     }
