@@ -1,8 +1,8 @@
 #include "files/weather_time.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -309,12 +309,14 @@ Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
         }
         timing.seconds[i] = static_cast<std::int32_t>(std::min<std::int64_t>(stands, INT32_MAX));
     }
-    if (!timing.offsetStamps && !timing.typicalYear) timing.daylightSaving = daylightSaving(forward, back, at[n - 1] - at[0]);
+    if (!timing.offsetStamps && !timing.typicalYear)
+        timing.daylightSaving = daylightSaving(forward, back, at[n - 1] - at[0]);
     // Across a shift of the clock a record stands for its usual step: the
     // hour skipped is no time, the hour repeated is time.
     if (!timing.daylightSaving.empty()) {
         for (const ClockShift* shift : {&forward, &back})
-            for (const auto& [record, local] : shift->records) timing.seconds[record] = static_cast<std::int32_t>(local);
+            for (const auto& [record, local] : shift->records)
+                timing.seconds[record] = static_cast<std::int32_t>(local);
     }
     if (timing.typicalYear) {
         for (std::size_t i = 0; i < n; ++i) {

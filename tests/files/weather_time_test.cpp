@@ -52,8 +52,11 @@ RecordTime stampAt(int second, int year = 2021) {
     using namespace std::chrono;
     const auto at = sys_days{std::chrono::year{year} / 1 / 1} + seconds{second};
     const year_month_day d{floor<days>(at)};
-    return {static_cast<std::int16_t>(int(d.year())), static_cast<std::int8_t>(unsigned(d.month())),
-            static_cast<std::int8_t>(unsigned(d.day())), static_cast<std::int32_t>((at - floor<days>(at)).count()), 0,
+    return {static_cast<std::int16_t>(int(d.year())),
+            static_cast<std::int8_t>(unsigned(d.month())),
+            static_cast<std::int8_t>(unsigned(d.day())),
+            static_cast<std::int32_t>((at - floor<days>(at)).count()),
+            0,
             false};
 }
 
