@@ -156,6 +156,7 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     sigaction(SIGTSTP, &suspend, &suspendByCurses);
     define_key(kMouseReportStart, kMouseKey);
     writeMouseMode(true);
+    giveBackKeys(options_.typedKeys);
 }
 
 TerminalHost::~TerminalHost() {
