@@ -704,8 +704,8 @@ WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const W
 }
 
 WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
-                                        StationBins& bins, bool asRecorded, const RowProgress& progress,
-                                        const ByteTap& tap, std::uint64_t& digest) {
+                                        StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                        const RowProgress& progress, const ByteTap& tap, std::uint64_t& digest) {
     digest = kFnvBasis;
     LineSource source(fd, path, [&](const char* bytes, std::size_t n) {
         std::uint64_t h = digest;
@@ -714,7 +714,7 @@ WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& pat
         if (tap) tap(bytes, n);
     });
     ParsedFile parsed = parseWeather(source, path, options, progress, 1);
-    return binParsed(parsed, options, bins, {}, asRecorded, 1);
+    return binParsed(parsed, options, bins, keep, asRecorded, 1);
 }
 
 }  // namespace tembrix

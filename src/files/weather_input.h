@@ -123,7 +123,7 @@ WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const W
 // digest becomes the FNV-1a digest of them, so the digest is of the very
 // bytes parsed.
 WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
-                                        StationBins& bins, bool asRecorded, const RowProgress& progress,
-                                        const ByteTap& tap, std::uint64_t& digest);
+                                        StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                        const RowProgress& progress, const ByteTap& tap, std::uint64_t& digest);
 
 }  // namespace tembrix

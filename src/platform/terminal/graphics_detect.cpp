@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cerrno>
 
-#include "cli/environment.h"
 #include "platform/terminal/terminal_replies.h"
 
 namespace tembrix {
@@ -111,9 +110,9 @@ DeviceAttributesAnswer queryDeviceAttributes(int fd, int timeoutMs) {
     return answer;
 }
 
-GraphicsClues detectGraphicsClues(char** environment, int ttyFd) {
+GraphicsClues detectGraphicsClues(std::string_view override, char** environment, int ttyFd) {
     GraphicsClues clues;
-    clues.override = environmentValue(environment, "TEMBRIX_GRAPHICS");
+    clues.override = override;
     ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
     if (info) {
         clues.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const Font* font = loadFontOrReport("tembrix", std::cerr);
     if (!font) return 1;
 
-    const GraphicsClues clues = detectGraphicsClues(environ, STDIN_FILENO);
+    const GraphicsClues clues = detectGraphicsClues(options.graphicsOverride, environ, STDIN_FILENO);
     options.graphics = chooseGraphicsMode(clues);
     options.typedKeys = clues.typedKeys;
 
