@@ -33,7 +33,7 @@ struct TerminalOptions {
     std::string term;                              // empty: $TERM
     GraphicsMode graphics = GraphicsMode::Symbols;
     std::string graphicsOverride;  // TEMBRIX_GRAPHICS; detection decides when it names no mode
-    std::string typedKeys;        // keys read before the host started, its first keys
+    std::string typedKeys;         // keys read before the host started, its first keys
     bool monochrome = false;      // NO_COLOR is set
     bool trueColour = false;      // COLORTERM says the terminal shows any 24-bit colour
     CommandEnvironment commands;  // $SHELL, $PAGER, $PATH
