@@ -5,16 +5,16 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
-#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
