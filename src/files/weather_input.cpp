@@ -628,7 +628,7 @@ void binObservations(const Observations& hours, WeatherFileSummary& summary, Sta
         return;
     }
     std::vector<StationBins> parts;
-    for (std::size_t i = 0; i < count; ++i) parts.emplace_back(bins.resolution());
+    for (std::size_t i = 0; i < count; ++i) parts.push_back(bins.emptyPart());
     std::vector<WeatherFileSummary> counts(count);
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i], counts[i]); });
