@@ -31,11 +31,12 @@ struct ConversionChoices {
 // weather file's bytes and how they were binned. Two conversions of equal
 // identity make the same files, so a set is reused only for its own identity.
 struct ConversionIdentity {
-    std::uint64_t digest = 0;  // FNV-1a of the bytes parsed
+    std::uint64_t digest = 0;  // of the bytes parsed, by blocks (files/block_digest.h)
     std::string binning;       // ", readings spread over their step" or ", readings as recorded" when coarse
 
     // As the station files' third header line holds it: the digest in 16 hex
-    // digits, then what else is set ("0123456789abcdef, readings as recorded").
+    // digits after "blocks ", then what else is set ("blocks
+    // 0123456789abcdef, readings as recorded").
     std::string text() const;
 };
 
@@ -97,9 +98,10 @@ struct ConversionQuestions {
 // Turns an EPW, TMY3 or CSV file (with columns named temperature and
 // humidity, and optionally pressure) into the five station files of the
 // program in dir, under the code the file's name suggests, and returns the
-// data set. The file is read once, its digest made from the bytes parsed
-// (a second reading, to spread coarse readings over their step, must find the
-// same bytes). Each code tried is claimed by a lock file beside the station files
+// data set. The file is opened once and its digest made from the bytes
+// parsed (the later passes over a large file, to bin it and to spread coarse
+// readings over their step, must find the same bytes). Each code tried is claimed by a lock file beside the station
+// files
 // (".CODE.lock"), held until the set is renamed into place: a whole set of
 // this file and identity is reused, a set of this file made otherwise is made
 // anew in its place, files of that code from another source
