@@ -13,7 +13,6 @@
 #include "textio/number_format.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
-#include "ui/value_list.h"
 
 namespace tembrix {
 
@@ -45,25 +44,16 @@ bool on(float option) { return option == 1; }
 // Lets the user set the options until GO or Q; the values chosen stay in
 // runOptionsText either way. Returns the item chosen.
 int chooseOptions(AppState& state, Console& con, JointMapOptions& options) {
+    ValueList values = jointOptionsList(state.runOptionsText);
     do {
         loadValueMenu(state, kJointOptionsMenuTable);
-        popupMenu(state, con, 10, 8, state.runOptionsText, state.runMaxText, state.runMinText,
-                  hotKeyList(kOptionItems));
+        popupMenu(state, con, 10, 8, values, state.runMaxText, state.runMinText, hotKeyList(kOptionItems));
     } while (state.menuChoice != kGo && state.menuChoice != kQuit);
-    const int choice = roundToInt(state.menuChoice);
-    // Read once; a short list gives empty fields, never the item texts. The
-    // menu lines get the values, as the menu's callers have always found them.
-    const ValueList values(state.runOptionsText, 7);
-    for (int i = 1; i <= 7; ++i) state.menuLines[static_cast<std::size_t>(i)] = values.text(i);
-    std::string list = ">>>@";
-    for (int i = 2; i <= 6; ++i) list += values.text(i) + "@";
-    state.runOptionsText = list + ">>>@";
-    options.colourIndex = values.number(2);
-    options.showPs = values.number(3);
-    options.showAws = values.number(4);
-    options.computeEei = values.number(5);
-    options.computeWei = values.number(6);
-    return choice;
+    // The menu lines get the values, as the menu's callers have always found them.
+    for (int i = 1; i <= kQuit; ++i) state.menuLines[static_cast<std::size_t>(i)] = values.text(i);
+    if (values.changed()) state.runOptionsText = values.joined();
+    options = jointMapOptions(values, options.use);
+    return roundToInt(state.menuChoice);
 }
 
 void setMapFrame(Console& con, ChartFrame& frame) {
@@ -178,6 +168,17 @@ void writeWarningRow(Console& con, const std::string& fileWarning, const std::ve
 }
 
 }  // namespace
+
+ValueList jointOptionsList(std::string_view text) {
+    ValueList values(text, kQuit);
+    values.set(kGo, ">>>");
+    values.set(kQuit, ">>>");
+    return values;
+}
+
+JointMapOptions jointMapOptions(const ValueList& values, ChartUse use) {
+    return {values.number(2), values.number(3), values.number(4), values.number(5), values.number(6), use};
+}
 
 const ValueMenuTable& jointOptionsMenu() { return kJointOptionsMenuTable; }
 

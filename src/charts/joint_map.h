@@ -6,6 +6,7 @@
 #include "screen/console.h"
 #include "state/app_state.h"
 #include "ui/menu_table.h"
+#include "ui/value_list.h"
 
 namespace tembrix {
 
@@ -27,6 +28,13 @@ int mapColour(float p);
 
 // The option menu of the map.
 const ValueMenuTable& jointOptionsMenu();
+
+// runOptionsText read once: GO, the five options as typed, Q; the two ends
+// ">>>" whatever a hand-edited list held, so the menu can always end.
+ValueList jointOptionsList(std::string_view text);
+
+// The five options of that list as numbers; the one reader of the options.
+JointMapOptions jointMapOptions(const ValueList& values, ChartUse use = ChartUse::Screen);
 
 // The joint temperature / humidity map: the option screen, then on GO the map
 // screen with the overlays and indices, until a key is pressed. The graphics

@@ -13,6 +13,7 @@ constexpr int kWarningColour = 12;
 constexpr int kFirstRow = 4;
 constexpr int kLastRow = 21;
 constexpr std::size_t kSummaryWidth = kSummaryLineWidth;
+constexpr const char* kAsRecordedHint = "A: bin the readings as recorded instead, each in its nearest class";
 
 // Centred between the frame's sides, which stay.
 void writeCentredInFrame(Console& con, int row, const std::string& text, int colour, const AppState& state) {
@@ -24,8 +25,8 @@ void writeCentredInFrame(Console& con, int row, const std::string& text, int col
 
 }  // namespace
 
-void showConversionSummary(AppState& state, Console& con, const std::string& fileName,
-                           const std::vector<SummaryLine>& lines) {
+bool showConversionSummary(AppState& state, Console& con, const std::string& fileName,
+                           const std::vector<SummaryLine>& lines, bool offerAsRecorded) {
     con.setScreenMode(0);
     con.setColor(state.normalFg(), state.normalBg());
     con.clearScreen();
@@ -46,9 +47,11 @@ void showConversionSummary(AppState& state, Console& con, const std::string& fil
         con.moveCursor(row++, 3);
         con.writeText(printableText(line.text).substr(0, kSummaryWidth));
     }
+    if (offerAsRecorded) writeCentredInFrame(con, 22, kAsRecordedHint, state.normalFg(), state);
     writeCentredInFrame(con, 23, "Hit any key to return to the menu", kWarningColour, state);
     con.setColor(state.normalFg(), state.normalBg());
-    con.waitKey();
+    const char key = con.waitKey();
+    return offerAsRecorded && (key == 'a' || key == 'A');
 }
 
 }  // namespace tembrix

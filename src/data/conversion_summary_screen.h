@@ -9,8 +9,10 @@
 namespace tembrix {
 
 // The summary of a weather file's conversion on one text screen, warnings
-// in the key-hint colour, until a key is pressed.
-void showConversionSummary(AppState& state, Console& con, const std::string& fileName,
-                           const std::vector<SummaryLine>& lines);
+// in the key-hint colour, until a key is pressed. With offerAsRecorded (a
+// conversion that spread coarse readings) the screen says that key A bins
+// them as recorded instead; returns whether A was pressed then.
+bool showConversionSummary(AppState& state, Console& con, const std::string& fileName,
+                           const std::vector<SummaryLine>& lines, bool offerAsRecorded = false);
 
 }  // namespace tembrix

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "data/conversion_summary_screen.h"
+#include "files/hour_filter.h"
 #include "files/station_catalogue.h"
 #include "files/weather_conversion.h"
 #include "host/keys.h"
@@ -33,6 +34,8 @@ void useCatalogueStation(AppState& state, Console&, int entry) {
 }
 
 constexpr int kMessageRow = 21;
+// The box that asks for a weather file's season, inside the main screen's frame.
+constexpr int kSeasonBoxWidth = 75;
 constexpr int kMessageColumn = 4;
 constexpr std::size_t kMessageWidth = 79 - kMessageColumn + 1;  // inside the main screen frame
 constexpr std::size_t kLabelNameLength = 20;
@@ -115,7 +118,8 @@ bool askToStop(Console& con, const std::string& name) {
 
 #ifdef TEMBRIX_NO_THREADS
 // Without threads the conversion polls the keys itself at its checkpoints.
-ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name) {
+ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name,
+                                const ConversionChoices& choices) {
     ConversionProgressLine progress(con, name);
     const ConversionQuestions ask = conversionQuestions(con);
     std::int64_t read = 0, size = 0;
@@ -130,7 +134,7 @@ ConvertedStation convertWatched(Console& con, const std::filesystem::path& path,
         if (askToStop(con, name)) throw ConversionCancelled();
         progress.show(read, size);
     };
-    return convertWeatherFile(path, con.files().workDir, watch, {}, ask);
+    return convertWeatherFile(path, con.files().workDir, watch, choices, ask);
 }
 #else
 // The conversion runs on a thread of its own while this one shows its
@@ -144,7 +148,7 @@ class WatchedConversion {
 public:
     WatchedConversion(Console& con, std::string name) : con_(con), name_(std::move(name)), progress_(con, name_) {}
 
-    ConvertedStation run(const std::filesystem::path& path) {
+    ConvertedStation run(const std::filesystem::path& path, const ConversionChoices& choices) {
         ConversionWatch watch;
         watch.progress = [this](std::int64_t read, std::int64_t size) {
             const std::lock_guard lock(mutex_);
@@ -159,7 +163,7 @@ public:
         std::exception_ptr failure;
         std::thread worker([&] {
             try {
-                result = convertWeatherFile(path, con_.files().workDir, watch, {}, ask);
+                result = convertWeatherFile(path, con_.files().workDir, watch, choices, ask);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -254,10 +258,11 @@ private:
     std::optional<double> answer_;
 };
 
-ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name) {
+ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name,
+                                const ConversionChoices& choices) {
     ConversionProgressLine(con, name).show(0, 0);
     WatchedConversion conversion(con, name);
-    return conversion.run(path);
+    return conversion.run(path, choices);
 }
 #endif
 
@@ -272,12 +277,19 @@ void showConversionFailure(Console& con, const ConversionError& e) {
 // A weather file typed under User becomes the current data set through its
 // station files, converted into the working directory. Throws
 // ConversionError with the data set unchanged.
-void openWeatherFile(AppState& state, Console& con, const std::string& typed) {
+void openWeatherFile(AppState& state, Console& con, const std::string& typed, const HourFilter& filter) {
     std::filesystem::path path(con.files().onDisk(typed));
     if (path.is_relative()) path = con.files().workDir / path;
     const std::string fileName = fileNameInProgram(path.filename().string());
-    const ConvertedStation station = convertWatched(con, path, fileName);
-    if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
+    ConversionChoices choices;
+    choices.filter = filter;
+    ConvertedStation station = convertWatched(con, path, fileName, choices);
+    // Key A on the summary of spread readings converts again, as recorded.
+    if (!station.reused && showConversionSummary(state, con, fileName, station.summary, station.coarse)) {
+        choices.asRecorded = true;
+        station = convertWatched(con, path, fileName, choices);
+        if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
+    }
     state.dataFile = station.dataFile;
     // A name cut short does not end on the blank or comma before its next word.
     std::string name = station.stationName.substr(0, kLabelNameLength);
@@ -325,28 +337,67 @@ void showRefusal(Console& con, const std::string& reason) {
     con.waitKey();
 }
 
+constexpr int kBoxLeft = 4;
+constexpr int kPromptColumn = 6;
+
+// The box of the User entry, its inside blank, from row 15 to lastRow and
+// `inner` columns wide.
+void drawUserBox(Console& con, int lastRow, int inner) {
+    const std::string line(static_cast<std::size_t>(inner), '\xC4');
+    con.moveCursor(15, kBoxLeft);
+    con.writeLine("\xDA" + line + "\xBF");
+    for (int row = 16; row < lastRow; ++row) {
+        con.moveCursor(row, kBoxLeft);
+        con.writeLine("\xB3" + std::string(static_cast<std::size_t>(inner), ' ') + "\xB3");
+    }
+    con.moveCursor(lastRow, kBoxLeft);
+    con.writeLine("\xC0" + line + "\xD9");
+}
+
+// One list of the season's prompts, asked on its row until the filter rules
+// read it: an empty answer keeps all.
+std::string askHourList(Console& con, int row, std::string_view prompt, bool months) {
+    constexpr int kBoxRight = kBoxLeft + kSeasonBoxWidth - 1;
+    const int width = kBoxRight - (kPromptColumn + static_cast<int>(prompt.size()) + 2);
+    for (;;) {
+        con.moveCursor(row, kPromptColumn);
+        const std::string answer = con.inputText(prompt, width);
+        try {
+            makeHourFilter(months ? answer : "", months ? "" : answer);
+            writeMessage(con, kMessageRow, "");
+            return answer;
+        } catch (const FilterError& e) {
+            writeMessage(con, kMessageRow, "Not taken: " + e.reason());
+            con.moveCursor(row, kPromptColumn);
+            con.writeText(std::string(static_cast<std::size_t>(kBoxRight - kPromptColumn), ' '));
+        }
+    }
+}
+
+// The months and hours of the day a weather file's station set keeps, asked
+// in a wider box below its name.
+HourFilter askSeason(Console& con, const std::string& typed) {
+    drawUserBox(con, 20, kSeasonBoxWidth - 2);
+    con.moveCursor(16, kPromptColumn);
+    con.writeText(("Weather file: " + printableText(typed)).substr(0, kSeasonBoxWidth - 4));
+    const std::string months = askHourList(con, 17, kMonthsPrompt, true);
+    const std::string hours = askHourList(con, 18, kHoursPrompt, false);
+    return makeHourFilter(months, hours);
+}
+
 // The box and prompt for a data file of the user's own.
 void askUserDataFile(AppState& state, Console& con, int) {
-    const std::string line(45, '\xC4');
-    const std::string inside = "\xB3" + std::string(45, ' ') + "\xB3";
-    con.moveCursor(15, 4);
-    con.writeLine("\xDA" + line + "\xBF");
-    for (int row = 16; row <= 18; ++row) {
-        con.moveCursor(row, 4);
-        con.writeLine(inside);
-    }
-    con.moveCursor(19, 4);
-    con.writeLine("\xC0" + line + "\xD9");
+    drawUserBox(con, 19, 45);
     constexpr std::string_view prompt = "Enter weather data filename: ";
-    constexpr int kPromptColumn = 6;
-    constexpr int kBoxRight = 4 + 46;
+    constexpr int kBoxRight = kBoxLeft + 46;
     // A long name scrolls inside the box: the field ends before its right edge.
     constexpr int kFieldWidth = kBoxRight - (kPromptColumn + static_cast<int>(prompt.size()) + 2);
     con.moveCursor(17, kPromptColumn);
     const std::string answer = con.inputText(prompt, kFieldWidth);
     if (answer.empty()) return;
     if (isWeatherFileName(answer)) {
-        openWeatherFile(state, con, answer);
+        const HourFilter filter = askSeason(con, answer);
+        openWeatherFile(state, con, answer, filter);
         return;
     }
     const std::string refusal = refusalOf(con.files(), answer);

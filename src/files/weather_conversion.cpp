@@ -1,14 +1,15 @@
 #include "files/weather_conversion.h"
 
+#include <unistd.h>
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <random>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "files/conversion_summary.h"
@@ -26,7 +27,6 @@
 #include "textio/regular_file.h"
 #include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
-#include "textio/run_error.h"
 
 namespace tembrix {
 
@@ -55,6 +55,15 @@ bool isCatalogueCode(const std::string& code) {
     for (const CatalogueStation& s : kStationCatalogue)
         if (lowerAscii(s.dataFile.substr(0, 4)) == code) return true;
     return false;
+}
+
+// What the source line adds for a filtered set: "; months 6-9: 2928 hours kept".
+std::string keptText(const HourFilter& filter, const StationBins& bins) {
+    if (filter.keepsAll()) return {};
+    std::string text = "; ";
+    text += filter.describe();
+    text += ": " + std::to_string(std::llround(bins.hours())) + " hours kept";
+    return text;
 }
 
 // The codes tried in turn: the one the name suggests, then with its last
@@ -108,12 +117,13 @@ bool isPlainFile(const fs::path& path) {
     return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
-// Whose files a code's are: this file's when made from its name and bytes.
+// Whose files a code's are: this file's when made from its name and bytes
+// with the same filter (a set of other hours keeps a code of its own).
 // A set counts as whole only when the five are plain files and the four PRB
 // headers name one identity and one set; the CRS file has no header, and is
 // renamed into place before them.
 CodeState stateOf(const fs::path& dir, const std::string& code, const std::string& weatherName,
-                  const std::string& identity) {
+                  const ConversionIdentity& identity) {
     CodeState state;
     if (isCatalogueCode(code)) {
         state.use = CodeUse::Other;
@@ -141,10 +151,12 @@ CodeState stateOf(const fs::path& dir, const std::string& code, const std::strin
         oneSet = oneSet && mark && first && mark->identity == first->identity && mark->set == first->set &&
                  !mark->set.empty();
     }
+    const std::string text = identity.text();
     const bool same = state.source.kind == StationSource::Kind::WeatherFiles && state.source.files == weatherName &&
-                      state.source.filter.empty() && first && digestPart(first->identity) == digestPart(identity);
+                      state.source.filter == identity.filter && first &&
+                      digestPart(first->identity) == digestPart(text);
     state.use = same ? CodeUse::ThisFile : CodeUse::Other;
-    state.reusable = same && allPlain && oneSet && first->identity == identity;
+    state.reusable = same && allPlain && oneSet && first->identity == text;
     return state;
 }
 
@@ -198,16 +210,44 @@ void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, co
     const RowProgress rows = [&](std::int64_t n) {
         for (; watch.checkpoint && passed < n / kRecordsPerCheckpoint; ++passed) watch.checkpoint(false);
     };
+    HourKeep keep;
+    if (!choices.filter.keepsAll())
+        keep = [&filter = choices.filter](const HourlyObservation& hour) {
+            return filter.keeps(hour.month, hour.hour);
+        };
     WeatherOptions options;
+    options.needTimes = !choices.filter.keepsAll();
     options.askElevation = ask.elevation;
     options.askUtcOffset = ask.utcOffset;
     try {
-        read.summary =
-            binWeatherDescriptor(opened.fd, path, options, read.bins, choices.asRecorded, rows, bytes, read.digest);
+        read.summary = binWeatherDescriptor(opened.fd, path, options, read.bins, keep, choices.asRecorded, rows, bytes,
+                                            read.digest);
     } catch (const InputError& e) {
         throw fromInputError(e.what(), path, name);
     }
     if (watch.checkpoint) watch.checkpoint(true);
+}
+
+// What the values were read with, as far as it changes them; the hours kept and how.
+ConversionIdentity identityOf(const ReadFile& read, const ConversionChoices& choices) {
+    const WeatherFileSummary& summary = read.summary;
+    ConversionIdentity identity;
+    identity.digest = read.digest;
+    if (!choices.filter.keepsAll()) identity.filter = choices.filter.describe();
+    if (summary.resolution.anyCoarse()) identity.binning = coarseBinningMark(summary.resolution.spread);
+    identity.units = std::string(temperatureUnitText(summary.layout.temperatureUnit)) + " " +
+                     unitFoundText(summary.layout.temperatureFound) + ", " +
+                     humidityUnitText(summary.layout.humidityUnit) + " " + unitFoundText(summary.layout.humidityFound);
+    if (summary.pressureFromElevation > 0) identity.elevation = summary.elevation;
+    if (summary.timing.offsetStamps) identity.utcOffset = summary.timing.utcOffsetHours;
+    return identity;
+}
+
+// A number as the identity holds it: as short as it is exact.
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
 }
 
 }  // namespace
@@ -225,7 +265,12 @@ std::string ConversionIdentity::text() const {
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
     std::string text(kDigestMark);
     text += hex;
-    return text + binning;
+    if (!filter.empty()) text += ", " + filter;
+    if (!units.empty()) text += ", " + units;
+    if (elevation) text += ", elevation " + numberText(*elevation) + " m";
+    if (utcOffset) text += ", UTC offset " + numberText(*utcOffset) + " h";
+    text += binning;
+    return text;
 }
 
 bool isWeatherFileName(std::string_view name) { return weatherFormatOfName(name) != nullptr; }
@@ -251,13 +296,17 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
     const WeatherFileSummary& summary = read.summary;
     if (summary.valid == 0)
         throw ConversionError(name, 0, "no valid hour in " + std::to_string(summary.rows) + " rows");
+    if (read.bins.hours() == 0) throw ConversionError(name, 0, "no valid hour in " + choices.filter.describe());
 
     std::vector<SummaryLine> lines = conversionSummary(summary);
     const std::string warnings = summaryWarnings(lines);
     const std::int64_t hours = (summary.validSeconds + 1800) / 3600;
+    const std::int64_t kept = choices.filter.keepsAll() ? hours : std::llround(read.bins.hours());
+    if (!choices.filter.keepsAll())
+        lines.insert(lines.begin(), SummaryLine{"Filter " + choices.filter.describe() + ": " + std::to_string(kept) +
+                                                " of " + std::to_string(hours) + " valid hours kept"});
     const bool coarse = summary.resolution.anyCoarse();
-    const std::string identity =
-        ConversionIdentity{read.digest, coarse ? coarseBinningMark(summary.resolution.spread) : ""}.text();
+    const ConversionIdentity identity = identityOf(read, choices);
     for (const std::string& code : candidateCodes(weatherFileCode(name))) {
         std::optional<FileLock> lock;
 #ifndef __EMSCRIPTEN__
@@ -273,11 +322,11 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
         if (state.use == CodeUse::Other) continue;
         if (state.reusable)
             return {code, crsFileName(code), state.source.stationName, true, state.source.hours, {}, {}, false};
-        const StationHeader header{
-            "Station " + code + (summary.location.empty() ? "" : ": " + summary.location),
-            sourceLine({typedName}, summary.rows, summary.valid, hours) +
-                (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
-            std::string(kMethodHead) + identity + std::string(kSetMark) + newSetId()};
+        const StationHeader header{"Station " + code + (summary.location.empty() ? "" : ": " + summary.location),
+                                   sourceLine({typedName}, summary.rows, summary.valid, hours) +
+                                       keptText(choices.filter, read.bins) +
+                                       (warnings.empty() ? "" : std::string(kSuspectMark) + warnings),
+                                   std::string(kMethodHead) + identity.text() + std::string(kSetMark) + newSetId()};
         try {
             StagedStationFiles staged(read.bins, header, dir, code);
             staged.commit();
@@ -288,7 +337,7 @@ ConvertedStation convertWeatherFile(const fs::path& weatherFile, const fs::path&
                 crsFileName(code),
                 summary.location,
                 false,
-                hours,
+                kept,
                 std::move(lines),
                 describeResolution(summary.resolution, summary.typicalYear),
                 coarse};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/conversion_summary.h"
+#include "files/hour_filter.h"
 #include "files/reading_resolution.h"
 
 namespace tembrix {
@@ -21,22 +22,30 @@ bool isWeatherFileName(std::string_view name);
 // or digits, lower case, padded with zeros ("USA_TX_Houston.epw" gives "usat").
 std::string weatherFileCode(std::string_view fileName);
 
-// How a conversion bins. Each field is part of the conversion's identity
-// (ConversionIdentity::text).
+// How a conversion bins, and which hours it keeps. Each field is part of
+// the conversion's identity (ConversionIdentity::text).
 struct ConversionChoices {
     bool asRecorded = false;  // coarse readings to the nearest class rather than spread over their step
+    HourFilter filter;        // the months and hours of the day kept (all by default)
 };
 
 // What a set of station files was made from and how: the digest of the
-// weather file's bytes and how they were binned. Two conversions of equal
+// weather file's bytes, the hours kept, how they were binned, and what the
+// values were read with (the units taken, the elevation of a file without
+// pressure, the local time of stamps in UTC). Two conversions of equal
 // identity make the same files, so a set is reused only for its own identity.
 struct ConversionIdentity {
     std::uint64_t digest = 0;  // of the bytes parsed, by blocks (files/block_digest.h)
+    std::string filter;        // "months 6-9, hours 8-17"; empty for all hours
     std::string binning;       // ", readings spread over their step" or ", readings as recorded" when coarse
+    std::string units;         // "\xF8" "F from the values, % by the format"
+    std::optional<double> elevation;  // metres, for a file with hours without pressure
+    std::optional<double> utcOffset;  // hours east of UTC, for stamps with offsets
 
     // As the station files' third header line holds it: the digest in 16 hex
-    // digits after "blocks ", then what else is set ("blocks
-    // 0123456789abcdef, readings as recorded").
+    // digits after "blocks ", then what else is set, each after a comma:
+    // "blocks 0123456789abcdef, months 6-9, " the units ", elevation 777 m,
+    // readings as recorded".
     std::string text() const;
 };
 
@@ -103,9 +112,9 @@ struct ConversionQuestions {
 // readings over their step, must find the same bytes). Each code tried is claimed by a lock file beside the station
 // files
 // (".CODE.lock"), held until the set is renamed into place: a whole set of
-// this file and identity is reused, a set of this file made otherwise is made
-// anew in its place, files of that code from another source
-// make it take the next code, and two conversions at once never take one
+// this file and identity is reused, a set of this file and filter made
+// otherwise is made anew in its place, files of that code from another
+// source or filter make it take the next code, and two conversions at once never take one
 // code. The catalogue's codes are never used. Throws ConversionError (or what
 // a checkpoint throws), leaving dir as it was.
 ConvertedStation convertWeatherFile(const std::filesystem::path& weatherFile, const std::filesystem::path& dir,

@@ -922,8 +922,9 @@ WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const W
 }
 
 WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
-                                        StationBins& bins, bool asRecorded, const RowProgress& progress,
-                                        const ByteProgress& bytes, std::uint64_t& digest, unsigned threads) {
+                                        StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                        const RowProgress& progress, const ByteProgress& bytes, std::uint64_t& digest,
+                                        unsigned threads) {
     threads = threadCount(threads);
     BlockDigest whole;
     std::int64_t bytesRead = 0;
@@ -940,9 +941,9 @@ WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& pat
     source.keepBytes(nullptr);
     if (const auto size = chunkedSize(source, start)) {
         ChunkedFile file(source, start, *size, summary.layout, options.needTimes, threads, &head);
-        return binChunked(file, summary, options, bins, {}, asRecorded, progress, bytes, &digest);
+        return binChunked(file, summary, options, bins, keep, asRecorded, progress, bytes, &digest);
     }
-    WeatherFileSummary binned = binHeld(source, start, summary, options, bins, {}, asRecorded, progress, threads);
+    WeatherFileSummary binned = binHeld(source, start, summary, options, bins, keep, asRecorded, progress, threads);
     digest = joinBlockDigests(whole.blocks());
     return binned;
 }

@@ -119,7 +119,8 @@ using ByteProgress = std::function<void(std::int64_t bytesRead)>;
 // their digest (files/block_digest.h); a file whose bytes differ between
 // the passes is an InputError.
 WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
-                                        StationBins& bins, bool asRecorded, const RowProgress& progress,
-                                        const ByteProgress& bytes, std::uint64_t& digest, unsigned threads = 0);
+                                        StationBins& bins, const HourKeep& keep, bool asRecorded,
+                                        const RowProgress& progress, const ByteProgress& bytes, std::uint64_t& digest,
+                                        unsigned threads = 0);
 
 }  // namespace tembrix

@@ -10,13 +10,13 @@
 
 #include "cli/command_line.h"
 #include "files/conversion_summary.h"
+#include "files/hour_filter.h"
 #include "files/station_files.h"
 #include "files/weather_format.h"
 #include "files/weather_input.h"
 #include "textio/cp437.h"
 #include "textio/printable_text.h"
 #include "textio/run_error.h"
-#include "tools/hour_filter.h"
 
 namespace tembrix {
 

@@ -1,10 +1,6 @@
 #include "ui/menu_keys.h"
 
-#include "ui/hot_keys.h"
-
 namespace tembrix {
-
-int hotKeyItem(std::string_view key, std::string_view hotKeys) { return HotKeys(hotKeys).entryOf(key); }
 
 int nextMenuItem(const OpenMenu& menu, bool down) {
     const auto locked = [&](int item) {

@@ -1,6 +1,7 @@
 #include "ui/pointer_map.h"
 
 #include "host/keys.h"
+#include "ui/hot_keys.h"
 #include "ui/menu_keys.h"
 
 namespace tembrix {
@@ -47,9 +48,10 @@ std::string hotKeyFor(const std::string& hotKeys, int item) {
     }
     const auto end = hotKeys.find('@', start);
     if (end == std::string::npos || end < start + 2) return {};
+    const HotKeys lookup(hotKeys);
     for (std::size_t i = start; i + 2 < end; ++i) {
         const std::string key(1, hotKeys[i]);
-        if (hotKeyItem(key, hotKeys) == item) return key;
+        if (lookup.entryOf(key) == item) return key;
     }
     return {};
 }

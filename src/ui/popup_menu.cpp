@@ -20,6 +20,11 @@ constexpr int kStatusColumn = 16;
 constexpr int kStatusBarWidth = 70;
 constexpr const char* kWrongSelection = " Wrong selection, hit <Esc> key to select ";
 
+// The items of the menu: menuChoice on entry, within the table.
+int itemCount(const AppState& state) {
+    return std::clamp(roundToInt(state.menuChoice), 1, static_cast<int>(state.menuLines.size()) - 1);
+}
+
 bool isArrowLetter(char ch) { return ch == 'H' || ch == 'K' || ch == 'P' || ch == 'M'; }
 
 // The box width's hint under a boxed menu.
@@ -34,21 +39,20 @@ std::string hintFor(int width) {
 // One open menu: its geometry, its value tables and the key loop.
 class Menu {
 public:
-    Menu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
+    Menu(AppState& state, Console& con, int column, int row, Style style, ValueList* values, std::string_view maxList,
          std::string_view minList, std::string_view hotKeys)
         : state_(state),
           con_(con),
           column_(column),
           row_(row),
-          styleText_(style),
           hotKeyText_(hotKeys),
-          hotKeys_(hotKeys) {
-        // The lists are read here, once; the key loop reads only these tables.
-        style_ = style == "BAR" ? Style::PullDown : style.empty() ? Style::Boxed : Style::Value;
-        n_ = std::clamp(roundToInt(state.menuChoice), 1, static_cast<int>(state.menuLines.size()) - 1);
+          hotKeys_(hotKeys),
+          style_(style),
+          n_(itemCount(state)),
+          values_(values) {
+        // The bounds are read here, once; the key loop reads only these tables.
         longest_ = longestItem(n_, state.menuLines);
         if (style_ == Style::Value) {
-            values_ = splitTable(style);
             maxima_ = splitTable(maxList);
             minima_ = splitTable(minList);
         }
@@ -75,7 +79,7 @@ private:
 
     const std::string& value(int item) const {
         static const std::string none;
-        return item >= 1 && item < static_cast<int>(values_.size()) ? values_[item] : none;
+        return values_ && item >= 1 && item <= values_->size() ? values_->text(item) : none;
     }
 
     void put(int row, int column, std::string_view text, int fg, int bg) {
@@ -226,11 +230,6 @@ private:
         const std::string old = value(current_);
         if (!old.empty() && old.front() == '>') {
             con_.setColor(p3(), p0());
-            if (changed_) {
-                std::string list;
-                for (int i = 1; i <= n_; ++i) list += withoutTrailingBlanks(values_[i]) + "@";
-                styleText_ = list;
-            }
             state_.menuChoice = static_cast<float>(current_);
             return true;
         }
@@ -242,8 +241,7 @@ private:
         if (typed.empty() || typed == old || !withinBounds(typed)) return false;
         con_.moveCursor(entryRow, entryColumn);
         con_.writeText(std::string(old.size() + 2, ' '));
-        values_[current_] = typed;
-        changed_ = true;
+        values_->set(current_, typed);
         return false;
     }
 
@@ -280,30 +278,40 @@ private:
     Console& con_;
     int column_;
     int row_;
-    std::string& styleText_;
     std::string_view hotKeyText_;  // for the pointer map
     HotKeys hotKeys_;
     Style style_;
     int n_;
-    int longest_;
+    ValueList* values_;  // the value style's fields, edited in place
+    int longest_ = 0;
     int width_ = 0;
     int current_ = 0;
-    bool changed_ = false;
     std::string left_, right_;
-    std::vector<std::string> values_, maxima_, minima_;
+    std::vector<std::string> maxima_, minima_;
 };
 
 }  // namespace
 
+void popupMenu(AppState& state, Console& con, int column, int row, ValueList& values, std::string_view maxList,
+               std::string_view minList, std::string_view hotKeys) {
+    Menu(state, con, column, row, Style::Value, &values, maxList, minList, hotKeys).run();
+}
+
 void popupMenu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
                std::string_view minList, std::string_view hotKeys) {
-    Menu(state, con, column, row, style, maxList, minList, hotKeys).run();
+    if (style == "BAR" || style.empty()) {
+        popupMenu(state, con, column, row, std::string_view(style), hotKeys);
+        return;
+    }
+    ValueList values(style, itemCount(state));
+    popupMenu(state, con, column, row, values, maxList, minList, hotKeys);
+    if (values.changed()) style = values.joined();
 }
 
 void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style,
                std::string_view hotKeys) {
-    std::string text(style);
-    popupMenu(state, con, column, row, text, {}, {}, hotKeys);
+    const Style look = style == "BAR" ? Style::PullDown : Style::Boxed;
+    Menu(state, con, column, row, look, nullptr, {}, {}, hotKeys).run();
 }
 
 void splitList(std::string_view text, std::span<std::string> table) {

@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "state/app_state.h"
 #include "screen/console.h"
+#include "state/app_state.h"
+#include "ui/value_list.h"
 
 namespace tembrix {
 
@@ -15,7 +16,13 @@ namespace tembrix {
 void popupMenu(AppState& state, Console& con, int column, int row, std::string& style,
                std::string_view maxList, std::string_view minList, std::string_view hotKeys);
 
-// The pull-down and boxed styles, which never change their style text.
+// The value style over a list its caller read: a value typed within its
+// bounds replaces the item's field at once; Enter on an item whose value
+// begins with ">" ends the menu.
+void popupMenu(AppState& state, Console& con, int column, int row, ValueList& values, std::string_view maxList,
+               std::string_view minList, std::string_view hotKeys);
+
+// The pull-down ("BAR") and boxed ("") styles, which never change their style text.
 void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style,
                std::string_view hotKeys);
 

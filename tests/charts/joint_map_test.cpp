@@ -180,7 +180,7 @@ TEST_F(JointMapScenario, AllOptionsDrawMapOverlaysAndIndices) {
     EXPECT_EQ(test::cellsAt(s, 6, 72, 77), std::string(6, '\xC4'));
     EXPECT_EQ(test::cellsAt(s, 7, 72, 76), "< .08");
     for (int k = 2; k <= 15; ++k) {
-        char label[8];
+        char label[16];
         std::snprintf(label, sizeof label, "\xF2 .%02d", 6 + k);
         EXPECT_EQ(test::cellsAt(s, k + 6, 72, 76), label) << "class " << k;
     }
@@ -332,6 +332,24 @@ TEST_F(JointMapScenario, AShortOptionListNeverTakesInItemTexts) {
     EXPECT_NE(saved.find("\r\n>>>@1@>>>@@@@>>>@\r\n"), std::string::npos) << saved.substr(0, 80);
     EXPECT_EQ(saved.find("Show the"), std::string::npos);
     EXPECT_EQ(saved.find("Perform"), std::string::npos);
+}
+
+// A hand-edited list without its GO and Q values would give a menu nothing
+// can end: both ends come back, the options stay as they were.
+TEST_F(JointMapScenario, AListWithoutItsEndsStillEnds) {
+    const struct {
+        const char* options;
+        const char* saved;
+    } cases[] = {
+        {"0@1@0@1@1@", ">>>@1@0@1@1@@>>>@"},
+        {"", ">>>@@@@@@>>>@"},
+        {"go@1@0@1@1@1@q@", ">>>@1@0@1@1@1@>>>@"},
+    };
+    for (const auto& c : cases) {
+        const ScriptOutcome out = go(c.options, "{Enter}5{Enter}a{Enter}Q{Enter}x9{Enter}");
+        ASSERT_TRUE(out.quit) << c.options << " " << out.error;
+        EXPECT_NE(dir.read("tembrix.dft").find(std::string("\r\n") + c.saved + "\r\n"), std::string::npos) << c.options;
+    }
 }
 
 TEST_F(JointMapScenario, BadFilesEndInAMessageAndKeepTheState) {

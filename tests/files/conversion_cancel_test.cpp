@@ -112,7 +112,7 @@ TEST(ConversionCancel, EscAsksYStopsEarlyAndNFinishes) {
     const auto saved = [&](std::size_t line) { return test::crlfLines(dir.read("tembrix.dft")).at(line); };
     const std::string question = "Stop converting big.epw? (Y/N)";
 
-    AnsweringHost stop("{Enter}{Enter}l{Enter}big.epw{Enter}{Esc}Y9{Enter}", big);
+    AnsweringHost stop("{Enter}{Enter}l{Enter}big.epw{Enter}{Enter}{Enter}{Esc}Y9{Enter}", big);
     const ProgramResult stopped = runProgram(stop, defaultFont(), FileContext{dir.path(), {}});
     EXPECT_TRUE(stopped.quit) << stopped.fatalError;
     EXPECT_NE(std::find(stop.lines.begin(), stop.lines.end(), question + std::string(76 - question.size(), ' ')),
@@ -126,7 +126,7 @@ TEST(ConversionCancel, EscAsksYStopsEarlyAndNFinishes) {
     EXPECT_EQ(saved(0), "r692a28.crs");
     EXPECT_EQ(saved(1), "[Taipei]");
 
-    AnsweringHost goOn("{Enter}{Enter}l{Enter}big.epw{Enter}{Esc}N 9{Enter}", big);
+    AnsweringHost goOn("{Enter}{Enter}l{Enter}big.epw{Enter}{Enter}{Enter}{Esc}N 9{Enter}", big);
     const ProgramResult finished = runProgram(goOn, defaultFont(), FileContext{dir.path(), {}});
     EXPECT_TRUE(finished.quit) << finished.fatalError;
     EXPECT_EQ(saved(0), "big0a28.crs");

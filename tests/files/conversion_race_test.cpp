@@ -42,7 +42,7 @@ std::string epw(const std::string& place, int hours, int base) {
 // Starts tembrix-script in dir on the joint map of a weather file typed under User.
 pid_t start(const fs::path& dir, const std::string& weatherFile, const std::string& dump) {
     // A blank passes the summary of a conversion, and does nothing at the main menu after a reused set.
-    const std::string keys = "{Enter}{Enter}l{Enter}" + weatherFile + "{Enter} 5{Enter}a{Enter}1{Enter}";
+    const std::string keys = "{Enter}{Enter}l{Enter}" + weatherFile + "{Enter}{Enter}{Enter} 5{Enter}a{Enter}1{Enter}";
     std::vector<std::string> args = {kScript, "--dir", dir.string(), "--keys", keys, "--text", (dir / dump).string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

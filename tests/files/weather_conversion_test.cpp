@@ -19,6 +19,7 @@
 
 #include "app/start_up.h"
 #include "files/block_digest.h"
+#include "files/hour_filter.h"
 #include "files/prb_file.h"
 #include "files/station_files.h"
 #include "host/host.h"
@@ -356,8 +357,11 @@ struct Session {
         dir.write("tembrix.dft", "r699a28.crs\r\n[Hualian]\r\n10@30@55@85@>>>@\r\n>>>@1@1@0@0@1@>>>@\r\n"
                                  "10 30 55 85\r\n0\r\n" + corners);
     }
-    ScriptOutcome run(const std::string& typed, const std::string& then) const {
-        return test::run(dir.path(), "{Enter}{Enter}l{Enter}" + typed + "{Enter}" + then);
+    // A weather file's name is followed by its months and hours, all by default.
+    ScriptOutcome run(const std::string& typed, const std::string& then, const std::string& months = "",
+                      const std::string& hours = "") const {
+        return test::run(dir.path(),
+                         "{Enter}{Enter}l{Enter}" + typed + "{Enter}" + months + "{Enter}" + hours + "{Enter}" + then);
     }
     // The first run that converts a file passes its summary screen with a key;
     // later runs use the station files made then.
@@ -437,6 +441,109 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
     }
 }
 
+// The share of an EPW file's hours of months 6-9 and hours 8-17 in the PS,
+// counted here from the file: the hour of a record is the one it is stamped
+// with (24 is 0), each hour rounded to the nearest degree and per cent.
+double summerDaytimeWei(const fs::path& epw) {
+    std::istringstream in(test::readFile(epw));
+    std::string line;
+    std::int64_t kept = 0, inside = 0;
+    for (int i = 0; std::getline(in, line); ++i) {
+        if (i < 8 || line.empty()) continue;
+        const auto f = fieldsOf(line);
+        const int month = std::stoi(f.at(1)), hour = std::stoi(f.at(3)) % 24;
+        if (month < 6 || month > 9 || hour < 8 || hour > 17) continue;
+        const double t = std::nearbyint(std::stod(f.at(6)));
+        const double rh = std::nearbyint(std::stod(f.at(8)));
+        ++kept;
+        inside += t >= 10 && t <= 30 && rh >= 55 && rh <= 85;
+    }
+    EXPECT_EQ(kept, 1220);
+    return 100.0 * double(inside) / double(kept);
+}
+
+// Whether a row of the screen holds text.
+bool screenHolds(const PcScreen& screen, const std::string& text) {
+    for (int row = 1; row <= 25; ++row)
+        if (test::rowBytes(screen, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+constexpr const char* kAsRecordedHint = "A: bin the readings as recorded instead, each in its nearest class";
+
+// Summer daytime hours, then key A on the summary of the spread readings:
+// converted again as recorded, the joint map's WEI is that of the count here.
+TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
+    Session s;
+    s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    const ScriptOutcome asked =
+        test::run(s.dir.path(),
+                  "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{snap}{Enter}{snap}a{snap}"
+                  " 5{Enter}a{Enter}1{Enter}");
+    ASSERT_EQ(asked.exitCode, 0) << asked.error;
+    const PcScreen& prompts = asked.snaps.at(0);
+    EXPECT_NE(test::rowBytes(prompts, 17).find("Months (e.g. 6-9 or 12-2; Enter: all)? 6-9"), std::string::npos)
+        << test::rowBytes(prompts, 17);
+    EXPECT_NE(test::rowBytes(prompts, 18).find("Hours (e.g. 8-17; Enter: all)? 8-17"), std::string::npos);
+    for (const PcScreen& summary : {asked.snaps.at(1), asked.snaps.at(2)})
+        EXPECT_TRUE(screenHolds(summary, "Filter months 6-9, hours 8-17: 1220 of 8760 valid hours kept"))
+            << "the conversion summary names the filter";
+    EXPECT_TRUE(screenHolds(asked.snaps.at(1), "Coarse readings spread over their step"));
+    EXPECT_TRUE(screenHolds(asked.snaps.at(1), kAsRecordedHint));
+    EXPECT_TRUE(screenHolds(asked.snaps.at(2), "Readings binned as recorded, to the nearest class"));
+    EXPECT_FALSE(screenHolds(asked.snaps.at(2), kAsRecordedHint));
+    EXPECT_NE(test::rowBytes(asked.screen, 2).find("(months 6-9, hours 8-17), 1220"), std::string::npos)
+        << test::rowBytes(asked.screen, 2);
+    EXPECT_EQ(test::rowBytes(asked.screen, 2).find("spread"), std::string::npos) << test::rowBytes(asked.screen, 2);
+    const std::string wei = test::cellsAt(asked.screen, 29, 50, 65);
+    ASSERT_TRUE(wei.starts_with("WEI = ")) << wei;
+    EXPECT_NEAR(std::stod(wei.substr(6)), summerDaytimeWei(s.dir.path() / "USA_TX_Houston.epw"), 0.05);
+    EXPECT_NEAR(std::stod(wei.substr(6)), crsWei(s.dir.read("usata28.crs")), 0.01);
+    EXPECT_NE(methodLine(s.dir.path() / "usata28.PRB").find("months 6-9, hours 8-17"), std::string::npos);
+
+    // The whole year takes the next code. The summer set, asked for with the
+    // default spreading, is made anew in its code, then reused for its filter.
+    const ScriptOutcome year = s.run("USA_TX_Houston.epw", " 9{Enter}");
+    EXPECT_TRUE(year.quit) << year.error;
+    EXPECT_EQ(s.saved(0), "usa1a28.crs");
+    const ScriptOutcome spread = s.run("USA_TX_Houston.epw", " 9{Enter}", "6-9", "8-17");
+    EXPECT_TRUE(spread.quit) << spread.error;
+    EXPECT_EQ(s.saved(0), "usata28.crs");
+    const std::string summer = s.dir.read("usata28.crs");
+    const ScriptOutcome again = s.run("USA_TX_Houston.epw", "9{Enter}", " 6 - 9 ", "8-17");
+    EXPECT_TRUE(again.quit) << again.error;
+    EXPECT_EQ(s.saved(0), "usata28.crs");
+    EXPECT_EQ(s.dir.read("usata28.crs"), summer);
+}
+
+// Readings finer than a degree are binned as recorded already: no key A.
+TEST(UserWeatherFile, KeyAIsOfferedOnlyWhereReadingsWereSpread) {
+    Session s;
+    std::string csv = "temperature,humidity,pressure\n";
+    for (int i = 0; i < 48; ++i)
+        csv += std::to_string(20.13 + 0.37 * i) + "," + std::to_string(40.7 + 0.61 * i) + ",1013\n";
+    s.dir.write("fine.csv", csv);
+    const ScriptOutcome out = s.run("fine.csv", "{snap}a9{Enter}");
+    ASSERT_TRUE(out.quit) << out.error;
+    EXPECT_TRUE(screenHolds(out.snaps.at(0), "Weather file fine.csv converted"));
+    EXPECT_FALSE(screenHolds(out.snaps.at(0), kAsRecordedHint));
+    EXPECT_EQ(s.saved(0), "finea28.crs");
+}
+
+TEST(UserWeatherFile, AListTheFilterRulesRefuseIsAskedAgainWithTheReason) {
+    Session s;
+    s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
+    const ScriptOutcome out = test::run(s.dir.path(),
+                                        "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-13{Enter}{snap}12-2{Enter}"
+                                        "25{Enter}{snap}{Enter} 9{Enter}");
+    ASSERT_TRUE(out.quit) << out.error;
+    EXPECT_NE(test::rowBytes(out.snaps.at(0), 21).find("Not taken: 13 is not a month (1 to 12)"), std::string::npos)
+        << test::rowBytes(out.snaps.at(0), 21);
+    EXPECT_NE(test::rowBytes(out.snaps.at(1), 21).find("Not taken: 25 is not an hour (0 to 23)"), std::string::npos);
+    EXPECT_EQ(s.saved(0), "usata28.crs");
+    EXPECT_NE(s.dir.read("usata28.PRB").find("; months 12-2: "), std::string::npos);
+}
+
 TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedForSpread) {
     const struct {
         const char* fixture;
@@ -447,7 +554,7 @@ TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedFor
         SCOPED_TRACE(c.fixture);
         test::TempDir dir;
         const fs::path file = dir.write(c.fixture, test::readFile(kWeather / c.fixture));
-        const ConvertedStation recorded = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true});
+        const ConvertedStation recorded = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true, .filter = {}});
         EXPECT_TRUE(recorded.coarse);
         EXPECT_EQ(recorded.resolution.back(), "Readings binned as recorded, to the nearest class");
         EXPECT_NEAR(crsWei(dir.read(recorded.dataFile)), directWei(file, c.headerLines, c.t, c.rh), 0.01);
@@ -465,7 +572,7 @@ TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedFor
         // Asked for as recorded again: a new set, not the spread one, of its own set id.
         const std::string spreadCrs = dir.read(spread.dataFile);
         const std::string spreadMethod = test::crlfLines(dir.read(spread.code + "a28.PRB")).at(2);
-        const ConvertedStation again = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true});
+        const ConvertedStation again = convertWeatherFile(file, dir.path(), {}, {.asRecorded = true, .filter = {}});
         EXPECT_FALSE(again.reused);
         EXPECT_NE(dir.read(again.dataFile), spreadCrs);
         EXPECT_NE(test::crlfLines(dir.read(again.code + "a28.PRB")).at(2), spreadMethod);
@@ -539,7 +646,8 @@ TEST(WeatherConversion, SpreadReadingsShowTheClimateNotTheThermometer) {
         const auto expected = independentDryBulb(file, c.headerLines, c.t, c.epw);
         // As recorded, every fifth class holds one degF where its neighbours hold two.
         test::TempDir other;
-        const ConvertedStation recorded = convertWeatherFile(file, other.path(), {}, {.asRecorded = true});
+        const ConvertedStation recorded =
+            convertWeatherFile(file, other.path(), {}, {.asRecorded = true, .filter = {}});
         EXPECT_GE(dips(prbShares(other.read(recorded.code + "a28.PRB")), 0.8, -100, 100).size(), 5u);
         for (const int k : dips(written, 0.8, -100, 100))
             EXPECT_TRUE(std::ranges::count(dips(expected, 0.8, -100, 100), k)) << "class " << k << " dips";
@@ -689,7 +797,7 @@ private:
 TEST(UserWeatherFile, ProgressLinesWhileReading) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
-    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter} 9{Enter}");
+    ProgressHost host("{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter} 9{Enter}");
     const ProgramResult result = runProgram(host, defaultFont(), FileContext{s.dir.path(), {}});
     EXPECT_TRUE(result.quit) << result.fatalError;
     ASSERT_GE(host.lines.size(), 2u);
@@ -842,10 +950,11 @@ TEST(UserWeatherFile, FullDiskThroughTheScriptToolChangesNothing) {
     Session s;
     s.dir.write("USA_TX_Houston.epw", test::readFile(kWeather / "USA_TX_Houston.epw"));
     const std::string script = std::string(TEMBRIX_BIN_DIR) + "/tembrix-script";
-    const std::string command = "cd " + test::shellQuote(s.dir.path().string()) + " && (trap '' XFSZ; ulimit -f 32; " +
-                                test::shellQuote(script) +
-                                " --dir . --keys '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{snap}x9{Enter}'"
-                                " --snap shot) >/dev/null 2>&1; cat shot-01.txt";
+    const std::string command =
+        "cd " + test::shellQuote(s.dir.path().string()) + " && (trap '' XFSZ; ulimit -f 32; " +
+        test::shellQuote(script) +
+        " --dir . --keys '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter}{snap}x9{Enter}'"
+        " --snap shot) >/dev/null 2>&1; cat shot-01.txt";
     const std::string shot = test::commandOutput(command);
     EXPECT_NE(shot.find("Weather file USA_TX_Houston.epw:"), std::string::npos) << shot;
     EXPECT_NE(shot.find("the station files cannot be written: Disk full"), std::string::npos) << shot;

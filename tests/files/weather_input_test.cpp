@@ -217,7 +217,7 @@ struct Binned {
 Binned binOpened(const std::filesystem::path& path, unsigned threads, const ByteProgress& more = {}) {
     Binned b;
     b.summary = binWeatherDescriptor(
-        ::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, {}, b.bins, true, {},
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, {}, b.bins, {}, true, {},
         [&](std::int64_t n) {
             b.lastBytes = n;
             if (more) more(n);

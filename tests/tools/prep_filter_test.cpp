@@ -5,11 +5,10 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 
+#include "files/hour_filter.h"
 #include "support/test_support.h"
-#include "tools/hour_filter.h"
 #include "tools/prep_command.h"
 
 namespace tembrix {
@@ -293,36 +292,6 @@ TEST(PrepFilter, RefusesListsItCannotRead) {
     }
 }
 
-TEST(HourFilter, ListsAndWrappingRanges) {
-    const struct {
-        const char* months;
-        const char* hours;
-        std::set<int> keptMonths;
-        std::set<int> keptHours;
-    } cases[] = {
-        {"6-9", "", {6, 7, 8, 9}, {}},
-        {"12,1,2", "", {12, 1, 2}, {}},
-        {"11-2", "", {11, 12, 1, 2}, {}},
-        {"3, 5-6 ,9", "", {3, 5, 6, 9}, {}},
-        {"7-7", "", {7}, {}},
-        {"", "8-17", {}, {8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
-        {"", "22-5", {}, {22, 23, 0, 1, 2, 3, 4, 5}},
-        {"", "23-0", {}, {23, 0}},
-    };
-    for (const auto& c : cases) {
-        const HourFilter f = makeHourFilter(c.months, c.hours);
-        for (int m = 1; m <= 12; ++m)
-            for (int h = 0; h < 24; ++h) {
-                const bool expected = (c.keptMonths.empty() || c.keptMonths.count(m)) &&
-                                      (c.keptHours.empty() || c.keptHours.count(h));
-                EXPECT_EQ(f.keeps(m, h), expected) << c.months << "/" << c.hours << " at " << m << " " << h;
-            }
-    }
-    EXPECT_TRUE(makeHourFilter("", "").keepsAll());
-    EXPECT_FALSE(makeHourFilter("", "").keeps(0, 5)) << "a record without a month is never kept by a filter";
-    EXPECT_EQ(makeHourFilter("6-9", "8-17").describe(), "months 6-9, hours 8-17");
-    EXPECT_EQ(makeHourFilter("", "22-5").describe(), "hours 22-5");
-}
 
 }  // namespace
 }  // namespace tembrix

@@ -351,7 +351,8 @@ TEST(WeatherForms, HalfAYearIsSuspectOnTheSummaryTheMapAndTheReport) {
     dir.write("half.csv", csv(houstonHours(), "time,temperature,humidity,pressure", [](const Hour& h) {
         return stamp(h) + "," + h.t + "," + h.rh + "," + number(hpa(h), 2) + "\n";
     }, 4276));
-    const ScriptOutcome out = test::run(dir.path(), "{Enter}{Enter}l{Enter}half.csv{Enter}{snap} 5{Enter}a{Enter}1{Enter}");
+    const ScriptOutcome out =
+        test::run(dir.path(), "{Enter}{Enter}l{Enter}half.csv{Enter}{Enter}{Enter}{snap} 5{Enter}a{Enter}1{Enter}");
     ASSERT_EQ(out.snaps.size(), 1u) << out.error;
     int warningRow = 0;
     for (int row = 1; row <= 25; ++row)

@@ -19,6 +19,7 @@
 #include "ui/menu_bar.h"
 #include "ui/menu_table.h"
 #include "ui/popup_menu.h"
+#include "ui/value_list.h"
 
 namespace tembrix {
 namespace {
@@ -94,41 +95,58 @@ TEST(HotKeys, TheCasesThatMatter) {
     EXPECT_EQ(HotKeys().entryOf("a"), 0);
 }
 
-// Opens a pop-up menu over the items in state.menuLines with `presses` Down
+// Opens a pull-down over the items in state.menuLines with `presses` Down
 // keys before Enter, and returns how many times menu text was read.
-std::size_t readsOfAnOpening(AppState& state, std::string& style, const ValueMenuTable* values,
-                             std::string_view hotKeys, int presses) {
+std::size_t readsOfAPullDown(AppState& state, std::string_view hotKeys, int presses) {
     test::KeyQueueHost host;
     for (int i = 0; i < presses; ++i) host.push(kKeyDown);
     host.push("\r");
     Console con{host, defaultFont()};
     const std::size_t before = menuTextReads();
-    if (values)
-        popupMenu(state, con, 20, 6, style, state.psMaxText, state.psMinText, hotKeys);
-    else
-        popupMenu(state, con, 1, 1, style, hotKeys);
+    popupMenu(state, con, 1, 1, "BAR", hotKeys);
+    return menuTextReads() - before;
+}
+
+// A screen's value menu opened with `presses` Down keys before it is left
+// through its return line: how many times menu text was read.
+template <typename Screen>
+std::size_t readsOfAScreen(AppState& state, Screen open, int presses) {
+    test::KeyQueueHost host;
+    for (int i = 0; i < presses; ++i) host.push(kKeyDown);
+    host.push("q");
+    host.push("\r");
+    Console con{host, defaultFont()};
+    const std::size_t before = menuTextReads();
+    open(state, con);
+    EXPECT_TRUE(host.exhausted());
     return menuTextReads() - before;
 }
 
 TEST(HotKeys, MenusReadTheirListsOncePerOpeningAndNeverPerKey) {
-    // The PS menu: its values, maxima, minima and hot keys are read when it
-    // opens; 20 Down keys (four rounds of its five items) read nothing more.
+    // The PS screen and the map's option screen: the value list, its two
+    // bound lists and the hot keys, each read once when the screen opens,
+    // however many keys (20 Down: four rounds of five items, three of seven)
+    // the user presses.
     for (int presses : {0, 20}) {
         AppState state;
-        loadValueMenu(state, productionSpaceMenu());
-        std::string values = "10@30@55@85@>>>@";
-        EXPECT_EQ(
-            readsOfAnOpening(state, values, &productionSpaceMenu(), hotKeyList(productionSpaceMenu().items), presses),
-            4u)
-            << presses << " keys";
+        state.psValuesText = "10@30@55@85@>>>@";
+        EXPECT_EQ(readsOfAScreen(state, editProductionSpace, presses), 4u) << "PS, " << presses << " keys";
+        EXPECT_EQ(state.psValuesText, "10@30@55@85@>>>@");
+
+        AppState map;
+        map.runOptionsText = ">>>@0@1@0@1@1@>>>@";
+        const auto options = [](AppState& st, Console& con) {
+            ChartFrame frame;
+            showJointMap(st, con, frame);
+        };
+        EXPECT_EQ(readsOfAScreen(map, options, presses), 4u) << "map options, " << presses << " keys";
+        EXPECT_EQ(map.runOptionsText, ">>>@0@1@0@1@1@>>>@");
     }
     // A pull-down reads its hot keys alone; the City menu has twelve entries.
     for (int presses : {0, 20}) {
         AppState state;
         loadMenuItems(state, cityMenuEntries());
-        std::string style = "BAR";
-        EXPECT_EQ(readsOfAnOpening(state, style, nullptr, hotKeyList(cityMenuEntries()), presses), 1u)
-            << presses << " keys";
+        EXPECT_EQ(readsOfAPullDown(state, hotKeyList(cityMenuEntries()), presses), 1u) << presses << " keys";
     }
     // The bar reads its text and its hot keys when it opens.
     for (int presses : {0, 20}) {

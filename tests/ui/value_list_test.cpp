@@ -25,5 +25,18 @@ TEST(ValueList, FieldsAsTypedAndAsNumbersReadOnce) {
     EXPECT_EQ(shortList.number(3), 0.0f);
 }
 
+TEST(ValueList, OnlyADifferentTextIsAChangeAndTheListComesBackAsTyped) {
+    ValueList list("12.50@30  @>>>@", 3);
+    list.set(1, "12.50");
+    EXPECT_FALSE(list.changed()) << "the same text again";
+    list.set(2, "28.0");
+    EXPECT_TRUE(list.changed());
+    EXPECT_EQ(list.number(2), 28.0f);
+    EXPECT_EQ(list.joined(), "12.50@28.0@>>>@");
+    // Written back, each field loses its trailing blanks and nothing else.
+    ValueList blanks(" 7 @30  @", 2);
+    EXPECT_EQ(blanks.joined(), " 7@30@");
+}
+
 }  // namespace
 }  // namespace tembrix

@@ -8,8 +8,6 @@
 
 #include <cctype>
 
-#include "cli/environment.h"
-
 namespace tembrix {
 
 std::optional<GraphicsMode> parseGraphicsMode(std::string_view value) {
@@ -93,9 +91,9 @@ std::string queryDeviceAttributes(int fd, int timeoutMs) {
     return reply;
 }
 
-GraphicsClues detectGraphicsClues(char** environment, int ttyFd) {
+GraphicsClues detectGraphicsClues(std::string_view override, char** environment, int ttyFd) {
     GraphicsClues clues;
-    clues.override = environmentValue(environment, "TEMBRIX_GRAPHICS");
+    clues.override = override;
     ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environment);
     if (info) {
         clues.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);

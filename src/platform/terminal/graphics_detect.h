@@ -34,9 +34,9 @@ GraphicsMode chooseGraphicsMode(const GraphicsClues& clues);
 // takes over the terminal; leaves the terminal modes as they were.
 std::string queryDeviceAttributes(int fd, int timeoutMs);
 
-// The clues of this process: its environment through chafa's terminal
-// database, and a DA1 query on the controlling terminal when nothing else
-// decided the mode.
-GraphicsClues detectGraphicsClues(char** environment, int ttyFd);
+// The clues of this process: the user's override (TEMBRIX_GRAPHICS), its
+// environment through chafa's terminal database, and a DA1 query on the
+// controlling terminal when nothing else decided the mode.
+GraphicsClues detectGraphicsClues(std::string_view override, char** environment, int ttyFd);
 
 }  // namespace tembrix

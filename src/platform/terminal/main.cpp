@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const Font* font = loadFontOrReport("tembrix", std::cerr);
     if (!font) return 1;
 
-    options.graphics = chooseGraphicsMode(detectGraphicsClues(environ, STDIN_FILENO));
+    options.graphics = chooseGraphicsMode(detectGraphicsClues(options.graphicsOverride, environ, STDIN_FILENO));
 
     const DataDirSearch data = searchDataDir();
     ProgramResult result;

@@ -32,6 +32,7 @@ struct TerminalOptions {
     std::FILE* in = stdin;
     std::string term;                              // empty: $TERM
     GraphicsMode graphics = GraphicsMode::Symbols;
+    std::string graphicsOverride;  // TEMBRIX_GRAPHICS; detection decides when it names no mode
     bool monochrome = false;      // NO_COLOR is set
     CommandEnvironment commands;  // $SHELL, $PAGER, $PATH
 };

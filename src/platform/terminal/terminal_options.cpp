@@ -42,6 +42,7 @@ std::optional<int> parseTerminalOptions(const std::vector<std::string>& args, ch
     CommandLine commandLine("tembrix", std::string(kUsage) + programGuide() + kEnvironment);
     if (const auto status = commandLine.parse(args, out, err)) return status;
     options.monochrome = !environmentValue(environment, "NO_COLOR").empty();
+    options.graphicsOverride = environmentValue(environment, "TEMBRIX_GRAPHICS");
     options.commands = {environmentValue(environment, "SHELL"), environmentValue(environment, "PAGER"),
                         environmentValue(environment, "PATH")};
     return std::nullopt;

@@ -10,7 +10,8 @@ namespace tembrix {
 namespace {
 
 TEST(TerminalOptions, SettingsComeFromTheEnvironment) {
-    test::EnvironmentList env{"NO_COLOR=1", "SHELL=/bin/zsh", "PAGER=most -s", "PATH=/opt/bin:/bin", "TERM=xterm"};
+    test::EnvironmentList env{"NO_COLOR=1",         "SHELL=/bin/zsh", "PAGER=most -s",
+                              "PATH=/opt/bin:/bin", "TERM=xterm",     "TEMBRIX_GRAPHICS=sixel"};
     TerminalOptions options;
     std::ostringstream out, err;
     EXPECT_FALSE(parseTerminalOptions({}, env.list(), options, out, err));
@@ -18,6 +19,7 @@ TEST(TerminalOptions, SettingsComeFromTheEnvironment) {
     EXPECT_EQ(options.commands.shell, "/bin/zsh");
     EXPECT_EQ(options.commands.pager, "most -s");
     EXPECT_EQ(options.commands.path, "/opt/bin:/bin");
+    EXPECT_EQ(options.graphicsOverride, "sixel");
     EXPECT_EQ(out.str() + err.str(), "");
 
     // NO_COLOR counts only with a value; nothing set leaves the defaults.
@@ -27,6 +29,7 @@ TEST(TerminalOptions, SettingsComeFromTheEnvironment) {
         EXPECT_FALSE(parseTerminalOptions({}, other.list(), plain, out, err));
         EXPECT_FALSE(plain.monochrome) << noColor;
         EXPECT_EQ(plain.commands.shell, "");
+        EXPECT_EQ(plain.graphicsOverride, "");
     }
 }
 

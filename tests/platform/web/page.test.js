@@ -658,7 +658,7 @@ test('files are deleted, a station downloads as one ZIP, and binary or huge uplo
   // The station files as the native program converts the same file.
   const prepped = tempDir();
   fs.copyFileSync(weather, path.join(prepped, 'USA_TX_Houston.epw'));
-  scriptRun('{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}', prepped);
+  scriptRun('{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter}', prepped);
   const unzipped = tempDir();
   execFileSync('python3', ['-c', 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; z.extractall(sys.argv[2])',
                            path.join(downloads, zip), unzipped]);
@@ -708,8 +708,8 @@ test('City / User opens an uploaded EPW by its own name, its place in the title'
   const weather = path.join(fixtures, 'weather', 'USA_TX_Houston.epw');
   const page = await openPage('?bare=1&date=' + date, context);
   await upload(page, weather);
-  // A space passes the conversion's summary.
-  const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter} ' + kJoint;
+  // All months and hours, then a space passes the conversion's summary.
+  const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter} ' + kJoint;
   await page.focus('#screen');
   await typeScript(page, keys);
   await settled(page);
@@ -717,6 +717,22 @@ test('City / User opens an uploaded EPW by its own name, its place in the title'
   fs.copyFileSync(weather, path.join(dir, 'USA_TX_Houston.epw'));
   await assertSameScreen(page, scriptRun(keys, dir).png, 'joint map of the EPW typed by its name');
   assert.match((await screenRows(page)).join('\n'), /Houston/);
+  await context.close();
+});
+
+test('City / User keeps the months and hours typed after the EPW\'s name, named in the title', async () => {
+  const context = await browser.createBrowserContext();
+  const weather = path.join(fixtures, 'weather', 'USA_TX_Houston.epw');
+  const page = await openPage('?bare=1&date=' + date, context);
+  await upload(page, weather);
+  const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{Enter} ' + kJoint;
+  await page.focus('#screen');
+  await typeScript(page, keys);
+  await settled(page);
+  const dir = tempDir();
+  fs.copyFileSync(weather, path.join(dir, 'USA_TX_Houston.epw'));
+  await assertSameScreen(page, scriptRun(keys, dir).png, 'joint map of the summer daytime set');
+  assert.match((await screenRows(page)).join('\n'), /months 6-9, hours 8-17/);
   await context.close();
 });
 

@@ -3,13 +3,20 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tembrix {
 
-// A list of months or hours that cannot be read; the message says why.
+// A list of months or hours that cannot be read; the message names the
+// option and the list, the reason says only why.
 class FilterError : public std::invalid_argument {
 public:
-    using std::invalid_argument::invalid_argument;
+    FilterError(const std::string& message, std::string reason)
+        : std::invalid_argument(message), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Which hours of the weather a station set is made of: months 1-12 and the
@@ -26,7 +33,7 @@ struct HourFilter {
     std::string describe() const;
 };
 
-// Each list is numbers and ranges separated by commas; a range A-B with A
+// Each list is numbers and ranges separated by commas or blanks; a range A-B with A
 // above B wraps past the end ("11-2" is 11, 12, 1, 2; "22-5" is 22 to 5).
 // An empty list keeps all. Throws FilterError: "--months 6-13: 13 is not a
 // month (1 to 12)".
