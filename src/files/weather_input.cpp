@@ -148,18 +148,28 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 // Splits data rows into raw records. Throws RowFault.
 class RowReader {
 public:
-    RowReader(const RowLayout& layout, bool needTimes) : layout_(layout), needTimes_(needTimes) {
+    // A row's values and time, or only one of them (the other left NaN or
+    // none, and neither looked at nor its faults found): what each pass over a
+    // large file needs.
+    enum class Parts { All, Times, Values };
+
+    RowReader(const RowLayout& layout, bool needTimes, Parts parts = Parts::All)
+        : layout_(layout),
+          needTimes_(needTimes),
+          timesOnly_(parts == Parts::Times),
+          withTimes_(parts != Parts::Values && layout.time != TimeForm::None) {
         need_ = std::max(layout_.temperature, layout_.humidity) + 1;
         if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
         if (layout_.time == TimeForm::EpwFields) need_ = std::max({need_, layout_.yearField + 1, layout_.dayField + 1});
         // No field after the last one used is split off, and only those used are looked at.
         split_ = std::max({need_, layout_.hasPressure ? layout_.pressure + 1 : 0,
                            layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
-        wanted_ = {layout_.temperature, layout_.humidity};
-        if (layout_.hasPressure) wanted_.push_back(layout_.pressure);
-        if (layout_.hasDewPoint) wanted_.push_back(layout_.dewPoint);
-        if (layout_.time != TimeForm::None) wanted_.insert(wanted_.end(), {layout_.dateField, layout_.timeField});
-        if (layout_.time == TimeForm::EpwFields) wanted_.insert(wanted_.end(), {layout_.yearField, layout_.dayField});
+        if (!timesOnly_) wanted_ = {layout_.temperature, layout_.humidity};
+        if (layout_.hasPressure && !timesOnly_) wanted_.push_back(layout_.pressure);
+        if (layout_.hasDewPoint && !timesOnly_) wanted_.push_back(layout_.dewPoint);
+        if (withTimes_) wanted_.insert(wanted_.end(), {layout_.dateField, layout_.timeField});
+        if (withTimes_ && layout_.time == TimeForm::EpwFields)
+            wanted_.insert(wanted_.end(), {layout_.yearField, layout_.dayField});
         fields_.resize(split_);
         std::sort(wanted_.begin(), wanted_.end());
         wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
@@ -173,6 +183,10 @@ public:
         if (found < need_)
             fail("expected at least " + std::to_string(need_) + " " + separatorName() + "-separated fields, found " +
                  std::to_string(found));
+        if (timesOnly_) {
+            r = {kNone, kNone, kNone, kNone, withTimes_ ? readTime() : RecordTime{}};
+            return true;
+        }
         r = {value(layout_.temperature, layout_.temperatureName, layout_.temperatureMissing),
              value(layout_.humidity, layout_.humidityName, layout_.humidityMissing),
              layout_.hasPressure && layout_.pressure < found
@@ -180,7 +194,7 @@ public:
                  : kNone,
              layout_.hasDewPoint && layout_.dewPoint < found ? dewPoint() : kNone,
              {}};
-        if (layout_.time != TimeForm::None) r.time = readTime();
+        if (withTimes_) r.time = readTime();
         return true;
     }
 
@@ -247,6 +261,8 @@ private:
 
     const RowLayout& layout_;
     bool needTimes_;
+    bool timesOnly_;
+    bool withTimes_;
     std::vector<std::string_view> fields_;
     std::size_t need_ = 0;
     std::size_t split_ = 0;
@@ -326,9 +342,11 @@ public:
 
     // Counts record r, the file's record i, into the summary's figures; its
     // observation when it is valid.
-    std::optional<HourlyObservation> tally(const RawRecord& r, std::size_t i, WeatherFileSummary& counts) const {
+    // With clock, the record's local month and hour.
+    std::optional<HourlyObservation> tally(const RawRecord& r, std::size_t i, LocalClock clock,
+                                           WeatherFileSummary& counts) const {
         Skip why = Skip::None;
-        const HourlyObservation hour = at(r, i, why);
+        const HourlyObservation hour = at(r, i, clock, why);
         if (why == Skip::Missing) ++counts.missing;
         if (why == Skip::Impossible) ++counts.impossible;
         if (why != Skip::None) return std::nullopt;
@@ -343,6 +361,9 @@ public:
         if (hour.month >= 1) counts.monthSeconds[static_cast<std::size_t>(hour.month - 1)] += hour.seconds;
         return hour;
     }
+
+    // The local month and hour of a record read with its time.
+    LocalClock clockOf(const RawRecord& r) const { return localClock(r.time, summary_.timing); }
 
     // Adds the figures of a part counted apart.
     static void addCounts(WeatherFileSummary& into, const WeatherFileSummary& part) {
@@ -365,7 +386,7 @@ private:
         return layout.hasPressure && !std::isnan(p) && p >= kLowestPressure && p <= kHighestPressure;
     }
 
-    HourlyObservation at(const RawRecord& r, std::size_t i, Skip& why) const {
+    HourlyObservation at(const RawRecord& r, std::size_t i, LocalClock clock, Skip& why) const {
         const RowLayout& layout = summary_.layout;
         const Timing& timing = summary_.timing;
         if (std::isnan(r.temperature) || std::isnan(r.humidity)) {
@@ -379,7 +400,6 @@ private:
             return {0, 0, 0};
         }
         const double p = hasPressure(r) ? r.pressure * layout.pressureScale : fallbackPressure_;
-        const LocalClock clock = localClock(r.time, timing);
         // The dew point tells only how the humidity was found: an impossible one is unknown.
         const double dewPoint = std::isnan(r.dewPoint) ? kNone : toCelsius(r.dewPoint, layout.temperatureUnit);
         const bool dewPointOk = dewPoint >= kLowestTemperature && dewPoint <= kHighestTemperature;
@@ -482,7 +502,9 @@ void binRecords(const std::vector<RawRecord>& records, const Observations& hours
     const auto binSlice = [&](std::size_t i, StationBins& into, WeatherFileSummary& counts) {
         const std::size_t from = records.size() * i / count, to = records.size() * (i + 1) / count;
         for (std::size_t k = from; k < to; ++k)
-            if (const auto hour = hours.tally(records[k], k, counts); hour && (!keep || keep(*hour))) into.add(*hour);
+            if (const auto hour = hours.tally(records[k], k, hours.clockOf(records[k]), counts);
+                hour && (!keep || keep(*hour)))
+                into.add(*hour);
     };
     if (count == 1) {
         binSlice(0, bins, summary);
@@ -675,7 +697,7 @@ public:
     // in the file), on a thread a chunk (threads see their own chunk only);
     // progress hears the rows and bytes read on the calling thread.
     void pass(const std::function<void(std::size_t, const RawRecord&, std::int64_t)>& take, const RowProgress& rows,
-              const std::function<void(std::int64_t)>& bytes) {
+              const std::function<void(std::int64_t)>& bytes, RowReader::Parts parts = RowReader::Parts::All) {
         for (Chunk& c : chunks_) c = Chunk{c.begin, c.end, 0, 0, {}, {}, {}};
         if (head_) {
             chunks_[0].digest.emplace(0);
@@ -685,7 +707,7 @@ public:
         std::atomic<std::int64_t> rowsRead{0}, bytesRead{start_.offset};
         std::atomic<bool> stop{false};
         const auto work = [&](std::size_t i, const std::function<void()>& tick) {
-            readChunk(i, take, rowsRead, bytesRead, stop, tick);
+            readChunk(i, take, parts, rowsRead, bytesRead, stop, tick);
         };
         const auto report = [&] {
             if (rows) rows(rowsRead);
@@ -730,10 +752,10 @@ public:
 
 private:
     void readChunk(std::size_t i, const std::function<void(std::size_t, const RawRecord&, std::int64_t)>& take,
-                   std::atomic<std::int64_t>& rowsRead, std::atomic<std::int64_t>& bytesRead,
+                   RowReader::Parts parts, std::atomic<std::int64_t>& rowsRead, std::atomic<std::int64_t>& bytesRead,
                    const std::atomic<bool>& stop, const std::function<void()>& tick) {
         Chunk& c = chunks_[i];
-        RowReader rows(layout_, needTimes_);
+        RowReader rows(layout_, needTimes_, parts);
         std::int64_t rowsTold = 0, bytesTold = 0;
         std::optional<ChunkLines> lines;
         const auto tell = [&] {
@@ -819,16 +841,26 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
     std::vector<std::vector<RecordTime>> times(file.size());
     std::vector<std::vector<RawRecord>> values(file.size());
     const bool keepValues = valuesNeeded(summary.layout, options);
-    file.pass(
-        [&](std::size_t chunk, const RawRecord& r, std::int64_t) {
-            if (keepValues)
-                values[chunk].push_back(r);
-            else
-                times[chunk].push_back(r.time);
-        },
-        progress, bytes);
+    const auto keepTimes = [&](std::size_t chunk, const RawRecord& r, std::int64_t) {
+        if (keepValues)
+            values[chunk].push_back(r);
+        else
+            times[chunk].push_back(r.time);
+    };
+    try {
+        file.pass(keepTimes, progress, bytes, keepValues ? RowReader::Parts::All : RowReader::Parts::Times);
+    } catch (const InputError&) {
+        // A pass over the times alone finds only their faults: the first
+        // fault of all is found by reading the values too.
+        if (!keepValues) file.pass([](std::size_t, const RawRecord&, std::int64_t) {}, {}, {});
+        throw;
+    }
     if (digest) *digest = file.digest();
     std::optional<Observations> hours;
+    struct Clock {
+        std::int8_t month, hour;
+    };
+    std::vector<Clock> clocks;
     {
         // The chunks' records joined, each chunk's let go once copied.
         std::vector<RecordTime> allTimes;
@@ -845,6 +877,12 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
                                                                  allValues.size(), sizeof(RawRecord))
                                                    : RecordTimes(allTimes);
         hours.emplace(summary, options, allValues, recordTimes);
+        // The later passes take each record's local month and hour from here, and read only the values.
+        clocks.reserve(recordTimes.size());
+        for (std::size_t i = 0; i < recordTimes.size(); ++i) {
+            const LocalClock c = localClock(recordTimes[i], summary.timing);
+            clocks.push_back({static_cast<std::int8_t>(c.month), static_cast<std::int8_t>(c.hour)});
+        }
     }
     const std::vector<std::int64_t> counted = file.counts();
     return binInTurn(
@@ -861,10 +899,12 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
                         return;
                     }
                     const auto index = static_cast<std::size_t>(file.recordsBefore(chunk) + k);
-                    if (const auto hour = hours->tally(r, index, partCounts[chunk]); hour && (!keep || keep(*hour)))
+                    const LocalClock clock{clocks[index].month, clocks[index].hour};
+                    if (const auto hour = hours->tally(r, index, clock, partCounts[chunk]);
+                        hour && (!keep || keep(*hour)))
                         parts[chunk].add(*hour);
                 },
-                {}, {});
+                {}, {}, RowReader::Parts::Values);
             if (changed || file.counts() != counted || (digest && file.digest() != *digest))
                 throw InputError(summary.path.string() + ": changed while it was read");
             for (std::size_t i = 0; i < file.size(); ++i) {
@@ -901,7 +941,7 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
     const RecordTimes times(records.empty() ? nullptr : &records[0].time, records.size(), sizeof(RawRecord));
     const Observations hours(summary, options, records, times);
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (const auto hour = hours.tally(records[i], i, summary)) sink(*hour);
+        if (const auto hour = hours.tally(records[i], i, hours.clockOf(records[i]), summary)) sink(*hour);
     dropRecordTimes(summary);
     return summary;
 }

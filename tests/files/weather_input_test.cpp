@@ -195,13 +195,14 @@ TEST(WeatherInput, MalformedInputNamesFileAndLine) {
 }
 
 // Seven years of Houston, about 10 MB: a file read in chunked passes.
-std::string severalYears(std::string_view fault = {}) {
+std::string severalYears(std::string_view fault = {}, std::string_view later = {}) {
     const std::string year = test::readFile(std::filesystem::path(TEMBRIX_WEATHER) / "USA_TX_Houston.epw");
     std::size_t dataAt = 0;
     for (int line = 0; line < 8; ++line) dataAt = year.find('\n', dataAt) + 1;
     std::string text = year;
     for (int y = 1; y < 7; ++y) {
-        if (y == 5) text += fault;
+        if (y == 3) text += fault;
+        if (y == 5) text += later;
         text.append(year, dataAt);
     }
     return text;
@@ -214,10 +215,11 @@ struct Binned {
     std::int64_t lastBytes = 0;
 };
 
-Binned binOpened(const std::filesystem::path& path, unsigned threads, const ByteProgress& more = {}) {
+Binned binOpened(const std::filesystem::path& path, unsigned threads, const ByteProgress& more = {},
+                 const WeatherOptions& options = {}) {
     Binned b;
     b.summary = binWeatherDescriptor(
-        ::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, {}, b.bins, {}, true, {},
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, options, b.bins, {}, true, {},
         [&](std::int64_t n) {
             b.lastBytes = n;
             if (more) more(n);
@@ -255,16 +257,34 @@ TEST(WeatherInput, ChunkedPassesGiveWhatOneReadGives) {
 // between the passes is no file of one content.
 TEST(WeatherInput, ChunkedPassesNameFaultsAndSeeChanges) {
     test::TempDir dir;
-    const std::filesystem::path faulty =
-        dir.write("faulty.epw", severalYears("1982,1,1,1,60,A7A7,2O.5,10.6,50,101200\n"));
-    const std::string expected =
-        faulty.string() + ":" + std::to_string(8 + 5 * 8760 + 1) + ": dry bulb temperature '2O.5' is not a number";
-    for (const unsigned threads : {1u, 3u, 15u}) {
-        try {
-            binOpened(faulty, threads);
-            ADD_FAILURE() << "no fault found on " << threads;
-        } catch (const InputError& e) {
-            EXPECT_EQ(e.what(), expected) << threads;
+    // The first pass reads the times alone; the first fault is still the
+    // first in the file, a value's before a later time's.
+    const std::string badValue = "1982,1,1,1,60,A7A7,2O.5,10.6,50,101200\n";
+    const std::string badMonth = "1982,13,1,1,60,A7A7,20.5,10.6,50,101200\n";
+    const std::filesystem::path faulty = dir.write("faulty.epw", severalYears(badValue, badMonth));
+    const std::filesystem::path timeFault = dir.write("month.epw", severalYears({}, badMonth));
+    const std::string line = ":" + std::to_string(8 + 3 * 8760 + 1) + ": ";
+    WeatherOptions times;
+    times.needTimes = true;
+    struct Case {
+        std::filesystem::path file;
+        WeatherOptions options;
+        std::string error;
+    };
+    const Case cases[] = {
+        {faulty, {}, faulty.string() + line + "dry bulb temperature '2O.5' is not a number"},
+        {faulty, times, faulty.string() + line + "dry bulb temperature '2O.5' is not a number"},
+        {timeFault, times,
+         timeFault.string() + ":" + std::to_string(8 + 5 * 8760 + 1) + ": the month of '13' is not 1 to 12"},
+    };
+    for (const Case& c : cases) {
+        for (const unsigned threads : {1u, 3u, 15u}) {
+            try {
+                binOpened(c.file, threads, {}, c.options);
+                ADD_FAILURE() << "no fault found on " << threads;
+            } catch (const InputError& e) {
+                EXPECT_EQ(e.what(), c.error) << threads;
+            }
         }
     }
     const std::string text = severalYears();
