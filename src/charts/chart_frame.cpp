@@ -52,7 +52,6 @@ std::string dataSourceTitle(const FileContext& files, const std::string& dataFil
         case StationSource::Kind::SyntheticSample:
             return "Probability distribution based on a synthetic sample, not measured data";
         case StationSource::Kind::WeatherFiles: {
-            const std::string head = "Probability distribution based on ";
             // Records that stand for other than an hour each are counted apart.
             const std::string records = source.filter.empty() && source.records != source.hours
                                             ? ", from " + std::to_string(source.records) + " records"
@@ -60,7 +59,10 @@ std::string dataSourceTitle(const FileContext& files, const std::string& dataFil
             const std::string tail = (source.filter.empty() ? "" : " (" + source.filter + ")") + ", " +
                                      std::to_string(source.hours) + " hours" + records +
                                      (source.spread ? ", spread" : "");
-            // A long name gives way in its middle, so the hour count stays on the line.
+            // A long name gives way in its middle, so the hour count stays on the
+            // line; where a filter leaves it too little room, the head gives way first.
+            std::string head = "Probability distribution based on ";
+            if (head.size() + kShortestName + tail.size() > kWidest) head = "Based on ";
             const std::size_t room = kWidest > head.size() + tail.size() ? kWidest - head.size() - tail.size() : 0;
             title = head + shortenedInMiddle(source.files, std::max(room, kShortestName)) + tail;
             break;

@@ -156,7 +156,9 @@ std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t r
 StationSource readStationSource(const FileContext& files, std::string_view prbName) {
     std::string station, source, method;
     try {
-        TextFileReader in(files, prbName);
+        // A station of the user's own often has no PRB files: no error to throw and catch.
+        TextFileReader in(files, prbName, TextFileReader::IfPresent{});
+        if (!in.isOpen()) return {};
         station = in.readLine();
         source = in.readLine();
         method = in.readLine();

@@ -177,6 +177,8 @@ ConversionError fromInputError(const std::string& message, const fs::path& path,
     // The reader's hint names tembrix-prep's options, which the program has not.
     if (rest.starts_with("not an EPW or TMY3 file;"))
         rest = "not EPW or TMY3, nor a CSV with columns named temperature and humidity";
+    if (rest.starts_with("the times carry UTC offsets;"))
+        rest = "the times are in UTC; months and hours need the local time's offset";
     return ConversionError(name, line, rest);
 }
 

@@ -1,9 +1,10 @@
 #include "files/weather_time.h"
 
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "files/weather_fields.h"
 
@@ -137,6 +138,42 @@ bool monthsOfOneYear(const RecordTimes& times) {
     return true;
 }
 
+// A shift of the clock in a file's stamps: where it is seen (the record
+// before it and the step around it), and where first.
+struct ClockShift {
+    static constexpr std::size_t kKept = 1024;  // more than any file has years
+
+    std::int64_t count = 0;
+    std::int64_t at = 0;
+    RecordTime first;
+    std::vector<std::pair<std::size_t, std::int64_t>> records;
+
+    void note(const RecordTime& t, std::int64_t when, std::size_t record, std::int64_t step) {
+        if (count++ == 0) first = t, at = when;
+        if (records.size() < kKept) records.emplace_back(record, step);
+    }
+};
+
+// Local stamps in daylight-saving time miss an hour when the clock goes
+// forward and repeat one when it goes back, each at most once a year and the
+// two months apart; which comes first depends on the hemisphere, so neither
+// the order nor the months are asked for.
+std::string daylightSaving(const ClockShift& forward, const ClockShift& back, std::int64_t span) {
+    constexpr std::int64_t kYear = 365 * kDay;
+    const std::int64_t years = std::max<std::int64_t>(1, (span + kYear - 1) / kYear);
+    const auto once = [years](const ClockShift& c) {
+        return c.count > 0 && c.count <= years && c.records.size() == static_cast<std::size_t>(c.count);
+    };
+    if (!once(forward) || !once(back)) return {};
+    const std::int64_t apart = forward.at > back.at ? forward.at - back.at : back.at - forward.at;
+    if (apart < 60 * kDay || apart > 300 * kDay) return {};
+    std::string text = "forward ";
+    text += dateText(forward.first);
+    text += ", back ";
+    text += dateText(back.first);
+    return text;
+}
+
 }  // namespace
 
 std::optional<RecordTime> parseStamp(std::string_view text) {
@@ -243,8 +280,7 @@ Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
         }
     }
     std::size_t runStart = 0, runEnd = 0;  // steps [runStart, runEnd] are equal
-    bool forward = false, back = false;
-    std::string forwardDate, backDate;
+    ClockShift forward, back;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t from = i >= kStepWindow / 2 ? i - kStepWindow / 2 : 0;
         const std::size_t to = std::min(stepCount, from + kStepWindow);
@@ -256,27 +292,32 @@ Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
         std::int64_t stands = local;
         if (i + 1 < n) {
             const std::int64_t s = step(i);
-            const int month = times[i].month;
+            if (s == local + kHour) forward.note(times[i], at[i], i, local);
+            if (s == local - kHour) back.note(times[i], at[i], i, local);
             if (s == 0) {
                 ++timing.duplicates;
                 stands = 0;
-                if (!back && month >= 9) back = true, backDate = dateText(times[i]);
             } else if (s < 0) {
                 ++timing.orderFaults;
-                if (!back && s >= -kHour && month >= 9) back = true, backDate = dateText(times[i]);
             } else if (s > 3 * local) {
                 ++timing.gaps;
                 timing.gapSeconds += s - local;
                 timing.longestGap = std::max(timing.longestGap, s - local);
             } else {
                 stands = s;
-                if (!forward && s == local + kHour && month >= 3 && month <= 4 && !timing.typicalYear)
-                    forward = true, forwardDate = dateText(times[i]);
             }
         }
         timing.seconds[i] = static_cast<std::int32_t>(std::min<std::int64_t>(stands, INT32_MAX));
     }
-    if (forward && back && !timing.offsetStamps) timing.daylightSaving = "forward " + forwardDate + ", back " + backDate;
+    if (!timing.offsetStamps && !timing.typicalYear)
+        timing.daylightSaving = daylightSaving(forward, back, at[n - 1] - at[0]);
+    // Across a shift of the clock a record stands for its usual step: the
+    // hour skipped is no time, the hour repeated is time.
+    if (!timing.daylightSaving.empty()) {
+        for (const ClockShift* shift : {&forward, &back})
+            for (const auto& [record, local] : shift->records)
+                timing.seconds[record] = static_cast<std::int32_t>(local);
+    }
     if (timing.typicalYear) {
         for (std::size_t i = 0; i < n; ++i) {
             int& y = timing.sourceYear[static_cast<std::size_t>(times[i].month - 1)];

@@ -69,7 +69,9 @@ struct Timing {
 // that step exceeds three times the median of the 24 steps around it, it
 // is a gap and the record stands for that median step; the last record
 // stands for its local median step. A record without time makes the whole
-// file untimed (an hour a record).
+// file untimed (an hour a record). Local stamps that skip an hour and repeat
+// one, at most once a year each and months apart, are daylight-saving time:
+// the two records there stand for their usual step.
 Timing timeRecords(const RecordTimes& times, const TimingOptions& options);
 
 // The month (1-12) and hour (0-23) of a record's local standard time; month

@@ -66,21 +66,41 @@ bool insideGap(const AcceptableWeatherSpace& aws, int h, float t, float rh) {
     return band && band->holds(rh);
 }
 
+namespace {
+
+bool colderThanDesign(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t) {
+    const int n = stagesInUse(aws);
+    return t < ps.minTemperature && (n == 0 || t < aws.stage(1).lowerLeft.temperature);
+}
+
+}  // namespace
+
 DesignBands bandsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t) {
     DesignBands d;
-    const auto add = [&d](std::optional<Band> band) {
-        if (band) d.bands[static_cast<std::size_t>(d.count++)] = *band;
+    const auto add = [&d](std::optional<Band> band, Region region, int index) {
+        if (!band) return;
+        const auto at = static_cast<std::size_t>(d.count++);
+        d.bands[at] = *band;
+        d.regions[at] = {region, index};
     };
-    add(psBandAt(ps, t));
+    add(psBandAt(ps, t), Region::Ps, 0);
     const int n = stagesInUse(aws);
-    for (int i = 1; i <= n; ++i) add(stageBandAt(aws, i, t));
-    for (int h = 1; h < n; ++h) add(gapBandAt(aws, h, t));
+    for (int i = 1; i <= n; ++i) add(stageBandAt(aws, i, t), Region::Stage, i);
+    for (int h = 1; h < n; ++h) add(gapBandAt(aws, h, t), Region::Gap, h);
+    d.colder = colderThanDesign(ps, aws, t);
     return d;
+}
+
+DesignPlace DesignBands::place(float rh) const {
+    if (colder) return {Region::Colder, 0};
+    for (int b = 0; b < count; ++b)
+        if (bands[static_cast<std::size_t>(b)].holds(rh)) return regions[static_cast<std::size_t>(b)];
+    return {Region::Outside, 0};
 }
 
 DesignPlace placeInDesign(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
     const int n = stagesInUse(aws);
-    if (t < ps.minTemperature && (n == 0 || t < aws.stage(1).lowerLeft.temperature)) return {Region::Colder, 0};
+    if (colderThanDesign(ps, aws, t)) return {Region::Colder, 0};
     if (insidePs(ps, t, rh)) return {Region::Ps, 0};
     for (int i = 1; i <= n; ++i) {
         if (insideStage(aws, i, t, rh)) return {Region::Stage, i};

@@ -54,14 +54,6 @@ bool insidePs(const ProductionSpace& ps, float t, float rh);
 bool insideStage(const AcceptableWeatherSpace& aws, int i, float t, float rh);
 bool insideGap(const AcceptableWeatherSpace& aws, int h, float t, float rh);
 
-// The bands at t of the PS, then the stages, then the gaps (at most one per
-// region: the PS, six stages, five gaps).
-struct DesignBands {
-    std::array<Band, 2 * kMaxStages> bands{};
-    int count = 0;
-};
-DesignBands bandsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t);
-
 // Where a point lies, by the rules in their order: colder than both the PS
 // and the first stage, in the PS, in the first stage that holds it, in the
 // first gap that holds it (so a point in two gaps is placed once), else
@@ -72,6 +64,19 @@ struct DesignPlace {
     int index = 0;
 };
 DesignPlace placeInDesign(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh);
+
+// The bands at t of the PS, then the stages, then the gaps (at most one per
+// region: the PS, six stages, five gaps), each with its region. Computed once
+// for a temperature, they place every point of it as placeInDesign does.
+struct DesignBands {
+    std::array<Band, 2 * kMaxStages> bands{};
+    std::array<DesignPlace, 2 * kMaxStages> regions{};
+    int count = 0;
+    bool colder = false;  // colder than both the PS and the first stage
+
+    DesignPlace place(float rh) const;
+};
+DesignBands bandsAt(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t);
 
 // Warmer than both the PS and the last stage's lower right corner (than the
 // PS alone when there are no stages).

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -273,11 +275,18 @@ namespace {
 // Powers of ten that a float holds exactly (5^10 < 2^24).
 constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 constexpr std::uint64_t kExactMantissa = 1u << 24;
+constexpr int kExactPower = 10;
 constexpr int kMostDigits = 19;  // always fit a 64-bit integer
 
-}  // namespace
+// The value m x 10^power, m <= 2^24 and |power| <= 10: one rounded operation.
+float exactProduct(std::uint64_t m, int power, bool negative) {
+    const float f = static_cast<float>(m);
+    const float magnitude = power < 0 ? f / kExactPowers[-power] : f * kExactPowers[power];
+    return negative ? -magnitude : magnitude;
+}
 
-const char* plainNumber(const char* first, const char* last, float& value) {
+// The plain form read character by character.
+const char* plainNumberByCharacters(const char* first, const char* last, float& value) {
     const char* p = first;
     if (p == last) return nullptr;
     const bool negative = *p == '-';
@@ -322,11 +331,102 @@ const char* plainNumber(const char* first, const char* last, float& value) {
         mantissa /= 10;
         ++power;
     }
-    if (mantissa > kExactMantissa || power < -10 || power > 10) return nullptr;
-    const float m = static_cast<float>(mantissa);
-    const float magnitude = power < 0 ? m / kExactPowers[-power] : m * kExactPowers[power];
-    value = negative ? -magnitude : magnitude;
+    if (mantissa > kExactMantissa || power < -kExactPower || power > kExactPower) return nullptr;
+    value = exactProduct(mantissa, power, negative);
     return p;
+}
+
+// Eight bytes of text at p as one word, the first byte lowest (on a
+// little-endian machine; the words are not used on others).
+std::uint64_t eightBytes(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+// The digits at the start of the eight bytes at p: how many (0 to 8) and,
+// for fewer than eight, their value.
+struct DigitRun {
+    int count = 0;
+    std::uint64_t value = 0;
+};
+
+DigitRun digitRun(const char* p) {
+    // Each byte less '0'; a digit is then 0..9. A byte below '0' gets its top
+    // bit from the subtraction, one above '9' from the addition of 0x76; the
+    // bytes before the first non-digit borrow and carry nothing, so that
+    // byte is judged rightly, whatever happens to the bytes after it.
+    const std::uint64_t x = eightBytes(p) - '0' * kEveryByte;
+    const std::uint64_t nonDigit = (x | (x + 0x76 * kEveryByte)) & (0x80 * kEveryByte);
+    if (nonDigit == 0) return {8, 0};
+    const int count = std::countr_zero(nonDigit) / 8;
+    if (count == 0) return {0, 0};
+    // The run's digits at the top of the word, zeros below them (leading
+    // zeros, as the first byte is the most significant digit), then the eight
+    // digits combined pairwise, as four, as eight.
+    std::uint64_t v = x << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+    return {count, v};
+}
+
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+// Enough room after a field for the common forms to be read by words.
+constexpr std::ptrdiff_t kWordRoom = 8;
+
+// The common forms of station files ("4", "69", "1.037258E-03") read eight
+// digits at a time; nullptr for any form it does not decide, which is then
+// read character by character.
+const char* plainNumberByWords(const char* first, const char* last, float& value) {
+    if constexpr (std::endian::native != std::endian::little) return nullptr;
+    const char* p = first;
+    if (last - p < 1 + kWordRoom) return nullptr;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (last - p < kWordRoom) return nullptr;
+    const DigitRun whole = digitRun(p);
+    if (whole.count == 8) return nullptr;
+    p += whole.count;
+    std::uint64_t mantissa = whole.value;
+    int power = 0;
+    bool anyDigit = whole.count > 0;
+    if (*p == '.') {
+        if (last - ++p < kWordRoom) return nullptr;
+        const DigitRun fraction = digitRun(p);
+        if (fraction.count == 8) return nullptr;
+        p += fraction.count;
+        mantissa = mantissa * kPowersOfTen[fraction.count] + fraction.value;
+        power = -fraction.count;
+        anyDigit = anyDigit || fraction.count > 0;
+    }
+    if (!anyDigit) return nullptr;
+    if (*p == 'E' || *p == 'e') {
+        // The mark, a sign and up to three digits.
+        if (last - p < 2 + kWordRoom) return nullptr;
+        const bool negativeExponent = p[1] == '-';
+        p += p[1] == '-' || p[1] == '+' ? 2 : 1;
+        const DigitRun exponent = digitRun(p);
+        if (exponent.count == 0 || exponent.count > 3) return nullptr;
+        p += exponent.count;
+        power += negativeExponent ? -static_cast<int>(exponent.value) : static_cast<int>(exponent.value);
+    }
+    if (mantissa == 0) {
+        value = 0.0f;
+        return p;
+    }
+    if (mantissa > kExactMantissa || power < -kExactPower || power > kExactPower) return nullptr;
+    value = exactProduct(mantissa, power, negative);
+    return p;
+}
+
+}  // namespace
+
+const char* plainNumber(const char* first, const char* last, float& value) {
+    if (const char* end = plainNumberByWords(first, last, value)) return end;
+    return plainNumberByCharacters(first, last, value);
 }
 
 float numberValue(std::string_view text) {

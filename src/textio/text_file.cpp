@@ -76,43 +76,51 @@ std::filesystem::path FileContext::resolveForWrite(std::string_view name) const 
 
 // ---------------------------------------------------------------- reading
 
-TextFileReader::TextFileReader(const FileContext& files, std::string_view name) {
+TextFileReader::TextFileReader(const FileContext& files, std::string_view name) : TextFileReader(files, name, false) {}
+
+TextFileReader::TextFileReader(const FileContext& files, std::string_view name, IfPresent)
+    : TextFileReader(files, name, true) {}
+
+TextFileReader::TextFileReader(const FileContext& files, std::string_view name, bool mayBeMissing) {
     checkName(name);
     name_ = name;
     const auto path = files.resolveForRead(name);
     const OpenedFile opened = openRegularFile(path);
     if (opened.notRegular) throw RunError(notRegularFileMessage(printableText(name_)), name_);
     if (opened.directory) throw RunError(kPathFileAccessError, name_);
-    if (opened.fd < 0) throw RunError(missingMessage(path, opened.error), name_);
-    file_ = ::fdopen(opened.fd, "rb");
-    if (!file_) {
-        const int err = errno;
-        ::close(opened.fd);
-        throw RunError(fileErrorMessage(err), name_);
+    if (opened.fd < 0 && mayBeMissing && opened.error == ENOENT) {
+        ended_ = true;
+        return;
     }
-    std::setvbuf(file_, nullptr, _IONBF, 0);  // our own buffer does the buffering
-    buffer_.resize(kReadBuffer);
+    if (opened.fd < 0) throw RunError(missingMessage(path, opened.error), name_);
+    fd_ = opened.fd;
+    // Not zeroed: only what a read filled is ever looked at.
+    buffer_.reset(new char[kReadBuffer]);
 }
 
 TextFileReader::~TextFileReader() { close(); }
 
 void TextFileReader::close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     ended_ = true;
     pos_ = len_ = 0;
 }
 
 bool TextFileReader::fill() {
-    if (ended_ || !file_) return false;
+    if (ended_ || fd_ < 0) return false;
     pos_ = 0;
-    len_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    ssize_t n = 0;
+    do {
+        n = ::read(fd_, buffer_.get(), kReadBuffer);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        const int err = errno;
+        close();
+        throw RunError(fileErrorMessage(err), name_);
+    }
+    len_ = static_cast<std::size_t>(n);
     if (len_ == 0) {
-        if (std::ferror(file_)) {
-            const int err = errno;
-            close();
-            throw RunError(fileErrorMessage(err), name_);
-        }
         ended_ = true;
         return false;
     }
@@ -143,7 +151,7 @@ std::string TextFileReader::readLine() {
     for (;;) {
         // Copy runs of ordinary bytes straight from the buffer.
         if (pos_ >= len_ && !fill()) return line;
-        const char* start = buffer_.data() + pos_;
+        const char* start = buffer_.get() + pos_;
         std::size_t n = 0;
         while (pos_ + n < len_ && start[n] != '\r' && start[n] != '\n' && start[n] != kCtrlZ) ++n;
         line.append(start, n);
@@ -224,8 +232,8 @@ float TextFileReader::readField() {
 bool TextFileReader::fieldInBuffer(float& value) {
     // A field in a plain form that ends inside the buffer is converted from
     // the buffer as it stands; anything else goes byte by byte.
-    const char* const start = buffer_.data() + pos_;
-    const char* const stop = buffer_.data() + len_;
+    const char* const start = buffer_.get() + pos_;
+    const char* const stop = buffer_.get() + len_;
     const char* end = plainNumber(start, stop, value);
     if (!end || end == stop || !endsField(static_cast<unsigned char>(*end))) return false;
     pos_ += static_cast<std::size_t>(end - start);
@@ -233,8 +241,8 @@ bool TextFileReader::fieldInBuffer(float& value) {
 }
 
 bool TextFileReader::readPlainFields(std::span<float> values) {
-    const char* p = buffer_.data() + pos_;
-    const char* const stop = buffer_.data() + len_;
+    const char* p = buffer_.get() + pos_;
+    const char* const stop = buffer_.get() + len_;
     int lines = 0;
     for (float& value : values) {
         while (p != stop && isBlank(*p)) ++p;
@@ -255,7 +263,7 @@ bool TextFileReader::readPlainFields(std::span<float> values) {
             ++lines;
         }
     }
-    pos_ = static_cast<std::size_t>(p - buffer_.data());
+    pos_ = static_cast<std::size_t>(p - buffer_.get());
     line_ += lines;
     return true;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ struct FileContext {
 class TextFileReader {
 public:
     TextFileReader(const FileContext& files, std::string_view name);
+    // For a file that may be absent: a missing one gives a reader that is
+    // not open and at its end instead of throwing; other failures throw.
+    struct IfPresent {};
+    TextFileReader(const FileContext& files, std::string_view name, IfPresent);
     ~TextFileReader();
     TextFileReader(const TextFileReader&) = delete;
     TextFileReader& operator=(const TextFileReader&) = delete;
@@ -53,6 +58,7 @@ public:
     // True when only the end of the file (or a Ctrl-Z) follows.
     bool atEndOfFile();
     void close();
+    bool isOpen() const { return fd_ >= 0; }
 
     // The first line (counted from 1) on which readField met a field that is
     // not a number, such as "abc", "12abc" or "20;30;2"; 0 while there is none.
@@ -63,6 +69,7 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    TextFileReader(const FileContext& files, std::string_view name, bool mayBeMissing);
     int peek();
     int get();
     bool fill();
@@ -70,8 +77,8 @@ private:
     void skipBufferedBlanks(bool zeros);
 
     std::string name_;  // as the program named it, for error messages
-    std::FILE* file_ = nullptr;
-    std::vector<char> buffer_;
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;

@@ -1,7 +1,9 @@
 #include "tools/report_accounting.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 
@@ -33,8 +35,7 @@ float designHumidityMiddle(const ProductionSpace& ps, const AcceptableWeatherSpa
     return (low + high) / 2;
 }
 
-EeiPlace humidityPlace(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
-    const DesignBands d = bandsAt(ps, aws, t);
+EeiPlace humidityPlace(const DesignBands& d, float middle, float rh) {
     constexpr float kNone = std::numeric_limits<float>::infinity();
     float toMoister = kNone;  // how far below the nearest lower edge above it
     float toDrier = kNone;    // how far above the nearest upper edge below it
@@ -43,16 +44,13 @@ EeiPlace humidityPlace(const ProductionSpace& ps, const AcceptableWeatherSpace& 
         if (band.lower > rh) toMoister = std::min(toMoister, band.lower - rh);
         if (band.upper < rh) toDrier = std::min(toDrier, rh - band.upper);
     }
-    if (toMoister == kNone && toDrier == kNone)
-        return rh < designHumidityMiddle(ps, aws) ? EeiPlace::TooDry : EeiPlace::TooHumid;
+    if (toMoister == kNone && toDrier == kNone) return rh < middle ? EeiPlace::TooDry : EeiPlace::TooHumid;
     return toMoister < toDrier ? EeiPlace::TooDry : EeiPlace::TooHumid;
 }
 
-}  // namespace
-
-EeiPlacement placeForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
-    // The rules of the EEI pass, in its order.
-    const DesignPlace where = placeInDesign(ps, aws, t, rh);
+// The rules of the EEI pass, in its order, over the design at one temperature.
+EeiPlacement placeIn(const DesignBands& d, float middle, float rh) {
+    const DesignPlace where = d.place(rh);
     switch (where.region) {
     case Region::Colder: return {EeiPlace::Colder, 0};
     case Region::Ps: return {EeiPlace::Ps, 0};
@@ -60,7 +58,40 @@ EeiPlacement placeForEei(const ProductionSpace& ps, const AcceptableWeatherSpace
     case Region::Gap: return {EeiPlace::Join, where.index};
     case Region::Outside: break;
     }
-    return {humidityPlace(ps, aws, t, rh), 0};
+    return {humidityPlace(d, middle, rh), 0};
+}
+
+// Places the records of a file, which come in runs of one temperature: the
+// design's bands are worked out once for each run.
+class EeiPlacer {
+public:
+    EeiPlacer(const ProductionSpace& ps, const AcceptableWeatherSpace& aws)
+        : ps_(ps), aws_(aws), middle_(designHumidityMiddle(ps, aws)) {}
+
+    EeiPlacement place(float t, float rh) {
+        // The same bits, not an equal value: -0 and 0, or a NaN, are worked out afresh.
+        const auto bits = std::bit_cast<std::uint32_t>(t);
+        if (!cached_ || bits != cachedBits_) {
+            bands_ = bandsAt(ps_, aws_, t);
+            cachedBits_ = bits;
+            cached_ = true;
+        }
+        return placeIn(bands_, middle_, rh);
+    }
+
+private:
+    const ProductionSpace& ps_;
+    const AcceptableWeatherSpace& aws_;
+    float middle_;
+    DesignBands bands_;
+    std::uint32_t cachedBits_ = 0;
+    bool cached_ = false;
+};
+
+}  // namespace
+
+EeiPlacement placeForEei(const ProductionSpace& ps, const AcceptableWeatherSpace& aws, float t, float rh) {
+    return placeIn(bandsAt(ps, aws, t), designHumidityMiddle(ps, aws), rh);
 }
 
 double EeiAccounting::counted() const {
@@ -86,6 +117,7 @@ EeiAccounting accountForEei(CrsRecords& records, const ProductionSpace& ps, cons
     bool stopped = false;
     float inPs = 0;
     float lastTemperature = -std::numeric_limits<float>::infinity();
+    EeiPlacer placer(ps, aws);
     CrsRecords::Pass pass = records.pass();
     while (const CrsRecord* r = pass.next()) {
         ++a.records;
@@ -105,7 +137,7 @@ EeiAccounting accountForEei(CrsRecords& records, const ProductionSpace& ps, cons
             (beyond ? a.warmer : a.unread) += p;
             continue;
         }
-        const EeiPlacement where = placeForEei(ps, aws, r->temperature, r->humidity);
+        const EeiPlacement where = placer.place(r->temperature, r->humidity);
         // EEI and the PS's share summed as the passes sum EEI and WEI: in file
         // order, in single precision, so the report prints one number for each.
         if (where.place == EeiPlace::Ps || where.place == EeiPlace::Stage || where.place == EeiPlace::Join)

@@ -420,7 +420,7 @@ void runStation(StationTask& task, const ReportDesign& design, const FileContext
         // The file named as the user named it.
         check.name = s.dataFile;
         std::string warning = check.warning();
-        if (warning.empty()) warning = stationSuspicion(f.files, f.name);
+        if (warning.empty()) warning = source.suspect;  // the conversion's warnings, from the header read above
         if (!warning.empty()) {
             s.status = StationStatus::Suspect;
             s.message = warning;

@@ -205,7 +205,8 @@ TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
         std::string header;  // empty: no such file in the working directory
         std::string title;
     } cases[] = {
-        {"usata28.crs", "Station usat: HOUSTON, TX, USA\r\nSource: USA_TX_Houston.epw; 8760 hours read, 8760 valid\r\nM\r\n",
+        {"usata28.crs",
+         "Station usat: HOUSTON, TX, USA\r\nSource: USA_TX_Houston.epw; 8760 hours read, 8760 valid\r\nM\r\n",
          "Probability distribution based on USA_TX_Houston.epw, 8760 hours"},
         {"summa28.crs",
          "Station summ\r\nSource: a.epw, b.epw; 17520 hours read, 17510 valid; months 6-9: 5850 hours kept\r\nM\r\n",
@@ -219,6 +220,11 @@ TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
         // A long name gives way in its middle; the hours stay.
         {"longa28.crs", "Station long\r\nSource: " + longName + ".csv; 10 hours read, 9 valid\r\nM\r\n",
          "Probability distribution based on " + std::string(16, 'x') + "..." + std::string(12, 'x') + ".csv, 9 hours"},
+        // A filter that leaves the name too little room shortens the head instead.
+        {"filta28.crs",
+         "Station filt\r\nSource: USA_TX_Houston.epw; 8760 hours read, 8760 valid; months 6-9, hours 8-17: 1220 hours "
+         "kept\r\nMade by tembrix from the hourly values of file 0123, readings spread over their step: x\r\n",
+         "Based on USA_TX_Houston.epw (months 6-9, hours 8-17), 1220 hours, spread"},
         {"sprea28.crs",
          "Station spre\r\nSource: Houston_2025.EPW; 8760 hours read, 8760 valid\r\n"
          "Made by tembrix from the hourly values of file 0123, readings spread over their step: x\r\n",

@@ -492,7 +492,7 @@ TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
     EXPECT_TRUE(screenHolds(asked.snaps.at(1), kAsRecordedHint));
     EXPECT_TRUE(screenHolds(asked.snaps.at(2), "Readings binned as recorded, to the nearest class"));
     EXPECT_FALSE(screenHolds(asked.snaps.at(2), kAsRecordedHint));
-    EXPECT_NE(test::rowBytes(asked.screen, 2).find("(months 6-9, hours 8-17), 1220"), std::string::npos)
+    EXPECT_NE(test::rowBytes(asked.screen, 2).find("(months 6-9, hours 8-17), 1220 hours"), std::string::npos)
         << test::rowBytes(asked.screen, 2);
     EXPECT_EQ(test::rowBytes(asked.screen, 2).find("spread"), std::string::npos) << test::rowBytes(asked.screen, 2);
     const std::string wei = test::cellsAt(asked.screen, 29, 50, 65);
@@ -542,6 +542,76 @@ TEST(UserWeatherFile, AListTheFilterRulesRefuseIsAskedAgainWithTheReason) {
     EXPECT_NE(test::rowBytes(out.snaps.at(1), 21).find("Not taken: 25 is not an hour (0 to 23)"), std::string::npos);
     EXPECT_EQ(s.saved(0), "usata28.crs");
     EXPECT_NE(s.dir.read("usata28.PRB").find("; months 12-2: "), std::string::npos);
+}
+
+// A second conversion of a file reuses its set only when everything the
+// values were read with is the same: the bytes, the hours kept, the binning,
+// the units, the elevation of a file without pressure, the local time of UTC
+// stamps. Any other makes a new set, in the same code unless the bytes or
+// the hours kept differ.
+TEST(WeatherConversion, ASetIsReusedOnlyForItsWholeIdentity) {
+    // Whole degF in UTC stamps, no pressure: every field of the identity is in play.
+    std::string csv = "time,temperature,humidity\n";
+    for (int h = 0; h < 48; ++h) {
+        char row[64];
+        std::snprintf(row, sizeof row, "2020-07-%02dT%02d:00Z,%d,%d\n", 1 + h / 24, h % 24, 70 + h % 15, 40 + h % 50);
+        csv += row;
+    }
+    const std::string unitsFound = std::string(", \xF8") + "F from the values, % by default";
+    struct Conversion {
+        std::string bytes;
+        ConversionChoices choices;
+        double elevation = 100, utcOffset = -6;
+    };
+    const Conversion first{csv, {}};
+    std::string otherBytes = csv;
+    otherBytes.replace(otherBytes.rfind(",") + 1, 2, "51");
+    const struct {
+        const char* what;
+        Conversion second;
+        bool oldUnits;  // the first set's headers name other units, as a reading of other rules would
+        bool reused;
+        const char* code;
+    } cases[] = {
+        {"all alike", first, false, true, "same"},
+        {"other bytes", {otherBytes, {}}, false, false, "sam1"},
+        {"other hours", {csv, {.asRecorded = false, .filter = makeHourFilter("", "8-17")}}, false, false, "sam1"},
+        {"as recorded", {csv, {.asRecorded = true, .filter = {}}}, false, false, "same"},
+        {"other units", first, true, false, "same"},
+        {"other elevation", {csv, {}, 777, -6}, false, false, "same"},
+        {"other UTC offset", {csv, {}, 100, 5.5}, false, false, "same"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const auto convert = [&](const Conversion& k) {
+            const fs::path file = dir.write("same.csv", k.bytes);
+            return convertWeatherFile(
+                file, dir.path(), {}, k.choices,
+                {[&] { return std::optional(k.elevation); }, [&] { return std::optional(k.utcOffset); }});
+        };
+        const ConvertedStation before = convert(first);
+        ASSERT_EQ(before.code, "same");
+        const std::string method = methodLine(dir.path() / "samea28.PRB");
+        EXPECT_NE(method.find(unitsFound + ", elevation 100 m, UTC offset -6 h, readings spread over their step; set "),
+                  std::string::npos)
+            << method;
+        if (c.oldUnits)
+            for (const std::string prb : {"samea28.PRB", "samea43.PRB", "sameTWB.PRB", "sameWBD.PRB"}) {
+                std::string bytes = dir.read(prb);
+                bytes.replace(bytes.find(unitsFound), unitsFound.size(),
+                              std::string(", \xF8") + "C by default, % by default");
+                dir.write(prb, bytes);
+            }
+        const ConvertedStation after = convert(c.second);
+        EXPECT_EQ(after.reused, c.reused);
+        EXPECT_EQ(after.code, c.code);
+        const std::string made = methodLine(dir.path() / (after.code + "a28.PRB"));
+        if (c.reused)
+            EXPECT_EQ(made, method);
+        else
+            EXPECT_NE(made.substr(made.find("; set ")), method.substr(method.find("; set "))) << "a set of its own";
+    }
 }
 
 TEST(WeatherConversion, AsRecordedBinsEachHourInItsNearestClassAndIsNotReusedForSpread) {
@@ -867,22 +937,28 @@ TEST(UserWeatherFile, FailuresNameTheFileAndChangeNothing) {
     const struct {
         Failure failure;
         std::string content;  // empty: no file
+        std::string months = "", answers = "";
     } cases[] = {
         {{"nothere.epw", "Weather file nothere.epw:", "no such file"}, ""},
         {{"gaps.epw", "Weather file gaps.epw:", "no valid hour in 2 rows"},
          std::string(kEpwHeader) + epwRow("99.9", "50") + epwRow("20", "999")},
         {{"bad.epw", "Weather file bad.epw, line 10:", "dry bulb temperature '2O' is not a number"},
          std::string(kEpwHeader) + epwRow("20", "50") + epwRow("2O", "50")},
-        {{"cols.csv", "Weather file cols.csv, line 1:",
-          "not EPW or TMY3, nor a CSV with columns named temperature and humidity"},
+        {{"cols.csv",
+          "Weather file cols.csv, line 1:", "not EPW or TMY3, nor a CSV with columns named temperature and humidity"},
          "a,b\n20,50\n"},
+        // Enter at the offset question keeps UTC, whose hours are no local season.
+        {{"utc.csv", "Weather file utc.csv:", "the times are in UTC; months and hours need the local time's offset"},
+         "time,temperature,humidity,pressure\n2020-07-01T00:00Z,20,50,1013\n2020-07-01T01:00Z,21,50,1013\n",
+         "7",
+         "{Enter}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure.typed);
         Session s;
         if (!c.content.empty()) s.dir.write(c.failure.typed, c.content);
         const auto before = namesIn(s.dir.path());
-        const ScriptOutcome out = s.run(c.failure.typed, "{snap}x9{Enter}");
+        const ScriptOutcome out = s.run(c.failure.typed, c.answers + "{snap}x9{Enter}", c.months);
         std::vector<std::string> names = before;
         names.erase(std::remove(names.begin(), names.end(), "tembrix.dft"), names.end());
         expectFailure(s, out, c.failure, names);

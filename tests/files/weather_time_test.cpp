@@ -47,18 +47,23 @@ TEST(WeatherTime, StampsAndTheirOffsets) {
     }
 }
 
+// The stamp of a second of a year, in local time.
+RecordTime stampAt(int second, int year = 2021) {
+    using namespace std::chrono;
+    const auto at = sys_days{std::chrono::year{year} / 1 / 1} + seconds{second};
+    const year_month_day d{floor<days>(at)};
+    return {static_cast<std::int16_t>(int(d.year())),
+            static_cast<std::int8_t>(unsigned(d.month())),
+            static_cast<std::int8_t>(unsigned(d.day())),
+            static_cast<std::int32_t>((at - floor<days>(at)).count()),
+            0,
+            false};
+}
+
 // Records every `step` seconds of 2021 local time from a day of the year, as stamps.
 std::vector<RecordTime> every(int step, int fromSecond, int toSecond, int year = 2021) {
-    using namespace std::chrono;
     std::vector<RecordTime> times;
-    for (int s = fromSecond; s < toSecond; s += step) {
-        const sys_days start{std::chrono::year{year} / 1 / 1};
-        const auto at = start + seconds{s};
-        const year_month_day d{floor<days>(at)};
-        times.push_back({static_cast<std::int16_t>(int(d.year())), static_cast<std::int8_t>(unsigned(d.month())),
-                         static_cast<std::int8_t>(unsigned(d.day())),
-                         static_cast<std::int32_t>((at - floor<days>(at)).count()), 0, false});
-    }
+    for (int s = fromSecond; s < toSecond; s += step) times.push_back(stampAt(s, year));
     return times;
 }
 
@@ -113,19 +118,49 @@ TEST(WeatherTime, TypicalYearsTakeTheirMonthsFromSeveralYears) {
     EXPECT_FALSE(timeRecords(twoYears, {}).typicalYear);
 }
 
-TEST(WeatherTime, DaylightSavingAndUtcOffsets) {
-    // 2021 in local time with DST: 02:00 on 14 March missing, 01:00 on 7 November twice.
-    std::vector<RecordTime> t = every(3600, 0, 365 * 86400);
-    const auto at = [&](int month, int day, int hour) {
-        return std::find_if(t.begin(), t.end(), [&](const RecordTime& r) {
-            return r.month == month && r.day == day && r.seconds == hour * 3600;
-        });
-    };
-    t.erase(at(3, 14, 2));
-    t.insert(at(11, 7, 1), *at(11, 7, 1));
-    const Timing dst = timeRecords(t, {});
-    EXPECT_EQ(dst.daylightSaving, "forward 2021-03-14, back 2021-11-07");
+// A year of records every `step` seconds whose clock runs an hour ahead of
+// standard time from `forward` to `back` (seconds of standard time in the
+// year; with back before forward, the hour ahead spans the turn of the year).
+std::vector<RecordTime> clockAhead(int step, int forward, int back) {
+    std::vector<RecordTime> times;
+    for (int s = 0; s < 365 * 86400; s += step) {
+        const bool ahead = forward < back ? s >= forward && s < back : s < back || s >= forward;
+        times.push_back(stampAt(ahead ? s + 3600 : s));
+    }
+    return times;
+}
 
+constexpr int at(int dayOfYear, int hour) { return dayOfYear * 86400 + hour * 3600; }
+
+TEST(WeatherTime, DaylightSavingInEitherHemisphere) {
+    // 2021: 14 March is day 72, 7 November 310, 4 April 93, 3 October 275.
+    std::vector<RecordTime> stray = every(3600, 0, 365 * 86400);
+    stray.insert(stray.begin() + 2400, stray[2400]);
+    stray.erase(stray.begin() + 2600);
+    std::vector<RecordTime> duplicates = clockAhead(3600, at(72, 2), at(310, 1));
+    for (int i = 1; i <= 5; ++i) duplicates.insert(duplicates.begin() + i * 1000, duplicates[i * 1000]);
+    const struct {
+        const char* what;
+        std::vector<RecordTime> times;
+        const char* daylightSaving;
+    } cases[] = {
+        {"north, hourly", clockAhead(3600, at(72, 2), at(310, 1)), "forward 2021-03-14, back 2021-11-07"},
+        {"north, 10 minutes", clockAhead(600, at(72, 2), at(310, 1)), "forward 2021-03-14, back 2021-11-07"},
+        {"south, hourly", clockAhead(3600, at(275, 2), at(93, 2)), "forward 2021-10-03, back 2021-04-04"},
+        {"south, 30 minutes", clockAhead(1800, at(275, 2), at(93, 2)), "forward 2021-10-03, back 2021-04-04"},
+        {"standard time all year", every(3600, 0, 365 * 86400), ""},
+        {"a repeated and a missing hour a week apart", stray, ""},
+        {"more repeated hours than years", duplicates, ""},
+    };
+    for (const auto& c : cases) {
+        const Timing t = timeRecords(c.times, {});
+        EXPECT_EQ(t.daylightSaving, c.daylightSaving) << c.what;
+        // The clock's shifts neither add time nor lose it.
+        EXPECT_EQ(total(t), std::int64_t{8760} * 3600) << c.what;
+    }
+}
+
+TEST(WeatherTime, UtcOffsets) {
     // Stamps in UTC: the hour of local standard time comes from the offset given.
     std::vector<RecordTime> utc = every(3600, 0, 48 * 3600);
     for (RecordTime& r : utc) r.hasOffset = true;

@@ -153,6 +153,27 @@ TEST(DesignPlace, FirstRegionThatHoldsThePointInTheRulesOrder) {
     }
 }
 
+TEST(DesignPlace, TheBandsOfATemperaturePlaceItsPointsAsThePointTestsDo) {
+    // Sloped, vertical, crossed and overlapping stages, no stages, an inverted PS.
+    const std::vector<std::pair<ProductionSpace, AcceptableWeatherSpace>> designs = {
+        {kPs, aws({kExampleStage, stage({28, 80}, {35, 66}, {35, 41}, {28, 42})})},
+        {kFarPs, aws({stage({10, 90}, {12, 90}, {12, 40}, {10, 40}), stage({20, 90}, {22, 90}, {22, 40}, {20, 40}),
+                      stage({10, 90}, {11, 90}, {11, 40}, {10, 40}), stage({20, 90}, {21, 90}, {21, 40}, {20, 40})})},
+        {kPs, aws({stage({25, 80}, {25, 70}, {25, 30}, {25, 40}), stage({18, 95}, {33, 60}, {33, 20}, {18, 35})})},
+        {kPs, aws({})},
+        {{30, 20, 80, 50}, aws({kExampleStage})},
+    };
+    for (const auto& [ps, a] : designs)
+        for (float t = 8; t <= 38; t += 0.5f) {
+            const DesignBands d = bandsAt(ps, a, t);
+            for (float rh = 10; rh <= 100; rh += 0.5f) {
+                const DesignPlace want = placeInDesign(ps, a, t, rh), got = d.place(rh);
+                EXPECT_EQ(got.region, want.region) << t << ", " << rh;
+                EXPECT_EQ(got.index, want.index) << t << ", " << rh;
+            }
+        }
+}
+
 TEST(DesignPlace, WarmerThanTheDesignIsBeyondThePsAndTheLastStage) {
     const auto a = aws({kExampleStage, stage({28, 80}, {35, 80}, {35, 40}, {28, 40})});
     EXPECT_FALSE(warmerThanDesign(kPs, a, 35));

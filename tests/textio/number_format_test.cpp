@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,50 @@ TEST(NumberValue, ShortcutGivesTheExactPathsBits) {
                              "99999999999999999999", "1E10", "1E11", "1E-10", "1E-11", "-0", "-0.0E5", "0E999999",
                              ".5", "5.", "-.5E+1", "1E", "1E+", "+", "-", ".", "", "1.2.3", "1e5x"})
         expectSameBits(text);
+}
+
+// The shortcut reads common forms by words when the buffer has room after
+// them, and byte by byte when the text is cut at its end. With room, what
+// it reads must be the whole plain form the text begins with, at the exact
+// path's bits; whatever it reads without room it must read the same with.
+void expectSameWithRoom(const std::string& text) {
+    static const std::regex plainForm(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
+    std::smatch form;
+    const bool isForm = std::regex_search(text, form, plainForm);
+    float alone = 0;
+    const char* aloneEnd = plainNumber(text.data(), text.data() + text.size(), alone);
+    for (std::size_t room = 1; room <= 12; ++room) {
+        const std::string buffer = text + std::string(room, ' ');
+        float roomy = 0;
+        const char* roomyEnd = plainNumber(buffer.data(), buffer.data() + buffer.size(), roomy);
+        const std::string where = '"' + text + "\" room " + std::to_string(room);
+        if (!roomyEnd) {
+            EXPECT_EQ(aloneEnd, nullptr) << where;
+            continue;
+        }
+        ASSERT_TRUE(isForm) << where;
+        const auto length = roomyEnd - buffer.data();
+        EXPECT_EQ(length, form.length(0)) << where;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(roomy),
+                  std::bit_cast<std::uint32_t>(scannedValue(text.substr(0, length))))
+            << where;
+        if (aloneEnd) EXPECT_EQ(aloneEnd - text.data(), length) << where;
+    }
+}
+
+TEST(NumberValue, ShortcutReadsTheSameWithRoomAfterTheText) {
+    std::mt19937_64 rng(29);
+    for (int i = 0; i < 100'000; ++i) expectSameWithRoom(generatedNumberText(rng));
+    for (int i = 0; i < 20'000; ++i) {
+        const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng() >> 33));
+        if (std::isfinite(f)) expectSameWithRoom(numberText(f).substr(1));
+    }
+    for (const char* text :
+         {"4",         "69",       "-10",    "1.037258E-03", ".1234567", "1.2345E-02", "12345678",    "1234567.",
+          "0.0000001", "00000001", "1E-999", "1E+010",       "1E0101",   "16777216",   "16777217E-2", "-0",
+          "-0.0E5",    ".5",       "5.",     "-.5E+1",       "1E",       "1E+",        "1e-",         "+",
+          "-",         ".",        "1.2.3",  "1e5x"})
+        expectSameWithRoom(text);
 }
 
 TEST(NumberValue, ShortcutGivesTheExactPathsBitsForEveryShippedStationField) {

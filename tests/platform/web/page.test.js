@@ -720,19 +720,51 @@ test('City / User opens an uploaded EPW by its own name, its place in the title'
   await context.close();
 });
 
-test('City / User keeps the months and hours typed after the EPW\'s name, named in the title', async () => {
+// Halves to even, as the program's nearest class takes them.
+function nearestWhole(x) {
+  const r = Math.round(x);
+  return Math.abs(x - Math.trunc(x)) === 0.5 && r % 2 !== 0 ? r - 1 : r;
+}
+
+// The share of an EPW's hours of months 6-9 and hours 8-17 in the shipped
+// design's PS, counted here: the hour of a record is the one it is stamped
+// with (24 is 0), each hour in its nearest degree and per cent.
+function summerDaytimeWei(epw) {
+  const [tMin, tMax, rhMin, rhMax] = fs.readFileSync(path.join(fixtures, '..', '..', 'stations', 'tembrix.dft'), 'latin1')
+    .split('\r\n')[2].split('@').slice(0, 4).map(Number);
+  let kept = 0, inside = 0;
+  for (const line of fs.readFileSync(epw, 'latin1').split('\n').slice(8)) {
+    const f = line.split(',');
+    if (f.length < 9) continue;
+    const month = Number(f[1]), hour = Number(f[3]) % 24;
+    if (month < 6 || month > 9 || hour < 8 || hour > 17) continue;
+    const t = nearestWhole(Number(f[6])), rh = nearestWhole(Number(f[8]));
+    ++kept;
+    if (t >= tMin && t <= tMax && rh >= rhMin && rh <= rhMax) ++inside;
+  }
+  assert.equal(kept, 1220);
+  return 100 * inside / kept;
+}
+
+test('City / User keeps the months and hours typed after the EPW\'s name, named in the title; key A bins as recorded', async () => {
   const context = await browser.createBrowserContext();
   const weather = path.join(fixtures, 'weather', 'USA_TX_Houston.epw');
   const page = await openPage('?bare=1&date=' + date, context);
   await upload(page, weather);
-  const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{Enter} ' + kJoint;
+  // A on the summary of the spread readings converts them again as recorded; a space passes that summary.
+  const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{Enter}a ' + kJoint;
   await page.focus('#screen');
   await typeScript(page, keys);
   await settled(page);
   const dir = tempDir();
   fs.copyFileSync(weather, path.join(dir, 'USA_TX_Houston.epw'));
   await assertSameScreen(page, scriptRun(keys, dir).png, 'joint map of the summer daytime set');
-  assert.match((await screenRows(page)).join('\n'), /months 6-9, hours 8-17/);
+  const rows = (await screenRows(page)).join('\n');
+  assert.match(rows, /USA_TX_Houston\.epw \(months 6-9, hours 8-17\), 1220 hours/);
+  assert.doesNotMatch(rows, /spread/);
+  const wei = Number(rows.match(/WEI = +([0-9.]+)/)[1]);
+  const counted = summerDaytimeWei(weather);
+  assert.ok(Math.abs(wei - counted) <= 0.05, 'WEI ' + wei + ' against ' + counted + ' counted');
   await context.close();
 });
 
