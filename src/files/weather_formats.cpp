@@ -13,7 +13,7 @@ extern const WeatherFormat kCsvFormat;
 namespace {
 
 // Tried in this order; the CSV takes any file, so it comes last.
-const std::array<const WeatherFormat*, 3> kFormats{&kEpwFormat, &kTmy3Format, &kCsvFormat};
+const std::array kFormats{&kEpwFormat, &kTmy3Format, &kCsvFormat};
 
 }  // namespace
 
