@@ -95,6 +95,27 @@ void BM_WindowFramePixels(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFramePixels)->Unit(benchmark::kMillisecond);
 
+// The whole chart into a 1920 x 1080 window (a maximised one on a 1080p
+// desktop): smoothed at 2.25, as the window's default draws it there, against
+// the sharp 2x copy it would be with --scale sharp.
+void drawWholeChart(benchmark::State& state, ScaleChoice choice) {
+    const NibbleFrame frame = packFrame(renderScreen(jointMap(), defaultFont()).pixels, kGraphicsWidth);
+    const Placement place = placeScreen(1920, 1080, frame.width, frame.height, choice);
+    std::vector<std::uint32_t> window(1920 * 1080);
+    const PixelTarget target{window.data(), 1920, 1920, 1080};
+    for (auto _ : state) {
+        if (place.smoothed())
+            smoothRows(frame, {0, frame.height}, place, target, {}, {}, 0);
+        else
+            scaleRows(frame, {0, frame.height}, place, target, {});
+        benchmark::DoNotOptimize(window.data());
+    }
+}
+void BM_WindowSmoothWholeChart1080p(benchmark::State& state) { drawWholeChart(state, {}); }
+BENCHMARK(BM_WindowSmoothWholeChart1080p)->Unit(benchmark::kMillisecond);
+void BM_WindowSharpWholeChart1080p(benchmark::State& state) { drawWholeChart(state, {ScaleChoice::Mode::Sharp, 1}); }
+BENCHMARK(BM_WindowSharpWholeChart1080p)->Unit(benchmark::kMillisecond);
+
 // A full command screen (the shell's 80 x 25 cells) drawn with the PC font.
 void BM_CommandScreenRender(benchmark::State& state) {
     CommandScreen screen;

@@ -22,6 +22,7 @@ constexpr int kHumidityClasses = kHighestHumidity - kLowestHumidity + 1;
 constexpr std::size_t kCells =
     static_cast<std::size_t>(kHighestTemperature - kLowestTemperature + 1) * kHumidityClasses;
 // 128 KiB of remembered classes a thread: 4 MiB at the most threads prep starts.
+// Bins that spread remember whole hours instead, in 4 MiB that their threads share.
 constexpr int kMemoBits = 12;
 
 // The bits of a double: std::bit_cast, which the browser build's library lacks.
@@ -31,29 +32,12 @@ std::uint64_t bitsOf(double value) {
     return bits;
 }
 
-std::size_t memoSlot(std::uint64_t t, std::uint64_t rh, std::uint64_t p) {
+std::size_t memoSlot(std::uint64_t t, std::uint64_t rh, std::uint64_t p, int bits) {
     std::uint64_t x = t * 0x9E3779B97F4A7C15ull;
     x ^= rh * 0xC2B2AE3D27D4EB4Full;
     x ^= p * 0x165667B19E3779F9ull;
     x ^= x >> 29;
-    return static_cast<std::size_t>((x * 0xBF58476D1CE4E5B9ull) >> (64 - kMemoBits));
-}
-
-// A spread reading is sampled at the midpoints of this many equal parts of its step.
-constexpr int kSamplesPerStep = 10;
-
-// The samples of one reading: the value alone when fine, else the midpoints
-// of the parts of its step around the reading it stands for.
-int samplesOf(double value, ReadingStep step, std::array<double, kSamplesPerStep>& out) {
-    const double width = stepWidth(step);
-    if (width == 0.0) {
-        out[0] = value;
-        return 1;
-    }
-    const double centre = readingOf(value, step);
-    for (int i = 0; i < kSamplesPerStep; ++i)
-        out[static_cast<std::size_t>(i)] = centre + width * ((i + 0.5) / kSamplesPerStep - 0.5);
-    return kSamplesPerStep;
+    return static_cast<std::size_t>((x * 0xBF58476D1CE4E5B9ull) >> (64 - bits));
 }
 
 }  // namespace
@@ -97,10 +81,23 @@ StationBins::StationBins(WetBulbMethod method)
     : method_(method),
       cells_(kCells),
       classes_{ClassCounts(kLowestTemperature, kHighestTemperature), ClassCounts(kLowestHumidity, kHighestHumidity),
-               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)} {}
+               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)},
+      memoBits_(kMemoBits) {}
 
 StationBins::StationBins(const ReadingResolution& resolution, WetBulbMethod method) : StationBins(method) {
     resolution_ = resolution;
+    if (method == WetBulbMethod::Classes && resolution.spread && resolution.anyCoarse()) {
+        spreadMemo_ = std::make_shared<SpreadMemo>();
+        memoBits_ = 0;
+    }
+}
+
+StationBins StationBins::emptyPart() const {
+    StationBins part(method_);
+    part.resolution_ = resolution_;
+    part.spreadMemo_ = spreadMemo_;
+    part.memoBits_ = memoBits_;
+    return part;
 }
 
 namespace {
@@ -114,7 +111,7 @@ bool sameClasses(double dryBulb, double low, double high) {
 
 }  // namespace
 
-StationBins::WetBulbClasses StationBins::wetBulbClasses(double temperature, double humidity, double pressure) {
+WetBulbClasses StationBins::wetBulbClasses(double temperature, double humidity, double pressure) {
     const auto solve = [&]() -> WetBulbClasses {
         if (method_ == WetBulbMethod::Classes)
             if (const auto interval = wetBulbInterval(temperature, humidity, pressure, sameClasses))
@@ -123,12 +120,12 @@ StationBins::WetBulbClasses StationBins::wetBulbClasses(double temperature, doub
         return {roundToInt(wb), roundToInt(temperature - wb)};
     };
     const std::uint64_t t = bitsOf(temperature);
-    if (t == kEmptySlot) return solve();
-    if (memo_.empty()) memo_.assign(std::size_t{1} << kMemoBits, Remembered{kEmptySlot, 0, 0, {}});
+    if (t == kEmptySlot || memoBits_ == 0) return solve();
+    if (memo_.empty()) memo_.assign(std::size_t{1} << memoBits_, Remembered{kEmptySlot, 0, 0, {}});
     // Compared by bits, so the memo gives what the computation gives.
     const std::uint64_t rh = bitsOf(humidity);
     const std::uint64_t p = bitsOf(pressure);
-    Remembered& slot = memo_[memoSlot(t, rh, p)];
+    Remembered& slot = memo_[memoSlot(t, rh, p, memoBits_)];
     if (slot.temperature == t && slot.humidity == rh && slot.pressure == p) return slot.classes;
     slot = {t, rh, p, solve()};
     return slot.classes;
@@ -137,49 +134,65 @@ StationBins::WetBulbClasses StationBins::wetBulbClasses(double temperature, doub
 void StationBins::addSample(double temperature, double humidity, double pressure, std::int64_t units) {
     // The wet bulb comes from the unrounded values; only the results are binned.
     const WetBulbClasses wb = wetBulbClasses(temperature, humidity, pressure);
-    const int t = roundToInt(temperature);
-    const int rh = roundToInt(humidity);
+    addClasses({roundToInt(temperature), roundToInt(humidity), wb.wetBulb, wb.depression}, units);
+}
+
+void StationBins::addCell(int t, int rh, std::int64_t units) {
     if (t >= kLowestTemperature && t <= kHighestTemperature && rh >= kLowestHumidity && rh <= kHighestHumidity)
         cells_[static_cast<std::size_t>((t - kLowestTemperature) * kHumidityClasses + (rh - kLowestHumidity))] += units;
     else
         outsideCells_[{t, rh}] += units;
     classes_[0].add(t, units);
     classes_[1].add(rh, units);
-    classes_[2].add(wb.wetBulb, units);
-    classes_[3].add(wb.depression, units);
+}
+
+void StationBins::addClasses(const SampleClasses& c, std::int64_t units) {
+    addCell(c.temperature, c.humidity, units);
+    classes_[2].add(c.wetBulb, units);
+    classes_[3].add(c.depression, units);
+}
+
+void StationBins::addShares(const HourShares& shares, std::int64_t units) {
+    for (std::size_t i = 0; i < shares.cells.size(); ++i)
+        for (std::size_t j = 0; j < shares.cells[i].size(); ++j)
+            if (const int n = shares.cells[i][j])
+                addCell(shares.temperature + static_cast<int>(i), shares.humidity + static_cast<int>(j), n * units);
+    for (std::size_t k = 0; k < shares.wetBulbs.size(); ++k)
+        if (const int n = shares.wetBulbs[k]) classes_[2].add(shares.wetBulb + static_cast<int>(k), n * units);
+    for (std::size_t k = 0; k < shares.depressions.size(); ++k)
+        if (const int n = shares.depressions[k]) classes_[3].add(shares.depression + static_cast<int>(k), n * units);
 }
 
 void StationBins::addSpread(const HourlyObservation& hour, const SourceResolution& r) {
-    std::array<double, kSamplesPerStep> ts{}, second{}, saturation{};
-    const int nt = samplesOf(hour.temperature, r.temperature, ts);
-    const bool fromDewPoint = r.humidityFromDewPoint && !std::isnan(hour.dewPoint);
-    const int n2 = fromDewPoint ? samplesOf(hour.dewPoint, r.dewPoint, second)
-                                : samplesOf(hour.humidity, r.humidity, second);
-    const std::int64_t units = hour.seconds * kUnitsPerSecond / (nt * n2);
-    if (!fromDewPoint) {
-        for (int i = 0; i < nt; ++i)
-            for (int j = 0; j < n2; ++j)
-                addSample(ts[i], std::clamp(second[j], 0.0, 100.0), hour.pressure, units);
+    const std::int64_t units = hour.seconds * kUnitsPerSecond;
+    if (!spreadMemo_) {
+        // The reference: each sample alone.
+        const SpreadSamples s = spreadSamples(hour, r);
+        for (int i = 0; i < s.temperatures; ++i)
+            for (int j = 0; j < s.humidities; ++j)
+                addSample(s.temperature[i], s.humidity[i][j], hour.pressure, units / (s.temperatures * s.humidities));
         return;
     }
-    // Each sample's humidity from its temperature and dew point, shifted by
-    // what the file's own formula gave at the readings.
-    const double t0 = readingOf(hour.temperature, r.temperature);
-    const double d0 = std::min(readingOf(hour.dewPoint, r.dewPoint), t0);
-    const double shift = hour.humidity - 100.0 * saturationVapourPressure(d0) / saturationVapourPressure(t0);
-    std::array<double, kSamplesPerStep> dewSaturation{};
-    for (int i = 0; i < nt; ++i) saturation[i] = saturationVapourPressure(ts[i]);
-    for (int j = 0; j < n2; ++j) dewSaturation[j] = saturationVapourPressure(second[j]);
-    for (int i = 0; i < nt; ++i)
-        for (int j = 0; j < n2; ++j) {
-            // A dew point above the temperature saturates the air.
-            const double vapour = second[j] > ts[i] ? saturation[i] : dewSaturation[j];
-            addSample(ts[i], std::clamp(100.0 * vapour / saturation[i] + shift, 0.0, 100.0), hour.pressure, units);
-        }
+    const SpreadKey key = spreadKey(hour, r);
+    if (const auto shares = spreadMemo_->find(key)) {
+        addShares(*shares, units / shares->samples());
+        return;
+    }
+    const SpreadSamples s = spreadSamples(hour, r);
+    const int count = s.temperatures * s.humidities;
+    std::array<SampleClasses, kMostSamples> classes;
+    classifySamples(
+        s, hour.pressure, [&](double t, double rh) { return wetBulbClasses(t, rh, hour.pressure); }, classes);
+    if (const auto shares = sharesOf(classes, count)) {
+        spreadMemo_->insert(key, *shares);
+        addShares(*shares, units / count);
+        return;
+    }
+    for (int i = 0; i < count; ++i) addClasses(classes[static_cast<std::size_t>(i)], units / count);
 }
 
 void StationBins::add(const HourlyObservation& hour) {
-    survey_.add(hour);
+    if (!resolution_.spread) survey_.add(hour);
     units_ += hour.seconds * kUnitsPerSecond;
     if (resolution_.spreads(hour.month))
         addSpread(hour, resolution_.of(hour.month));

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "files/prb_file.h"
 #include "files/reading_resolution.h"
+#include "files/reading_spread.h"
 
 namespace tembrix {
 
@@ -62,7 +64,7 @@ private:
 // How the wet bulb of an hour is found.
 enum class WetBulbMethod {
     Classes,    // only as exactly as its class and its depression's class need
-    Bisection,  // to 0.001 degC every time: the reference the classes agree with
+    Bisection,  // to 0.001 degC every time, each spread sample alone: the reference the classes agree with
 };
 
 // Time counted per whole-unit class, in seconds: each record's values are
@@ -70,7 +72,8 @@ enum class WetBulbMethod {
 // neighbour, as every rounding of the program, and it adds the time it
 // stands for. Memory depends on neither the hours nor the
 // classes met. Bins filled apart (one per thread) add up to the bins of all
-// their hours. Every hour is also tallied for the readings' resolution.
+// their hours. Bins that do not spread also tally every hour for the
+// readings' resolution (spreading follows the survey that judged it).
 class StationBins {
 public:
     explicit StationBins(WetBulbMethod method = WetBulbMethod::Classes);
@@ -80,6 +83,9 @@ public:
 
     void add(const HourlyObservation& hour);
     void add(const StationBins& other);
+    // Empty bins that bin as these do, for a share of the same hours (one
+    // thread's): they remember spread hours together.
+    StationBins emptyPart() const;
 
     // The units counted, and the hours of time they stand for.
     std::int64_t units() const { return units_; }
@@ -95,14 +101,14 @@ public:
     const ReadingResolution& resolution() const { return resolution_; }
 
 private:
-    struct WetBulbClasses {
-        int wetBulb, depression;
-    };
     // The classes of a wet bulb and its depression, remembered for the
     // exact inputs: hourly records repeat many combinations of temperature,
     // humidity and pressure. Every wet bulb of the binning is found here.
     WetBulbClasses wetBulbClasses(double temperature, double humidity, double pressure);
     void addSample(double temperature, double humidity, double pressure, std::int64_t units);
+    void addCell(int temperature, int humidity, std::int64_t units);
+    void addClasses(const SampleClasses& c, std::int64_t units);
+    void addShares(const HourShares& shares, std::int64_t units);
     void addSpread(const HourlyObservation& hour, const SourceResolution& r);
 
     // The inputs' bits and the classes; one entry a slot, the last one met.
@@ -120,8 +126,10 @@ private:
     std::map<std::pair<int, int>, std::int64_t> outsideCells_;
     std::array<ClassCounts, 4> classes_;
     std::vector<Remembered> memo_;  // made at the first hour: bins only added up need none
+    int memoBits_;
     ResolutionSurvey survey_;
     ReadingResolution resolution_;
+    std::shared_ptr<SpreadMemo> spreadMemo_;  // for bins that spread by classes
 };
 
 }  // namespace tembrix

@@ -511,7 +511,7 @@ void binRecords(const std::vector<RawRecord>& records, const Observations& hours
         return;
     }
     std::vector<StationBins> parts;
-    for (std::size_t i = 0; i < count; ++i) parts.emplace_back(bins.resolution());
+    for (std::size_t i = 0; i < count; ++i) parts.push_back(bins.emptyPart());
     std::vector<WeatherFileSummary> counts(count);
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i], counts[i]); });
@@ -889,7 +889,7 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
         summary, asRecorded,
         [&](StationBins& into, WeatherFileSummary& counts) {
             std::vector<StationBins> parts;
-            for (std::size_t i = 0; i < file.size(); ++i) parts.emplace_back(into.resolution());
+            for (std::size_t i = 0; i < file.size(); ++i) parts.push_back(into.emptyPart());
             std::vector<WeatherFileSummary> partCounts(file.size());
             std::atomic<bool> changed{false};
             file.pass(

@@ -228,7 +228,69 @@ std::optional<std::pair<double, double>> solvePiece(const EquationPiece& piece, 
     return std::nullopt;
 }
 
+// The psychrometer equation's humidity ratio at the wet bulb x on one
+// phase, with the tabled saturation pressure: humidityRatioFromWetBulb.
+double psychrometerRatio(const Tables& t, bool onIce, double dryBulb, double x, double pressure) {
+    const double ws = humidityRatio((onIce ? t.ice : t.water).at(x).first, pressure);
+    if (onIce) return ((2830.0 - 0.24 * x) * ws - 1.006 * (dryBulb - x)) / (2830.0 + 1.86 * dryBulb - 2.1 * x);
+    return ((2501.0 - 2.326 * x) * ws - 1.006 * (dryBulb - x)) / (2501.0 + 1.86 * dryBulb - 4.186 * x);
+}
+
+// Narrow enough for a corner of a box: a tenth of a millidegree beyond the bisection's reach.
+bool narrowCorner(double, double low, double high) { return high - low <= 2 * kBisectionReach + 1e-4; }
+
+// The interval of one corner of a box whose roots all lie on one phase.
+std::optional<std::pair<double, double>> cornerInterval(const Tables& t, bool onIce, double dryBulb, double w,
+                                                        double pressure) {
+    const PressureTable& table = onIce ? t.ice : t.water;
+    const double saturated = table.at(dryBulb).first;
+    // Saturated air: the root is the dry bulb (to the tables' error).
+    if (w >= humidityRatio(saturated, pressure))
+        return std::pair{dryBulb - kBisectionReach - kSlack, dryBulb + kBisectionReach + kSlack};
+    const EquationPiece piece =
+        onIce ? EquationPiece{&t.ice, true, -100.0, dryBulb} : EquationPiece{&t.water, false, kTriplePoint, dryBulb};
+    const double vapour = w * pressure / (kWaterToAirMass + w);
+    const double guess = t.guesses.at(dryBulb, 100.0 * vapour / saturated, pressure);
+    return solvePiece(piece, dryBulb, pressure, w, guess, narrowCorner);
+}
+
 }  // namespace
+
+// Why the corners bound the box: g(x; t), the equation's ratio at the wet
+// bulb x, is (a(x) ws(x) - 1.006 (t - x)) / d(x, t) with d > 0 rising with
+// t. Where g > 0 its numerator is positive, so g rises with x (a ws rises
+// far faster than a falls) and falls with t. A root of air (t, w) is where
+// g(.; t) = w. On ice (t < 0) that is one root; on water, air whose ratio
+// lies above g at every joint near 0 degC has it only on water, and if the
+// corner (tLow, wLow) does, every air of the box does, since its g at a
+// joint is no higher and its w no lower. Then g(x; t) < w below the low
+// corner's root and g(x; t) >= w above the high corner's one.
+std::optional<WetBulbBox> WetBulbBox::of(double tLow, double wLow, double tHigh, double wHigh, double pressure) {
+    if (!(tLow <= tHigh && wLow <= wHigh && wLow >= 0.0 && tLow >= -90.0 && tHigh <= 70.0 && pressure >= 10000.0 &&
+          pressure <= 200000.0))
+        return std::nullopt;
+    const bool onIce = tHigh <= -0.01;
+    if (!onIce && tLow < 0.1) return std::nullopt;
+    const Tables& t = tables();
+    if (2 * (onIce ? t.ice : t.water).at(tHigh).first > pressure) return std::nullopt;
+    if (!onIce) {
+        const SignChange change = findSignChange(t, tLow, pressure, wLow);
+        if (change.ambiguous || change.riseAt || change.piece.table != &t.water) return std::nullopt;
+    }
+    const auto low = cornerInterval(t, onIce, tLow, wLow, pressure);
+    const auto high = cornerInterval(t, onIce, tHigh, wHigh, pressure);
+    // Wet bulbs on water stay clear of the triple point, where its pressure joins the ice's.
+    if (!low || !high || (!onIce && low->first < kTriplePoint + 0.01)) return std::nullopt;
+    return WetBulbBox(onIce, low->first, high->second, pressure);
+}
+
+std::pair<double, double> WetBulbBox::ratiosAround(double dryBulb, double wetBulb) const {
+    // A root below wetBulb - margin puts the bisection's result below wetBulb, with room for the tables' error.
+    constexpr double kMargin = kBisectionReach + kSlack;
+    const Tables& t = tables();
+    return {psychrometerRatio(t, onIce_, dryBulb, wetBulb - kMargin, pressure_),
+            psychrometerRatio(t, onIce_, dryBulb, wetBulb + kMargin, pressure_)};
+}
 
 std::optional<std::pair<double, double>> wetBulbInterval(double dryBulb, double relativeHumidity, double pressure,
                                                          WetBulbDecided decided) {

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+
+#include "platform/terminal/terminal_replies.h"
 
 namespace tembrix {
 
@@ -55,6 +58,8 @@ GraphicsMode chooseGraphicsMode(const GraphicsClues& clues) {
 
 namespace {
 
+constexpr long long kCutOffAnswerMs = 1000;  // more time for an answer the timeout cut off
+
 long long nowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -63,7 +68,7 @@ long long nowMs() {
 
 }  // namespace
 
-std::string queryDeviceAttributes(int fd, int timeoutMs) {
+DeviceAttributesAnswer queryDeviceAttributes(int fd, int timeoutMs) {
     termios saved{};
     if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return {};
     termios raw = saved;
@@ -71,24 +76,38 @@ std::string queryDeviceAttributes(int fd, int timeoutMs) {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     tcsetattr(fd, TCSANOW, &raw);
-    std::string reply;
+    std::string bytes;
+    TerminalReplies replies;
     if (write(fd, "\033[c", 3) == 3) {
-        const long long deadline = nowMs() + timeoutMs;
-        while (reply.size() < 256) {
-            const long long left = deadline - nowMs();
+        long long deadline = nowMs() + timeoutMs;
+        bool extended = false;
+        while (!replies.deviceAttributes) {
+            long long left = deadline - nowMs();
+            // An answer begun is waited for to its end, so that its rest never reaches the program as keys.
+            if (left <= 0 && !extended && bytes.find("\033[?") != std::string::npos) {
+                extended = true;
+                deadline += kCutOffAnswerMs;
+                left = deadline - nowMs();
+            }
             if (left <= 0) break;
             pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
-            char ch = 0;
-            if (read(fd, &ch, 1) != 1) break;
-            reply += ch;
-            if (ch == 'c' && reply.find("\033[?") != std::string::npos) break;
+            const int ready = poll(&p, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) break;
+            if (ready == 0) continue;
+            char buffer[256];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            replies = splitReplies(bytes);
         }
     }
-    // A reply cut off by the timeout must not reach the program as keys.
-    if (reply.empty() || reply.back() != 'c') tcflush(fd, TCIFLUSH);
     tcsetattr(fd, TCSANOW, &saved);
-    return reply;
+    DeviceAttributesAnswer answer;
+    answer.keys = splitReplies(bytes).keys;
+    for (const std::string& a : replies.answers)
+        if (a.compare(0, 3, "\033[?") == 0 && a.back() == 'c') answer.reply = a;
+    return answer;
 }
 
 GraphicsClues detectGraphicsClues(std::string_view override, char** environment, int ttyFd) {
@@ -103,7 +122,11 @@ GraphicsClues detectGraphicsClues(std::string_view override, char** environment,
     }
     // The environment never reveals xterm's sixel support; the terminal itself does.
     const bool decided = parseGraphicsMode(clues.override) || clues.kitty || clues.iterm || clues.sixel;
-    if (!decided) clues.da1Reply = queryDeviceAttributes(ttyFd, 250);
+    if (!decided) {
+        DeviceAttributesAnswer answer = queryDeviceAttributes(ttyFd, 250);
+        clues.da1Reply = std::move(answer.reply);
+        clues.typedKeys = std::move(answer.keys);
+    }
     return clues;
 }
 

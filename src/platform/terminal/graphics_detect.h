@@ -24,15 +24,22 @@ struct GraphicsClues {
     bool iterm = false;
     bool sixel = false;
     std::string da1Reply;        // empty when not asked or not answered
+    std::string typedKeys;       // bytes of keys typed while the terminal was asked
 };
 
 // The override when valid, else the best protocol the clues show, else symbols.
 GraphicsMode chooseGraphicsMode(const GraphicsClues& clues);
 
-// Asks the terminal on fd for its device attributes and returns the reply
-// (up to the final 'c'), or empty after timeoutMs. Must run before ncurses
-// takes over the terminal; leaves the terminal modes as they were.
-std::string queryDeviceAttributes(int fd, int timeoutMs);
+// Asks the terminal on fd for its device attributes: the reply (the whole
+// CSI ? ... c sequence, or empty when none came within timeoutMs, or came
+// cut off and did not end within a second more) and the bytes of keys typed
+// meanwhile, in order, which the program is still to read. Must run before
+// ncurses takes over the terminal; leaves the terminal modes as they were.
+struct DeviceAttributesAnswer {
+    std::string reply;
+    std::string keys;
+};
+DeviceAttributesAnswer queryDeviceAttributes(int fd, int timeoutMs);
 
 // The clues of this process: the user's override (TEMBRIX_GRAPHICS), its
 // environment through chafa's terminal database, and a DA1 query on the

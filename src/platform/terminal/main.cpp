@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     const Font* font = loadFontOrReport("tembrix", std::cerr);
     if (!font) return 1;
 
-    options.graphics = chooseGraphicsMode(detectGraphicsClues(options.graphicsOverride, environ, STDIN_FILENO));
+    const GraphicsClues clues = detectGraphicsClues(options.graphicsOverride, environ, STDIN_FILENO);
+    options.graphics = chooseGraphicsMode(clues);
+    options.typedKeys = clues.typedKeys;
 
     const DataDirSearch data = searchDataDir();
     ProgramResult result;

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "textio/cp437.h"
+
 namespace tembrix {
 
 namespace {
@@ -209,6 +211,56 @@ TerminalSymbol terminalSymbol(const SymbolCell& cell, const AreaLooks& looks, Co
         out.look.bold = text && out.look.bold;
         if (out.look.fg == out.look.bg && cell.fg != cell.bg) out.look.fg = out.look.bg == 7 ? 0 : 7;
     }
+    return out;
+}
+
+TerminalPalette pcPaletteInAnsiOrder() {
+    TerminalPalette palette{};
+    for (int pc = 0; pc < 16; ++pc) palette[static_cast<std::size_t>(ansiColour(pc))] = kVgaPalette[pc];
+    return palette;
+}
+
+namespace {
+
+void appendRgb(std::string& out, std::uint32_t rgb) {
+    out += std::to_string((rgb >> 16) & 0xFF);
+    out += ';';
+    out += std::to_string((rgb >> 8) & 0xFF);
+    out += ';';
+    out += std::to_string(rgb & 0xFF);
+}
+
+}  // namespace
+
+std::string trueColourCells(const std::vector<SymbolCell>& cells, const std::vector<SymbolCell>& before, int cols) {
+    std::string out;
+    const bool all = before.size() != cells.size();
+    std::size_t next = cells.size();  // the cell the terminal's cursor is at, when known
+    int penFg = -1, penBg = -1;       // the colours last set
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const SymbolCell& cell = cells[i];
+        if (!all && before[i] == cell) continue;
+        if (i != next) {
+            out += "\033[";
+            out += std::to_string(i / static_cast<std::size_t>(cols) + 1);
+            out += ';';
+            out += std::to_string(i % static_cast<std::size_t>(cols) + 1);
+            out += 'H';
+        }
+        if (cell.fg != penFg || cell.bg != penBg) {
+            out += "\033[38;2;";
+            appendRgb(out, kVgaPalette[cell.fg & 15]);
+            out += ";48;2;";
+            appendRgb(out, kVgaPalette[cell.bg & 15]);
+            out += 'm';
+            penFg = cell.fg;
+            penBg = cell.bg;
+        }
+        appendUtf8(out, cell.fg == cell.bg || cell.ch == 0 ? U' ' : cell.ch);
+        // The last column leaves the cursor there, not on the next row.
+        next = (i + 1) % static_cast<std::size_t>(cols) == 0 ? cells.size() : i + 1;
+    }
+    if (!out.empty()) out += "\033[0m";
     return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/terminal/symbol_canvas.h"
 #include "platform/terminal/terminal_colours.h"
@@ -43,5 +45,15 @@ struct TerminalSymbol {
     bool operator==(const TerminalSymbol&) const = default;
 };
 TerminalSymbol terminalSymbol(const SymbolCell& cell, const AreaLooks& looks, ColourLevel level);
+
+// The PC's 16 colours in ANSI order, for a terminal that shows any colour.
+TerminalPalette pcPaletteInAnsiOrder();
+
+// The bytes that paint the cells of a symbol chart (cols to a row, from the
+// terminal's top left) in the PC's own colours as 24-bit SGR (38;2 and 48;2),
+// only the cells that differ from before (all when before is of another
+// size), a cell whose symbol is in its own background as a blank; ends in
+// SGR 0, the cursor anywhere.
+std::string trueColourCells(const std::vector<SymbolCell>& cells, const std::vector<SymbolCell>& before, int cols);
 
 }  // namespace tembrix

@@ -143,7 +143,9 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     curs_set(0);
     if (!options_.monochrome && has_colors()) start_color();
     level_ = colourLevelFor(options_.monochrome || !has_colors() ? 0 : COLORS, COLOR_PAIRS, options_.monochrome);
-    if (options_.graphics == GraphicsMode::Symbols) symbols_ = std::make_unique<SymbolCanvas>(level_ == ColourLevel::Full);
+    trueColour_ = options_.trueColour && level_ != ColourLevel::Mono;
+    if (options_.graphics == GraphicsMode::Symbols)
+        symbols_ = std::make_unique<SymbolCanvas>(trueColour_ || level_ == ColourLevel::Full);
     else chart_ = std::make_unique<ChartImage>(options_.graphics);
     activeHost = this;
     struct sigaction action{};
@@ -156,6 +158,7 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     sigaction(SIGTSTP, &suspend, &suspendByCurses);
     define_key(kMouseReportStart, kMouseKey);
     writeMouseMode(true);
+    giveBackKeys(options_.typedKeys);
 }
 
 TerminalHost::~TerminalHost() {
@@ -210,6 +213,7 @@ void TerminalHost::draw() {
     drawnMode_ = last_.mode;
     if (!graphics) {
         removeImages();
+        dropTrueColours();
         drawText(last_);
     } else if (options_.graphics == GraphicsMode::Symbols) {
         removeImages();
@@ -238,14 +242,31 @@ void TerminalHost::drawText(const PcScreen& screen) {
 void TerminalHost::drawSymbols(const PcScreen& screen) {
     if (!paletteAsked_) learnPalette();
     const std::vector<SymbolCell>& cells = symbols_->render(screen, font_);
+    const ColourLevel level = trueColour_ ? ColourLevel::Full : level_;
     for (int row = 1; row <= kGraphicsRows; ++row)
         for (int col = 1; col <= kTextCols; ++col) {
             const SymbolCell& cell = cells[static_cast<std::size_t>((row - 1) * kTextCols + col - 1)];
-            const TerminalSymbol shown = terminalSymbol(cell, looks_, level_);
+            const TerminalSymbol shown = terminalSymbol(cell, looks_, level);
             putCell(row, col, shown.ch, shown.look);
         }
     curs_set(0);
     wrefresh(stdscr);
+    if (!trueColour_) return;
+    // ncurses knows the terminal's 256 colours only: the same cells again in
+    // the PC's own, and the cursor back where ncurses believes it is.
+    const std::string exact = trueColourCells(cells, trueShown_, kTextCols);
+    trueShown_ = cells;
+    if (exact.empty()) return;
+    int y = 0, x = 0;
+    getyx(curscr, y, x);
+    writeRaw(exact + "\033[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H');
+}
+
+// The terminal shows colours ncurses does not know of: it is to paint every cell again.
+void TerminalHost::dropTrueColours() {
+    if (trueShown_.empty()) return;
+    trueShown_.clear();
+    clearok(curscr, TRUE);
 }
 
 void TerminalHost::drawImage(const PcScreen& screen) {
@@ -276,6 +297,7 @@ void TerminalHost::drawImage(const PcScreen& screen) {
 
 void TerminalHost::drawTooSmall(int needCols, int needRows, int rows, int cols) {
     removeImages();
+    dropTrueColours();
     tooSmall_ = true;
     werase(stdscr);
     const std::string size = std::to_string(needCols) + " x " + std::to_string(needRows);
@@ -369,6 +391,7 @@ std::string TerminalHost::pollKey() {
     }
     if (status == KEY_CODE_YES && code == KEY_RESIZE) {
         if (chart_) chart_->forget();
+        dropTrueColours();
         werase(stdscr);
         clearok(curscr, TRUE);
         if (haveLast_) draw();
@@ -426,8 +449,10 @@ std::optional<MouseReport> TerminalHost::readMouseReport() {
 void TerminalHost::syncSize() {
     winsize ws{};
     if (ioctl(fileno(options_.out), TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-        (ws.ws_row != LINES || ws.ws_col != COLS))
+        (ws.ws_row != LINES || ws.ws_col != COLS)) {
         resizeterm(ws.ws_row, ws.ws_col);
+        dropTrueColours();
+    }
 }
 
 // Sends the query and a device attributes request, which every terminal
@@ -464,6 +489,10 @@ void TerminalHost::learnSixelLimit() { sixelLimit_ = sixelLimit(ask(kSixelLimitQ
 // really shows: its own palette where it says, else xterm's.
 void TerminalHost::learnPalette() {
     paletteAsked_ = true;
+    if (trueColour_) {
+        looks_ = areaLooks(ColourLevel::Full, pcPaletteInAnsiOrder());
+        return;
+    }
     TerminalPalette palette = xtermPalette();
     if (level_ != ColourLevel::Mono) readPalette(ask(paletteQuery(), kPaletteWaitMs), palette);
     looks_ = areaLooks(level_, palette);
@@ -522,6 +551,7 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
     reset_prog_mode();
     writeMouseMode(true);
     syncSize();
+    dropTrueColours();
     werase(stdscr);
     clearok(curscr, TRUE);
     keyGap_ = false;

@@ -33,7 +33,9 @@ struct TerminalOptions {
     std::string term;                              // empty: $TERM
     GraphicsMode graphics = GraphicsMode::Symbols;
     std::string graphicsOverride;  // TEMBRIX_GRAPHICS; detection decides when it names no mode
+    std::string typedKeys;         // keys read before the host started, its first keys
     bool monochrome = false;      // NO_COLOR is set
+    bool trueColour = false;      // COLORTERM says the terminal shows any 24-bit colour
     CommandEnvironment commands;  // $SHELL, $PAGER, $PATH
 };
 
@@ -74,6 +76,7 @@ private:
     void putCell(int row, int col, char32_t ch, const CellLook& look);
     int pairFor(int fg, int bg);
     void removeImages();
+    void dropTrueColours();
     void writeRaw(const std::string& bytes);
     void syncSize();
     TerminalReplies ask(std::string_view query, int timeoutMs);
@@ -105,6 +108,8 @@ private:
     bool growAsked_ = false;
     bool paletteAsked_ = false;            // asked before the first chart in symbols
     AreaLooks looks_{};
+    bool trueColour_ = false;              // symbol charts in the PC's colours as 24-bit SGR
+    std::vector<SymbolCell> trueShown_;    // the chart cells last painted so; empty: none known
     std::deque<std::string> pointerKeys_;  // the keys of the last press, still to come
     std::optional<PointerPress> held_;     // a press that repeats until released
     std::string restoreSize_;              // gives a grown terminal its size back

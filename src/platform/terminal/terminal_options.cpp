@@ -32,6 +32,8 @@ constexpr const char* kEnvironment =
     "                    monochrome palette and no colour is sent for them;\n"
     "                    charts shown as images keep their colours, charts drawn\n"
     "                    as symbols have none\n"
+    "  COLORTERM         truecolor or 24bit: charts drawn as symbols take the PC's\n"
+    "                    own 16 colours exactly (24-bit colour)\n"
     "  SHELL             the shell of Dos (default /bin/sh)\n"
     "  PAGER             the viewer of List when list is missing (then less, more)\n";
 
@@ -43,6 +45,8 @@ std::optional<int> parseTerminalOptions(const std::vector<std::string>& args, ch
     if (const auto status = commandLine.parse(args, out, err)) return status;
     options.monochrome = !environmentValue(environment, "NO_COLOR").empty();
     options.graphicsOverride = environmentValue(environment, "TEMBRIX_GRAPHICS");
+    const std::string colourTerm = environmentValue(environment, "COLORTERM");
+    options.trueColour = colourTerm == "truecolor" || colourTerm == "24bit";
     options.commands = {environmentValue(environment, "SHELL"), environmentValue(environment, "PAGER"),
                         environmentValue(environment, "PATH")};
     return std::nullopt;

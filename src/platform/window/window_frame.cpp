@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace tembrix {
 
@@ -27,11 +28,21 @@ int fittingScale(int areaWidth, int areaHeight) {
     return std::max(1, std::min(areaWidth / kGraphicsWidth, areaHeight / kGraphicsHeight));
 }
 
-Placement placeScreen(int areaWidth, int areaHeight, int imageWidth, int imageHeight) {
+Placement placeScreen(int areaWidth, int areaHeight, int imageWidth, int imageHeight, ScaleChoice choice) {
+    const double fit = std::min(double(areaWidth) / kGraphicsWidth, double(areaHeight) / kGraphicsHeight);
+    const int whole = static_cast<int>(std::floor(fit));
+    bool sharp = true;
+    int scale = std::max(1, whole);
+    switch (choice.mode) {
+    case ScaleChoice::Mode::Rule: sharp = whole >= 1 && whole / fit >= kSharpShare; break;
+    case ScaleChoice::Mode::Sharp: break;
+    case ScaleChoice::Mode::Fit: sharp = whole == fit; break;
+    case ScaleChoice::Mode::Fixed: scale = std::max(1, choice.factor); break;
+    }
     Placement p;
-    p.scale = fittingScale(areaWidth, areaHeight);
-    p.width = imageWidth * p.scale;
-    p.height = imageHeight * p.scale;
+    p.scale = sharp ? scale : 0;
+    p.width = sharp ? imageWidth * scale : std::max(1, static_cast<int>(std::lround(imageWidth * fit)));
+    p.height = sharp ? imageHeight * scale : std::max(1, static_cast<int>(std::lround(imageHeight * fit)));
     p.x = (areaWidth - p.width) / 2;
     p.y = (areaHeight - p.height) / 2;
     return p;
@@ -117,12 +128,133 @@ void scaleRowsOf(int frameWidth, RowSpan rows, const Placement& place, const Pix
     }
 }
 
+// The frame pixels that target pixel i covers along one axis, when n frame
+// pixels are shown as m: the first, and the part of each covered in 1/256ths
+// (together 256). Up to kMostCovered; a target pixel covers more only below
+// a quarter of the size, where the first ones stand for the rest.
+constexpr int kMostCovered = 4;
+constexpr int kWhole = 256;
+
+struct Cover {
+    int first = 0;
+    int count = 0;
+    std::array<int, kMostCovered> parts{};
+};
+
+std::vector<Cover> coversOf(int n, int m) {
+    std::vector<Cover> covers(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        // Target pixel i spans [i, i + 1) * n / m in frame pixels.
+        const double from = double(i) * n / m, to = double(i + 1) * n / m;
+        Cover& c = covers[static_cast<std::size_t>(i)];
+        c.first = static_cast<int>(from);
+        int given = 0;
+        for (int f = c.first; f < to && f < n && c.count < kMostCovered; ++f) {
+            const double part = (std::min<double>(f + 1, to) - std::max<double>(f, from)) / (to - from);
+            const int p = static_cast<int>(std::lround(part * kWhole));
+            c.parts[static_cast<std::size_t>(c.count++)] = p;
+            given += p;
+        }
+        // Rounding leaves the sum a little off; the largest part takes the rest.
+        auto largest = std::max_element(c.parts.begin(), c.parts.begin() + c.count);
+        *largest += kWhole - given;
+    }
+    return covers;
+}
+
+// A frame row smoothed across: three channels a target pixel, in 1/256ths.
+using SmoothedRow = std::vector<int>;
+
+template <typename Colour>
+void smoothAcross(const std::vector<Cover>& across, int frameWidth, int y, int firstX, int lastX, Colour& colour,
+                  std::vector<std::uint32_t>& frameRow, SmoothedRow& row) {
+    frameRow.resize(static_cast<std::size_t>(frameWidth));
+    for (int x = 0; x < frameWidth; ++x) frameRow[static_cast<std::size_t>(x)] = colour(x, y);
+    row.resize(across.size() * 3);
+    for (int tx = firstX; tx < lastX; ++tx) {
+        const Cover& c = across[static_cast<std::size_t>(tx)];
+        int r = 0, g = 0, b = 0;
+        for (int i = 0; i < c.count; ++i) {
+            const std::uint32_t rgb = frameRow[static_cast<std::size_t>(c.first + i)];
+            const int part = c.parts[static_cast<std::size_t>(i)];
+            r += part * static_cast<int>((rgb >> 16) & 0xFF);
+            g += part * static_cast<int>((rgb >> 8) & 0xFF);
+            b += part * static_cast<int>(rgb & 0xFF);
+        }
+        int* out = row.data() + static_cast<std::ptrdiff_t>(tx) * 3;
+        out[0] = r;
+        out[1] = g;
+        out[2] = b;
+    }
+}
+
+// The target rows showing the frame's rows [first, last), each pixel the
+// weighted mean of the frame colours colour(x, y) (0xRRGGBB) it covers:
+// each frame row smoothed across once, then neighbouring rows mixed down.
+template <typename Colour>
+void smoothRowsOf(int frameWidth, int frameHeight, RowSpan rows, const Placement& place, const PixelTarget& target,
+                  const PixelLayout& layout, Colour colour) {
+    const RowSpan shown = placedRows(place, rows, frameHeight);
+    const std::vector<Cover> across = coversOf(frameWidth, place.width);
+    const std::vector<Cover> down = coversOf(frameHeight, place.height);
+    const int firstX = std::max(0, -place.x), lastX = std::min(place.width, target.width - place.x);
+    if (firstX >= lastX) return;
+    // The last frame rows smoothed across, by frame row; the rows a target row mixes are never more.
+    std::array<SmoothedRow, kMostCovered + 1> cache;
+    std::array<int, kMostCovered + 1> cachedY;
+    cachedY.fill(-1);
+    std::vector<std::uint32_t> frameRow;
+    auto across_ = [&](int y) -> const SmoothedRow& {
+        const std::size_t slot = static_cast<std::size_t>(y) % cache.size();
+        if (cachedY[slot] != y) {
+            smoothAcross(across, frameWidth, y, firstX, lastX, colour, frameRow, cache[slot]);
+            cachedY[slot] = y;
+        }
+        return cache[slot];
+    };
+    constexpr int kScale = kWhole * kWhole;
+    for (int ty = shown.first; ty < shown.last; ++ty) {
+        const int wy = place.y + ty;
+        if (wy < 0 || wy >= target.height) continue;
+        const Cover& c = down[static_cast<std::size_t>(ty)];
+        std::array<const int*, kMostCovered> sources{};
+        for (int j = 0; j < c.count; ++j) sources[static_cast<std::size_t>(j)] = across_(c.first + j).data();
+        std::uint32_t* out = target.pixels + static_cast<std::ptrdiff_t>(wy) * target.pitch + place.x;
+        for (int tx = firstX; tx < lastX; ++tx) {
+            int sum[3] = {kScale / 2, kScale / 2, kScale / 2};
+            for (int j = 0; j < c.count; ++j) {
+                const int* in = sources[static_cast<std::size_t>(j)] + static_cast<std::ptrdiff_t>(tx) * 3;
+                const int part = c.parts[static_cast<std::size_t>(j)];
+                sum[0] += part * in[0];
+                sum[1] += part * in[1];
+                sum[2] += part * in[2];
+            }
+            const auto rgb = static_cast<std::uint32_t>(sum[0] / kScale << 16 | sum[1] / kScale << 8 | sum[2] / kScale);
+            out[tx] = windowPixel(rgb, layout);
+        }
+    }
+}
+
+bool covers(const PixelRect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
 }  // namespace
 
 RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width) {
     return changedRowsOf(before, after, width);
 }
 
+RowSpan changedRows(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, int width) {
+    return changedRowsOf(before, after, width);
+}
+
+RowSpan placedRows(const Placement& place, RowSpan rows, int frameHeight) {
+    if (!place.smoothed()) return {rows.first * place.scale, rows.last * place.scale};
+    const auto h = static_cast<long long>(place.height);
+    return {static_cast<int>(rows.first * h / frameHeight),
+            static_cast<int>(std::min(h, (rows.last * h + frameHeight - 1) / frameHeight))};
+}
 
 void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
                const PixelTarget& target, const PixelLayout& layout) {
@@ -173,6 +305,21 @@ RowSpan changedRowsOnTarget(const NibbleFrame& frame, const Placement& place, co
     if (span.first == frame.height) return {0, 0};
     while (!rowDiffers(span.last - 1)) --span.last;
     return span;
+}
+
+void smoothRows(const NibbleFrame& frame, RowSpan rows, const Placement& place, const PixelTarget& target,
+                const PixelLayout& layout, const PixelRect& cover, std::uint32_t coverColour) {
+    smoothRowsOf(frame.width, frame.height, rows, place, target, layout,
+                 [&](int x, int y) { return covers(cover, x, y) ? coverColour : kVgaPalette[frame.pixel(x, y)]; });
+}
+
+void smoothRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
+                const PixelTarget& target, const PixelLayout& layout, const PixelRect& cover,
+                std::uint32_t coverColour) {
+    const int frameHeight = frameWidth > 0 ? static_cast<int>(frame.size()) / frameWidth : 0;
+    smoothRowsOf(frameWidth, frameHeight, rows, place, target, layout, [&](int x, int y) {
+        return covers(cover, x, y) ? coverColour : frame[static_cast<std::size_t>(y) * frameWidth + x];
+    });
 }
 
 }  // namespace tembrix

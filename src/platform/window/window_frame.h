@@ -6,18 +6,36 @@
 
 namespace tembrix {
 
-// Where the screen image lies in the window's drawable area: scaled by a whole
-// factor that fits the 640 x 480 screen (the same factor for the text screen,
-// so a mode change never jumps in size), centred, black around it.
+// How the window scales the screen. Rule: F is the largest real scale at
+// which the 640 x 480 screen fits and N = floor(F); sharp at N when N >= 1
+// and N / F >= kSharpShare, else smoothed at F. Sharp: always the largest
+// whole factor (at least 1). Fit: smoothed at F (sharp where F is whole).
+// Fixed: sharp at the factor given, cut at the edges when it does not fit.
+struct ScaleChoice {
+    enum class Mode { Rule, Sharp, Fit, Fixed };
+    Mode mode = Mode::Rule;
+    int factor = 1;  // of Fixed
+    bool operator==(const ScaleChoice&) const = default;
+};
+// A window is resized freely: sharp only where it fills 90 % of the fit, so
+// that no size leaves more than a tenth of the limiting side black.
+inline constexpr double kSharpShare = 0.9;
+
+// Where the screen image lies in the window's drawable area, centred, black
+// around it: each frame pixel a scale x scale block, or (scale 0) the image
+// smoothed to width x height, each pixel the mean of the frame pixels it
+// covers. The factor is that of the 640 x 480 screen, the same for the text
+// screen, so a mode change never jumps in size.
 struct Placement {
     int scale = 1;
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
+    bool smoothed() const { return scale == 0; }
     bool operator==(const Placement&) const = default;
 };
-Placement placeScreen(int areaWidth, int areaHeight, int imageWidth, int imageHeight);
+Placement placeScreen(int areaWidth, int areaHeight, int imageWidth, int imageHeight, ScaleChoice choice = {});
 
 // The largest whole factor at which the 640 x 480 screen fits an area; at least 1.
 int fittingScale(int areaWidth, int areaHeight);
@@ -57,6 +75,11 @@ struct RowSpan {
     bool empty() const { return first >= last; }
 };
 RowSpan changedRows(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after, int width);
+RowSpan changedRows(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, int width);
+
+// The rows of the placed image, counted from its top, that show the rows of
+// a frame frameHeight rows high: when smoothed, all that mix them in.
+RowSpan placedRows(const Placement& place, RowSpan rows, int frameHeight);
 
 // Where the red, green and blue bytes go in a 32-bit pixel of the window.
 struct PixelLayout {
@@ -95,6 +118,16 @@ NibbleFrame packFrame(const std::vector<std::uint8_t>& pixels, int width);
 // The same as scaleRows for such a frame, in the VGA palette.
 void scaleRows(const NibbleFrame& frame, RowSpan rows, const Placement& place, const PixelTarget& target,
                const PixelLayout& layout);
+
+// The same for a smoothed placement: the target pixels that show the frame's
+// rows, each the mean of the frame pixels it covers, weighted by the part
+// covered; the frame pixels inside cover (the cursor, in frame pixels) count
+// as coverColour.
+void smoothRows(const NibbleFrame& frame, RowSpan rows, const Placement& place, const PixelTarget& target,
+                const PixelLayout& layout, const PixelRect& cover, std::uint32_t coverColour);
+void smoothRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
+                const PixelTarget& target, const PixelLayout& layout, const PixelRect& cover,
+                std::uint32_t coverColour);
 
 // The rows [first, last) of the frame whose colours differ from what the
 // target shows at the placement, so the target is the only copy of what is

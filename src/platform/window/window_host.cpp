@@ -60,7 +60,8 @@ WindowHost::WindowHost(const Font& font, WindowOptions options) : font_(font), o
     if (driver == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable{0, 0, kGraphicsWidth, kGraphicsHeight};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kGraphicsWidth, kGraphicsHeight};
-    const int scale = fittingScale(usable.w, usable.h);
+    const bool fixed = options_.scale.mode == ScaleChoice::Mode::Fixed;
+    const int scale = fixed ? options_.scale.factor : fittingScale(usable.w, usable.h);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kGraphicsWidth * scale, kGraphicsHeight * scale, SDL_WINDOW_RESIZABLE);
     if (!window_) {
@@ -148,11 +149,19 @@ void WindowHost::refresh(bool whole) {
         width = surface->w;
         height = surface->h;
     }
-    const Placement place = placeScreen(width, height, frameWidth_, frameHeight_);
-    // The frame is drawn at 1x when the X server scales it to the placement.
-    const Placement drawn = scaled_ ? Placement{1, 0, 0, frameWidth_, frameHeight_} : place;
+    const Placement place = placeScreen(width, height, frameWidth_, frameHeight_, options_.scale);
+    // Where the frame is drawn in the target and where that is shown in the
+    // window: under X a sharp frame is drawn at 1x for the server to scale,
+    // a smoothed one at its own size for the server to copy.
+    Placement drawn = place, served = place;
+    if (scaled_ && place.smoothed()) {
+        drawn = {0, 0, 0, place.width, place.height};
+        served = {1, place.x, place.y, place.width, place.height};
+    } else if (scaled_) {
+        drawn = {1, 0, 0, frameWidth_, frameHeight_};
+    }
     const PixelTarget target =
-        scaled_ ? scaled_->buffer(frameWidth_, frameHeight_)
+        scaled_ ? scaled_->buffer(drawn.width, drawn.height)
                 : PixelTarget{static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, width, height};
     const PixelLayout layout = scaled_ ? scaled_->layout()
                                        : PixelLayout{surface->format->Rshift, surface->format->Gshift,
@@ -183,8 +192,9 @@ void WindowHost::refresh(bool whole) {
     } else {
         const PixelRect cover =
             drawnCursor_.shown ? cursorRect(drawn, drawnCursor_.row, drawnCursor_.col) : PixelRect{};
-        const RowSpan band = command ? changedRows(commandShown_, commandFrame_, frameWidth_)
-                                     : changedRowsOnTarget(frame_, drawn, target, layout, cover);
+        const RowSpan band = command            ? changedRows(commandShown_, commandFrame_, frameWidth_)
+                             : drawn.smoothed() ? changedRows(smoothShown_.bytes, frame_.bytes, frame_.rowBytes())
+                                                : changedRowsOnTarget(frame_, drawn, target, layout, cover);
         const CursorMark old = std::exchange(drawnCursor_, wanted);
         if (!band.empty()) paint(band);
         if (old != wanted) {
@@ -199,13 +209,18 @@ void WindowHost::refresh(bool whole) {
         std::vector<std::uint32_t>().swap(commandFrame_);
         std::vector<std::uint32_t>().swap(commandShown_);
     }
+    if (!command && drawn.smoothed())
+        smoothShown_ = frame_;
+    else
+        smoothShown_ = {};
     shownIsCommand_ = command;
     shownWidth_ = frameWidth_;
     shownHeight_ = frameHeight_;
-    if ((all || !bands.empty()) && !options_.snapshotPath.empty()) writeSnapshot(target, layout, place, width, height);
+    if ((all || !bands.empty()) && !options_.snapshotPath.empty()) writeSnapshot(target, layout, served, width, height);
     if (scaled_) {
-        if (all) scaled_->showWhole(place, width, height);
-        for (const RowSpan rows : bands) scaled_->show(rows, place);
+        if (all) scaled_->showWhole(served, width, height);
+        for (const RowSpan rows : bands)
+            scaled_->show(drawn.smoothed() ? placedRows(drawn, rows, frameHeight_) : rows, served);
         return;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -213,8 +228,8 @@ void WindowHost::refresh(bool whole) {
     std::vector<SDL_Rect> rects;
     if (all) rects = {bounds};
     for (const RowSpan rows : bands) {
-        const SDL_Rect band{place.x, place.y + rows.first * place.scale, place.width,
-                            (rows.last - rows.first) * place.scale};
+        const RowSpan shown = placedRows(place, rows, frameHeight_);
+        const SDL_Rect band{place.x, place.y + shown.first, place.width, shown.last - shown.first};
         SDL_Rect visible;
         if (SDL_IntersectRect(&band, &bounds, &visible)) rects.push_back(visible);
     }
@@ -223,6 +238,7 @@ void WindowHost::refresh(bool whole) {
 
 // The frame's rows into the target at the placement, and the cursor where it falls in them.
 void WindowHost::paintRows(RowSpan rows, const Placement& place, const PixelTarget& target, const PixelLayout& layout) {
+    if (place.smoothed()) return smoothPaint(rows, place, target, layout);
     if (command_)
         scaleRows(commandFrame_, frameWidth_, rows, place, target, layout);
     else
@@ -237,6 +253,18 @@ void WindowHost::paintRows(RowSpan rows, const Placement& place, const PixelTarg
     for (int y = std::max(0, r.y); y < std::min(target.height, r.y + r.height); ++y)
         for (int x = std::max(0, r.x); x < std::min(target.width, r.x + r.width); ++x)
             target.pixels[static_cast<std::ptrdiff_t>(y) * target.pitch + x] = pixel;
+}
+
+// The same, smoothed: the cursor is drawn into the frame's pixels before they are averaged.
+void WindowHost::smoothPaint(RowSpan rows, const Placement& place, const PixelTarget& target,
+                             const PixelLayout& layout) {
+    const PixelRect cursor = drawnCursor_.shown ? cursorRect(Placement{1, 0, 0, frameWidth_, frameHeight_},
+                                                             drawnCursor_.row, drawnCursor_.col)
+                                                : PixelRect{};
+    if (command_)
+        smoothRows(commandFrame_, frameWidth_, rows, place, target, layout, cursor, drawnCursor_.colour);
+    else
+        smoothRows(frame_, rows, place, target, layout, cursor, drawnCursor_.colour);
 }
 
 // The window as it shows, width x height pixels: the surface itself, or the
@@ -320,9 +348,11 @@ void WindowHost::handleProgramEvent(const SDL_Event& event) {
 // The keys of a press at a window position, on the screen last presented.
 void WindowHost::pressAt(int windowX, int windowY) {
     held_.reset();
-    if (!haveScreen_ || placed_.scale < 1) return;
-    const int x = (windowX - placed_.x) / placed_.scale, y = (windowY - placed_.y) / placed_.scale;
-    if (windowX < placed_.x || windowY < placed_.y || x >= frameWidth_ || y >= frameHeight_) return;
+    if (!haveScreen_ || placed_.width < 1 || placed_.height < 1) return;
+    if (windowX < placed_.x || windowY < placed_.y) return;
+    const int x = static_cast<int>(static_cast<long long>(windowX - placed_.x) * frameWidth_ / placed_.width);
+    const int y = static_cast<int>(static_cast<long long>(windowY - placed_.y) * frameHeight_ / placed_.height);
+    if (x >= frameWidth_ || y >= frameHeight_) return;
     const PointerKeys press = pointerKeys(screen_, PointerPress::atPixel(x, y));
     keys_.insert(keys_.end(), press.keys.begin(), press.keys.end());
     if (press.repeat && !press.keys.empty()) held_ = std::pair{windowX, windowY};

@@ -29,14 +29,15 @@ struct WindowOptions {
     bool monochrome = false;         // NO_COLOR is set: a monochrome display
     CommandEnvironment commands;     // $SHELL, $PAGER, $PATH
     std::string snapshotPath;        // TEMBRIX_WINDOW_SNAPSHOT: each frame written as PNG
+    ScaleChoice scale;               // --scale
     std::string title = "tembrix";
     // Milliseconds for the blink phases; empty: since SDL started. Tests step it.
     std::function<std::uint64_t()> clock;
 };
 
 // The program in an SDL2 window: the PC screen pixel for pixel, scaled by a
-// whole factor; keys from the keyboard; the shell and the file viewer on a
-// pseudo-terminal shown in the same window.
+// whole factor, or smoothed to fill the window (ScaleChoice); keys from the keyboard; the shell and the file viewer on
+// a pseudo-terminal shown in the same window.
 class WindowHost : public Host {
 public:
     // Opens the window; throws std::runtime_error when there is no display.
@@ -64,6 +65,7 @@ private:
     void renderCurrent();
     void refresh(bool whole);
     void paintRows(RowSpan rows, const Placement& place, const PixelTarget& target, const PixelLayout& layout);
+    void smoothPaint(RowSpan rows, const Placement& place, const PixelTarget& target, const PixelLayout& layout);
     void writeSnapshot(const PixelTarget& target, const PixelLayout& layout, const Placement& place, int width,
                        int height);
     std::uint64_t now() const;
@@ -94,6 +96,7 @@ private:
     NibbleFrame frame_;
     std::vector<std::uint32_t> commandFrame_;
     std::vector<std::uint32_t> commandShown_;
+    NibbleFrame smoothShown_;  // the program's frame a smoothed window shows; empty when sharp
     bool shownIsCommand_ = false;
     int frameWidth_ = kGraphicsWidth;
     int frameHeight_ = kGraphicsHeight;

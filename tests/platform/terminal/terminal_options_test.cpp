@@ -33,6 +33,20 @@ TEST(TerminalOptions, SettingsComeFromTheEnvironment) {
     }
 }
 
+TEST(TerminalOptions, TrueColourWhereColortermSaysSo) {
+    const std::pair<const char*, bool> cases[] = {
+        {"COLORTERM=truecolor", true}, {"COLORTERM=24bit", true},        {"COLORTERM=", false},
+        {"COLORTERM=yes", false},      {"COLORTERM_X=truecolor", false},
+    };
+    for (const auto& [setting, trueColour] : cases) {
+        test::EnvironmentList env{setting};
+        TerminalOptions options;
+        std::ostringstream out, err;
+        EXPECT_FALSE(parseTerminalOptions({}, env.list(), options, out, err));
+        EXPECT_EQ(options.trueColour, trueColour) << setting;
+    }
+}
+
 TEST(TerminalOptions, HelpEndsAtOnceAndAnUnknownOptionIsAUsageError) {
     test::EnvironmentList env{};
     TerminalOptions options;

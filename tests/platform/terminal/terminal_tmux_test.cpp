@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 bool tmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
-// One terminal cell as tmux reports it: colours as ANSI numbers, -1 for the default.
+// One terminal cell as tmux reports it: colours as ANSI numbers, -1 for the
+// default, kRgb | 0xRRGGBB for a 24-bit colour.
+constexpr int kRgb = 0x1000000;
 struct TermCell {
     char32_t ch = U' ';
     int fg = -1;
@@ -122,6 +124,9 @@ private:
             else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
                 (v == 38 ? pen.fg : pen.bg) = p[i + 2];
                 i += 2;
+            } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+                (v == 38 ? pen.fg : pen.bg) = kRgb | p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4];
+                i += 4;
             }
         }
     }
@@ -139,10 +144,11 @@ public:
                                           "set -g status off\n"
                                           "set -s escape-time 0\n");
         const std::string program = std::string(TEMBRIX_BIN_DIR) + "/tembrix";
-        const std::string command = "env -u NO_COLOR -u TEMBRIX_GRAPHICS LANG=C.UTF-8 SHELL=/bin/sh PS1='tembrix-shell$ ' " +
-                                    extraEnv + " " + test::shellQuote(program) +
-                                    // The pane stays: tmux may drop the last output of a pane that ends.
-                                    "; echo tembrix-exit-$?; exec sleep 600";
+        const std::string command =
+            "env -u NO_COLOR -u TEMBRIX_GRAPHICS -u COLORTERM LANG=C.UTF-8 SHELL=/bin/sh PS1='tembrix-shell$ ' " +
+            extraEnv + " " + test::shellQuote(program) +
+            // The pane stays: tmux may drop the last output of a pane that ends.
+            "; echo tembrix-exit-$?; exec sleep 600";
         tmux("-f " + test::shellQuote(conf.string()) + " new-session -d -s t -x " + std::to_string(cols) + " -y " +
              std::to_string(rows) + " -c " + test::shellQuote(work_.path().string()) + " " + test::shellQuote(command));
     }
@@ -548,6 +554,60 @@ TEST(TerminalTmux, EightColourSymbolMapKeepsItsFifteenClassesApart) {
         }
         mixes.push_back(mix);
     }
+}
+
+// With COLORTERM=truecolor every cell of the symbol joint map is in the PC's
+// own colours, and each cell of one colour in tembrix-script's frame shows
+// exactly that colour.
+TEST(TerminalTmux, TrueColourSymbolMapUsesThePcPaletteExactly) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(80, 30, "COLORTERM=truecolor");
+    tmux.reachMainMenu();
+    tmux.openPullDown("5", "Run the program", "Cross  Probability");
+    tmux.keys("a");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
+    tmux.keys("1");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
+    const Capture chart = tmux.capture();
+    const ScriptOutcome model = test::run(tmux.dir(), "{Enter}5{Enter}a{Enter}1{Enter}");
+    ASSERT_EQ(model.screen.mode, 12);
+    auto isPc = [](int colour) {
+        return colour >= kRgb && std::find(kVgaPalette.begin(), kVgaPalette.end(),
+                                           static_cast<std::uint32_t>(colour - kRgb)) != kVgaPalette.end();
+    };
+    int plainCells = 0;
+    for (int row = 1; row <= 30; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            const TermCell& cell = chart.at(row, col);
+            ASSERT_TRUE(isPc(cell.fg) && isPc(cell.bg))
+                << "row " << row << " col " << col << ": " << cell.fg << "/" << cell.bg;
+            // A cell of one colour in the frame: a blank in it, or a block of it.
+            const std::uint8_t first =
+                model.screen.pixels[static_cast<std::size_t>((row - 1) * 16) * 640 + (col - 1) * 8];
+            bool one = true;
+            for (int y = 0; y < 16 && one; ++y)
+                for (int x = 0; x < 8 && one; ++x)
+                    one = model.screen.pixels[static_cast<std::size_t>((row - 1) * 16 + y) * 640 + (col - 1) * 8 + x] ==
+                          first;
+            if (!one || (cell.ch != U' ' && cell.ch != U'\u2588')) continue;
+            ++plainCells;
+            EXPECT_EQ((cell.ch == U' ' ? cell.bg : cell.fg) - kRgb, static_cast<int>(kVgaPalette[first]))
+                << "row " << row << " col " << col;
+        }
+    EXPECT_GT(plainCells, 1000) << "the map's areas";
+    // Back on the main screen, ncurses paints every cell again in the terminal's colours.
+    tmux.keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.waitForText("[Ver. 2.1]")) << tmux.plain();
+    const Capture menu = tmux.capture();
+    for (int row = 1; row <= 30; ++row)
+        for (int col = 1; col <= 80; ++col)
+            ASSERT_TRUE(menu.at(row, col).fg < kRgb && menu.at(row, col).bg < kRgb) << "row " << row << " col " << col;
 }
 
 TEST(TerminalTmux, NoColorGivesTheMonochromeLook) {

@@ -5,30 +5,57 @@
 namespace tembrix {
 namespace {
 
-TEST(WindowFrame, PlacesTheScreenByWholeFactorsWithBordersAround) {
-    struct Case {
-        int areaW, areaH, imageW, imageH;
-        Placement expected;
-    };
-    const Case cases[] = {
-        {640, 480, 640, 480, {1, 0, 0, 640, 480}},
-        {640, 480, 640, 400, {1, 0, 40, 640, 400}},      // text screen: bands above and below
-        {1000, 700, 640, 480, {1, 180, 110, 640, 480}},  // not yet twice as large
-        {1279, 1000, 640, 480, {1, 319, 260, 640, 480}},
-        {1280, 960, 640, 480, {2, 0, 0, 1280, 960}},
-        {1280, 960, 640, 400, {2, 0, 80, 1280, 800}},    // the text screen keeps the graphics factor
-        {1920, 1080, 640, 480, {2, 320, 60, 1280, 960}},
-        {1920, 1440, 640, 400, {3, 0, 120, 1920, 1200}},
-        {600, 400, 640, 480, {1, -20, -40, 640, 480}},   // too small: centred, cut at the edges
-    };
+struct PlacementCase {
+    int areaW, areaH, imageW, imageH;
+    ScaleChoice choice;
+    Placement expected;
+};
+
+void expectPlacements(const std::vector<PlacementCase>& cases) {
     for (const auto& c : cases) {
-        const Placement p = placeScreen(c.areaW, c.areaH, c.imageW, c.imageH);
-        EXPECT_EQ(p.scale, c.expected.scale) << c.areaW << "x" << c.areaH;
-        EXPECT_EQ(p.x, c.expected.x) << c.areaW << "x" << c.areaH;
-        EXPECT_EQ(p.y, c.expected.y) << c.areaW << "x" << c.areaH;
-        EXPECT_EQ(p.width, c.expected.width) << c.areaW << "x" << c.areaH;
-        EXPECT_EQ(p.height, c.expected.height) << c.areaW << "x" << c.areaH;
+        const Placement p = placeScreen(c.areaW, c.areaH, c.imageW, c.imageH, c.choice);
+        EXPECT_EQ(p, c.expected) << c.areaW << "x" << c.areaH << " (" << c.imageW << "x" << c.imageH << ", mode "
+                                 << static_cast<int>(c.choice.mode) << "): scale " << p.scale << " at " << p.x << ","
+                                 << p.y << " " << p.width << "x" << p.height;
     }
+}
+
+constexpr ScaleChoice kRule{};
+constexpr ScaleChoice kSharp{ScaleChoice::Mode::Sharp, 1};
+constexpr ScaleChoice kFit{ScaleChoice::Mode::Fit, 1};
+
+TEST(WindowFrame, SharpPlacesTheScreenByWholeFactorsWithBordersAround) {
+    expectPlacements({
+        {640, 480, 640, 480, kSharp, {1, 0, 0, 640, 480}},
+        {640, 480, 640, 400, kSharp, {1, 0, 40, 640, 400}},      // text screen: bands above and below
+        {1000, 700, 640, 480, kSharp, {1, 180, 110, 640, 480}},  // not yet twice as large
+        {1279, 1000, 640, 480, kSharp, {1, 319, 260, 640, 480}},
+        {1280, 960, 640, 480, kSharp, {2, 0, 0, 1280, 960}},
+        {1280, 960, 640, 400, kSharp, {2, 0, 80, 1280, 800}},  // the text screen keeps the graphics factor
+        {1920, 1080, 640, 480, kSharp, {2, 320, 60, 1280, 960}},
+        {1920, 1440, 640, 400, kSharp, {3, 0, 120, 1920, 1200}},
+        {600, 400, 640, 480, kSharp, {1, -20, -40, 640, 480}},  // too small: centred, cut at the edges
+        {900, 700, 640, 480, {ScaleChoice::Mode::Fixed, 2}, {2, -190, -130, 1280, 960}},
+        {2000, 1500, 640, 480, {ScaleChoice::Mode::Fixed, 1}, {1, 680, 510, 640, 480}},
+    });
+}
+
+// Sharp at N = floor(F) only where N / F >= 0.9, else smoothed at F, so the
+// screen fills at least 90 % of the limiting side; fit always smooths.
+TEST(WindowFrame, TheRuleAndFitFillTheWindowSmoothedWhereSharpWouldLeaveMoreThanATenth) {
+    expectPlacements({
+        {640, 480, 640, 480, kRule, {1, 0, 0, 640, 480}},
+        {900, 700, 640, 480, kRule, {0, 0, 12, 900, 675}},       // F 1.406: sharp 1x would fill 71 %
+        {900, 700, 640, 400, kRule, {0, 0, 68, 900, 563}},       // the text screen at the same F
+        {700, 528, 640, 480, kRule, {1, 30, 24, 640, 480}},      // F 1.1: 1x fills 91 %
+        {1350, 990, 640, 480, kRule, {2, 35, 15, 1280, 960}},    // F 2.06
+        {1920, 1080, 640, 480, kRule, {0, 240, 0, 1440, 1080}},  // F 2.25: 2x fills 89 %
+        {1920, 1440, 640, 480, kRule, {3, 0, 0, 1920, 1440}},
+        {600, 400, 640, 480, kRule, {0, 33, 0, 533, 400}},  // below 1x: smoothed down
+        {900, 700, 640, 480, kFit, {0, 0, 12, 900, 675}},
+        {700, 528, 640, 480, kFit, {0, 0, 1, 700, 525}},
+        {1280, 960, 640, 480, kFit, {2, 0, 0, 1280, 960}},  // F whole: nothing to smooth
+    });
 }
 
 TEST(WindowFrame, FitsTheDesktopWithTheLargestWholeFactor) {
@@ -166,6 +193,55 @@ TEST_F(ScaleRows, CutsAtTheTargetsEdges) {
 TEST_F(ScaleRows, PutsTheColourBytesWhereTheWindowWantsThem) {
     const PixelLayout bgrNoAlpha{0, 8, 16, 0};
     EXPECT_EQ(scaled(2, 1, {1, 0, 0, 2, 2}, {0, 1}, bgrNoAlpha), (std::vector<std::uint32_t>{0x030201, 0x060504}));
+}
+
+TEST(WindowFrame, PlacedRowsAreThoseThatShowOrMixInTheFrameRows) {
+    const RowSpan sharp = placedRows({2, 5, 5, 1280, 960}, {3, 7}, 480);
+    EXPECT_EQ(sharp.first, 6);
+    EXPECT_EQ(sharp.last, 14);
+    // 480 rows as 675: frame row 3 spans 4.22 to 5.63, row 6 ends at 9.84.
+    const RowSpan smooth = placedRows({0, 0, 12, 900, 675}, {3, 7}, 480);
+    EXPECT_EQ(smooth.first, 4);
+    EXPECT_EQ(smooth.last, 10);
+    const RowSpan last = placedRows({0, 0, 12, 900, 675}, {479, 480}, 480);
+    EXPECT_EQ(last.last, 675);
+}
+
+// Two frame pixels shown as three: the middle target pixel covers half of
+// each, the outer ones only their own; rows alike.
+TEST(WindowFrame, SmoothingAveragesEachTargetPixelOverTheFramePixelsItCovers) {
+    const std::uint32_t W = 0xFEFEFE;                                     // even channels: their halves are whole
+    const std::vector<std::uint32_t> frame = {0x000000, W, 0x000000, W};  // 2 x 2
+    const std::uint32_t S = 0x12345678;
+    std::vector<std::uint32_t> target(4 * 4, S);
+    const PixelLayout layout{16, 8, 0, 0};
+    smoothRows(frame, 2, {0, 2}, {0, 1, 0, 3, 3}, PixelTarget{target.data(), 4, 4, 4}, layout, {}, 0);
+    const std::uint32_t m = 0x7F7F7F;
+    EXPECT_EQ(target, (std::vector<std::uint32_t>{
+                          S,
+                          0,
+                          m,
+                          W,
+                          S,
+                          0,
+                          m,
+                          W,
+                          S,
+                          0,
+                          m,
+                          W,
+                          S,
+                          S,
+                          S,
+                          S,
+                      }));
+    // A cover (the cursor, in frame pixels) counts in its colour; rows not asked stay.
+    std::vector<std::uint32_t> covered(3 * 3, S);
+    smoothRows(frame, 2, {1, 2}, {0, 0, 0, 3, 3}, PixelTarget{covered.data(), 3, 3, 3}, layout, {1, 1, 1, 1}, 0x0000FE);
+    EXPECT_EQ(covered[0], S);
+    EXPECT_EQ(covered[3 * 1 + 0], 0x000000u) << "row 1 mixes frame rows 0 and 1, both black there";
+    EXPECT_EQ(covered[3 * 2 + 2], 0x0000FEu);
+    EXPECT_EQ(covered[3 * 2 + 1], 0x00007Fu) << "half black, half the cover";
 }
 
 // A 3 x 3 frame of colour numbers, odd in width so a row ends in half a byte.

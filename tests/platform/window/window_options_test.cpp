@@ -42,5 +42,35 @@ TEST(WindowOptions, VersionEndsAtOnceAndAStrayArgumentIsAUsageError) {
               "tembrix-window: unexpected argument 'station.crs'\n(tembrix-window --help tells how to use it)\n");
 }
 
+TEST(WindowOptions, ScaleNamesSharpFitOrAWholeFactor) {
+    test::EnvironmentList env{};
+    struct Case {
+        std::vector<std::string> args;
+        ScaleChoice expected;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"--scale", "sharp"}, {ScaleChoice::Mode::Sharp, 1}},
+        {{"--scale=fit"}, {ScaleChoice::Mode::Fit, 1}},
+        {{"--scale", "3"}, {ScaleChoice::Mode::Fixed, 3}},
+        {{"--scale", "10"}, {ScaleChoice::Mode::Fixed, 10}},
+    };
+    for (const Case& c : cases) {
+        WindowOptions options;
+        std::ostringstream out, err;
+        EXPECT_FALSE(parseWindowOptions(c.args, env.list(), options, out, err)) << err.str();
+        EXPECT_EQ(options.scale, c.expected) << (c.args.empty() ? "" : c.args.back());
+    }
+    for (const std::string bad : {"0", "11", "2x", "-1", "Sharp", "1.5", ""}) {
+        WindowOptions options;
+        std::ostringstream out, err;
+        EXPECT_EQ(parseWindowOptions({"--scale", bad}, env.list(), options, out, err), 2) << bad;
+        EXPECT_EQ(err.str(),
+                  "tembrix-window: --scale takes sharp, fit or a whole number from 1 to 10\n"
+                  "(tembrix-window --help tells how to use it)\n")
+            << bad;
+    }
+}
+
 }  // namespace
 }  // namespace tembrix

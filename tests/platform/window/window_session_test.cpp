@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "platform/window/x_display.h"
@@ -263,6 +266,86 @@ TEST_F(WindowSession, AClickOnABarEntryOpensWhatItsDigitAndEnterOpen) {
     display.xdotool("mousemove --window " + std::to_string(id) + " " + std::to_string((57 - 1) * 8 + 4) + " 48 click 1");
     EXPECT_EQ(window.waitExit(10s), 0);
     EXPECT_TRUE(fs::exists(work_.path() / "tembrix.dft"));
+}
+
+// Resized to 900 x 700, where whole multiples would fill 71 % of the width,
+// the window smooths the screen to fill it; --scale sharp keeps 1x there and
+// 2x when it fits. A click lands where it would on the PC's screen.
+TEST_F(WindowSession, FillsAResizedWindowSmoothedAndSharpKeepsWholeMultiples) {
+    xtest::VirtualDisplay display(1400, 1000);
+    auto start = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{kBin + "/tembrix-window"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return std::make_unique<xtest::Child>(
+            argv,
+            std::map<std::string, std::string>{{"DISPLAY", display.name()},
+                                               {"SDL_VIDEODRIVER", "x11"},
+                                               {"WAYLAND_DISPLAY", ""},
+                                               {"TEMBRIX_WINDOW_SNAPSHOT", snapshot().string()},
+                                               {"LSAN_OPTIONS", leakOptions()}},
+            work_.path());
+    };
+    display_ = &display;
+    // Waits until the window, as the X server holds it, is within 2 levels of expected.
+    auto expectSmoothed = [&](const xtest::RgbImage& expected) {
+        std::optional<xtest::RgbImage> captured;
+        int worst = -1;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        do {
+            captured = display.capture(window_);
+            worst = captured ? xtest::largestChannelDifference(*captured, expected) : -1;
+        } while ((worst < 0 || worst > 2) && std::chrono::steady_clock::now() < deadline);
+        EXPECT_GE(worst, 0) << "no capture of the window's size";
+        EXPECT_LE(worst, 2) << "levels apart from an area-average of the screen";
+        std::printf("smoothed window: at most %d levels from an area-average of the screen\n", worst);
+    };
+    const std::string mapKeys = "{Enter}1{Enter}1{Enter}";
+    {
+        SCOPED_TRACE("default: smoothed to fill 900 x 700");
+        auto window = start({});
+        window_ = display.findWindow("tembrix");
+        ASSERT_NE(window_, 0u) << "no window appeared";
+        const std::string id = std::to_string(window_);
+        display.xdotool("windowfocus " + id);
+        display.xdotool("windowsize " + id + " 900 700");
+        display.xdotool("key Return");
+        const xtest::RgbImage menu = scriptScreen("{Enter}");
+        expectSmoothed(xtest::smoothedInWindow(menu, 900, 700));
+        // The text screen's 640 x 400 as 900 x 563, 68 pixels down: bar entry 1 at column 4.
+        display.xdotool("mousemove --window " + id + " " + std::to_string(std::lround(28 * 1.40625)) + " " +
+                        std::to_string(68 + std::lround(8 * 1.40625)) + " click 1");
+        display.xdotool("key --delay 60 1 Return");
+        const xtest::RgbImage map = scriptScreen(mapKeys);
+        const xtest::RgbImage expected = xtest::smoothedInWindow(map, 900, 700);
+        expectSmoothed(expected);
+        // The frame fills the window's width, its limiting side.
+        int left = 900, right = -1;
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 900; ++x)
+                if (expected.at(x, y) != 0) left = std::min(left, x), right = std::max(right, x);
+        std::printf("joint map at 900 x 700: columns %d to %d shown, %.1f %% of the width\n", left, right,
+                    100.0 * (right - left + 1) / 900);
+        EXPECT_GE(right - left + 1, 810);
+        ASSERT_TRUE(display.requestClose(window_));
+        EXPECT_EQ(window->waitExit(10s), 0);
+    }
+    {
+        SCOPED_TRACE("--scale sharp: 1x at 900 x 700, 2x at 1350 x 990");
+        auto window = start({"--scale", "sharp"});
+        window_ = display.findWindow("tembrix");
+        ASSERT_NE(window_, 0u) << "no window appeared";
+        const std::string id = std::to_string(window_);
+        display.xdotool("windowfocus " + id);
+        display.xdotool("windowsize " + id + " 900 700");
+        display.xdotool("key --delay 60 Return 1 Return 1 Return");
+        const xtest::RgbImage map = scriptScreen(mapKeys);
+        expectWindowShows(map, 900, 700, 1);
+        display.xdotool("windowmove " + id + " 0 0");  // all of it on the desktop, for the capture
+        display.xdotool("windowsize " + id + " 1350 990");
+        expectWindowShows(map, 1350, 990, 2);
+        ASSERT_TRUE(display.requestClose(window_));
+        EXPECT_EQ(window->waitExit(10s), 0);
+    }
 }
 
 // Left alone, at a menu or at a prompt with its cursor blinking, the window

@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -254,6 +257,44 @@ RgbImage framed(const RgbImage& screen, int windowWidth, int windowHeight, int s
             for (int c = 0; c < 3; ++c) out.rgb[to + c] = screen.rgb[from + c];
         }
     return out;
+}
+
+RgbImage smoothedInWindow(const RgbImage& screen, int windowWidth, int windowHeight) {
+    RgbImage out{windowWidth, windowHeight,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(windowWidth) * windowHeight * 3, 0)};
+    const double scale = std::min(windowWidth / 640.0, windowHeight / 480.0);
+    const int width = static_cast<int>(std::lround(screen.width * scale));
+    const int height = static_cast<int>(std::lround(screen.height * scale));
+    const int left = (windowWidth - width) / 2, top = (windowHeight - height) / 2;
+    // The overlap of [a0, a1) with the image pixel [p, p + 1).
+    auto overlap = [](double a0, double a1, int p) {
+        return std::max(0.0, std::min(a1, p + 1.0) - std::max(a0, double(p)));
+    };
+    for (int y = 0; y < height; ++y) {
+        const double y0 = double(y) * screen.height / height, y1 = double(y + 1) * screen.height / height;
+        for (int x = 0; x < width; ++x) {
+            const double x0 = double(x) * screen.width / width, x1 = double(x + 1) * screen.width / width;
+            double sum[3] = {0, 0, 0}, area = 0;
+            for (int sy = static_cast<int>(y0); sy < std::min(screen.height, static_cast<int>(std::ceil(y1))); ++sy)
+                for (int sx = static_cast<int>(x0); sx < std::min(screen.width, static_cast<int>(std::ceil(x1)));
+                     ++sx) {
+                    const double part = overlap(y0, y1, sy) * overlap(x0, x1, sx);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += part * screen.rgb[(static_cast<std::size_t>(sy) * screen.width + sx) * 3 + c];
+                    area += part;
+                }
+            const std::size_t to = (static_cast<std::size_t>(top + y) * windowWidth + left + x) * 3;
+            for (int c = 0; c < 3; ++c) out.rgb[to + c] = static_cast<std::uint8_t>(std::lround(sum[c] / area));
+        }
+    }
+    return out;
+}
+
+int largestChannelDifference(const RgbImage& a, const RgbImage& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.rgb.size(); ++i) largest = std::max(largest, std::abs(a.rgb[i] - b.rgb[i]));
+    return largest;
 }
 
 std::string difference(const RgbImage& actual, const RgbImage& expected) {

@@ -66,6 +66,12 @@ struct RgbImage {
 std::optional<RgbImage> readPng(const std::filesystem::path& path);
 // The window an image shows in: black, the image scaled by a whole factor and centred.
 RgbImage framed(const RgbImage& screen, int windowWidth, int windowHeight, int scale);
+// The window an image shows in smoothed to fill it: black, the image at the
+// largest real scale that fits, centred, each pixel the mean of the image
+// pixels it covers (weighted by the part covered).
+RgbImage smoothedInWindow(const RgbImage& screen, int windowWidth, int windowHeight);
+// The largest difference of one channel of one pixel; -1 for images of different sizes.
+int largestChannelDifference(const RgbImage& a, const RgbImage& b);
 // "same", or how many pixels differ and where the first is.
 std::string difference(const RgbImage& actual, const RgbImage& expected);
 // Reads the snapshot until it satisfies done or the timeout passes; the last image read.

@@ -1,0 +1,280 @@
+#include "files/reading_spread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "files/station_bins.h"
+#include "models/psychrometrics.h"
+#include "models/wet_bulb_interval.h"
+#include "textio/number_format.h"
+
+namespace tembrix {
+
+namespace {
+
+// The bits of a double: std::bit_cast, which the browser build's library lacks.
+std::uint64_t bitsOf(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The samples of one reading: the value alone when fine, else the midpoints
+// of the parts of its step around the reading it stands for.
+int samplesOf(double value, ReadingStep step, std::array<double, kSamplesPerStep>& out) {
+    const double width = stepWidth(step);
+    if (width == 0.0) {
+        out[0] = value;
+        return 1;
+    }
+    const double centre = readingOf(value, step);
+    for (int i = 0; i < kSamplesPerStep; ++i)
+        out[static_cast<std::size_t>(i)] = centre + width * ((i + 0.5) / kSamplesPerStep - 0.5);
+    return kSamplesPerStep;
+}
+
+bool fromDewPoint(const HourlyObservation& hour, const SourceResolution& r) {
+    return r.humidityFromDewPoint && !std::isnan(hour.dewPoint);
+}
+
+// The class edges k + 0.5 that a value known to lie in [low, high] may
+// lie on either side of: its class is first plus the edges below it, k
+// from first to last. A hair of room keeps a rounded bound from hiding one.
+struct Edges {
+    int first, last;
+};
+
+Edges edgesWithin(double low, double high) {
+    constexpr double kRoom = 1e-9;
+    return {static_cast<int>(std::ceil(low - 0.5 - kRoom)), static_cast<int>(std::floor(high - 0.5 + kRoom))};
+}
+
+// More edges than this across one hour's box (an hour spread over degrees) go sample by sample.
+constexpr int kMostEdges = 6;
+
+// One row of samples at the dry bulb t, with their humidity ratios w: a
+// sample's wet bulb lies above the edge k + 0.5 when its ratio lies above
+// the one there, and its depression above m + 0.5 when its wet bulb lies
+// below t - m - 0.5. Ratios between those around an edge go to `exact`.
+void classifyRow(const WetBulbBox& box, double t, const double* w, const double* rh, int n, const ExactWetBulb& exact,
+                 SampleClasses* out) {
+    const Edges wb = edgesWithin(box.low(), box.high());
+    const Edges dep = edgesWithin(t - box.high(), t - box.low());
+    const int nwb = wb.last - wb.first + 1, ndep = dep.last - dep.first + 1;
+    std::array<std::pair<double, double>, kMostEdges> wbAt{}, depAt{};
+    const bool few = nwb <= kMostEdges && ndep <= kMostEdges;
+    for (int k = 0; few && k < nwb; ++k) wbAt[static_cast<std::size_t>(k)] = box.ratiosAround(t, wb.first + k + 0.5);
+    for (int m = 0; few && m < ndep; ++m)
+        depAt[static_cast<std::size_t>(m)] = box.ratiosAround(t, t - (dep.first + m + 0.5));
+    const int tClass = roundToInt(t);
+    for (int j = 0; j < n; ++j) {
+        int wbClass = wb.first, depClass = dep.first;
+        bool decided = few;
+        for (int k = 0; decided && k < nwb; ++k) {
+            const auto [below, above] = wbAt[static_cast<std::size_t>(k)];
+            wbClass += w[j] > above;
+            decided = w[j] > above || w[j] < below;
+        }
+        for (int m = 0; decided && m < ndep; ++m) {
+            const auto [below, above] = depAt[static_cast<std::size_t>(m)];
+            depClass += w[j] < below;
+            decided = w[j] > above || w[j] < below;
+        }
+        const WetBulbClasses c = decided ? WetBulbClasses{wbClass, depClass} : exact(t, rh[j]);
+        out[j] = {tClass, roundToInt(rh[j]), c.wetBulb, c.depression};
+    }
+}
+
+// Counts of classes met in runs of equal ones.
+class Runs {
+public:
+    explicit Runs(std::uint8_t* counts) : counts_(counts) {}
+    void add(int index) {
+        if (index != index_) {
+            end();
+            index_ = index;
+        }
+        ++run_;
+    }
+    void end() {
+        if (run_) counts_[index_] = static_cast<std::uint8_t>(counts_[index_] + run_);
+        run_ = 0;
+    }
+
+private:
+    std::uint8_t* counts_;
+    int index_ = 0, run_ = 0;
+};
+
+}  // namespace
+
+SpreadSamples spreadSamples(const HourlyObservation& hour, const SourceResolution& r) {
+    SpreadSamples s;
+    std::array<double, kSamplesPerStep> second{};
+    s.temperatures = samplesOf(hour.temperature, r.temperature, s.temperature);
+    const bool derived = fromDewPoint(hour, r);
+    s.humidities =
+        derived ? samplesOf(hour.dewPoint, r.dewPoint, second) : samplesOf(hour.humidity, r.humidity, second);
+    if (!derived) {
+        for (int i = 0; i < s.temperatures; ++i)
+            for (int j = 0; j < s.humidities; ++j) s.humidity[i][j] = std::clamp(second[j], 0.0, 100.0);
+        return s;
+    }
+    // Each sample's humidity from its temperature and dew point, shifted by
+    // what the file's own formula gave at the readings.
+    const double t0 = readingOf(hour.temperature, r.temperature);
+    const double d0 = std::min(readingOf(hour.dewPoint, r.dewPoint), t0);
+    const double shift = hour.humidity - 100.0 * saturationVapourPressure(d0) / saturationVapourPressure(t0);
+    std::array<double, kSamplesPerStep> saturation{}, dewSaturation{};
+    for (int i = 0; i < s.temperatures; ++i) saturation[i] = saturationVapourPressure(s.temperature[i]);
+    for (int j = 0; j < s.humidities; ++j) dewSaturation[j] = saturationVapourPressure(second[j]);
+    for (int i = 0; i < s.temperatures; ++i)
+        for (int j = 0; j < s.humidities; ++j) {
+            // A dew point above the temperature saturates the air.
+            const double vapour = second[j] > s.temperature[i] ? saturation[i] : dewSaturation[j];
+            s.humidity[i][j] = std::clamp(100.0 * vapour / saturation[i] + shift, 0.0, 100.0);
+        }
+    return s;
+}
+
+void classifySamples(const SpreadSamples& s, double pressure, const ExactWetBulb& exact,
+                     std::array<SampleClasses, kMostSamples>& out) {
+    // Each sample's humidity ratio as wetBulbTemperature computes it, and the box they span.
+    std::array<std::array<double, kSamplesPerStep>, kSamplesPerStep> w{};
+    double wLow = std::numeric_limits<double>::infinity(), wHigh = -wLow, tLow = wLow, tHigh = -wLow;
+    for (int i = 0; i < s.temperatures; ++i) {
+        const double saturated = saturationVapourPressure(s.temperature[i]);
+        tLow = std::min(tLow, s.temperature[i]);
+        tHigh = std::max(tHigh, s.temperature[i]);
+        for (int j = 0; j < s.humidities; ++j) {
+            w[i][j] = humidityRatio(std::clamp(s.humidity[i][j], 0.0, 100.0) / 100.0 * saturated, pressure);
+            wLow = std::min(wLow, w[i][j]);
+            wHigh = std::max(wHigh, w[i][j]);
+        }
+    }
+    const auto box = WetBulbBox::of(tLow, wLow, tHigh, wHigh, pressure);
+    for (int i = 0; i < s.temperatures; ++i) {
+        SampleClasses* row = &out[static_cast<std::size_t>(i * s.humidities)];
+        const double t = s.temperature[i];
+        const auto& rh = s.humidity[i];
+        if (box) {
+            classifyRow(*box, t, w[i].data(), rh.data(), s.humidities, exact, row);
+            continue;
+        }
+        for (int j = 0; j < s.humidities; ++j) {
+            const WetBulbClasses c = exact(t, rh[j]);
+            row[j] = {roundToInt(t), roundToInt(rh[j]), c.wetBulb, c.depression};
+        }
+    }
+}
+
+std::optional<HourShares> sharesOf(const std::array<SampleClasses, kMostSamples>& classes, int count) {
+    if (count <= 0 || count > kMostSamples) return std::nullopt;
+    SampleClasses low = classes[0];
+    for (int i = 1; i < count; ++i) {
+        const SampleClasses& c = classes[static_cast<std::size_t>(i)];
+        low = {std::min(low.temperature, c.temperature), std::min(low.humidity, c.humidity),
+               std::min(low.wetBulb, c.wetBulb), std::min(low.depression, c.depression)};
+    }
+    constexpr int kLeast = std::numeric_limits<std::int8_t>::min();
+    if (low.temperature < kLeast || low.temperature > 127 - HourShares::kTemperatures || low.humidity < 0 ||
+        low.humidity > 127 || low.wetBulb < kLeast || low.wetBulb > 127 || low.depression < 0 || low.depression > 255)
+        return std::nullopt;
+    HourShares shares;
+    shares.temperature = static_cast<std::int8_t>(low.temperature);
+    shares.humidity = static_cast<std::int8_t>(low.humidity);
+    shares.wetBulb = static_cast<std::int8_t>(low.wetBulb);
+    shares.depression = static_cast<std::uint8_t>(low.depression);
+    // Counted in runs, as a row's samples mostly share their classes: one
+    // store a run rather than a chain of increments of one counter.
+    std::array<std::uint8_t, HourShares::kTemperatures * HourShares::kHumidities> cells{};
+    Runs cellRuns(cells.data()), wetBulbRuns(shares.wetBulbs.data()), depressionRuns(shares.depressions.data());
+    for (int i = 0; i < count; ++i) {
+        const SampleClasses& c = classes[static_cast<std::size_t>(i)];
+        const int t = c.temperature - low.temperature, rh = c.humidity - low.humidity;
+        const int wb = c.wetBulb - low.wetBulb, dep = c.depression - low.depression;
+        if (t >= HourShares::kTemperatures || rh >= HourShares::kHumidities || wb >= HourShares::kWetBulbs ||
+            dep >= HourShares::kDepressions)
+            return std::nullopt;
+        cellRuns.add(t * HourShares::kHumidities + rh);
+        wetBulbRuns.add(wb);
+        depressionRuns.add(dep);
+    }
+    cellRuns.end();
+    wetBulbRuns.end();
+    depressionRuns.end();
+    for (std::size_t t = 0; t < shares.cells.size(); ++t)
+        for (std::size_t rh = 0; rh < shares.cells[t].size(); ++rh)
+            shares.cells[t][rh] = cells[t * HourShares::kHumidities + rh];
+    return shares;
+}
+
+SpreadKey spreadKey(const HourlyObservation& hour, const SourceResolution& r) {
+    const bool derived = fromDewPoint(hour, r);
+    SpreadKey key;
+    key.temperature = bitsOf(readingOf(hour.temperature, r.temperature));
+    key.second = bitsOf(derived ? readingOf(hour.dewPoint, r.dewPoint) : readingOf(hour.humidity, r.humidity));
+    key.humidity = derived ? bitsOf(hour.humidity) : 0;
+    key.pressure = bitsOf(hour.pressure);
+    // Never 0, the key of no hour.
+    key.steps = 1u << 16 | (derived ? 1u << 8 : 0u) | static_cast<unsigned>(r.temperature) << 4 |
+                static_cast<unsigned>(derived ? r.dewPoint : r.humidity);
+    return key;
+}
+
+namespace {
+
+// 2^16 entries of 64 bytes: 4 MiB, room at half load for the distinct hours of a century of coarse readings.
+constexpr int kMemoBits = 16;
+constexpr std::size_t kMemoSize = std::size_t{1} << kMemoBits;
+// An entry lies within this many slots of its own.
+constexpr std::size_t kProbes = 8;
+constexpr std::uint32_t kEmpty = 0, kWriting = 1, kWritten = 2;
+
+std::size_t slotOf(const SpreadKey& k) {
+    std::uint64_t h = k.steps;
+    for (std::uint64_t word : {k.temperature, k.second, k.humidity, k.pressure}) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 32;
+    }
+    return static_cast<std::size_t>((h * 0xBF58476D1CE4E5B9ull) >> (64 - kMemoBits));
+}
+
+}  // namespace
+
+SpreadMemo::SpreadMemo() : entries_(std::make_unique<Entry[]>(kMemoSize)) { static_assert(sizeof(Entry) == 64); }
+
+std::optional<HourShares> SpreadMemo::find(const SpreadKey& key) const {
+    const std::size_t home = slotOf(key);
+    for (std::size_t p = 0; p < kProbes; ++p) {
+        const Entry& e = entries_[(home + p) & (kMemoSize - 1)];
+        // Acquired: a written entry's fields were set before its state.
+        const std::uint32_t state = e.state.load(std::memory_order_acquire);
+        if (state == kEmpty) return std::nullopt;
+        if (state == kWritten && e.holds(key)) return e.shares;
+    }
+    return std::nullopt;
+}
+
+void SpreadMemo::insert(const SpreadKey& key, const HourShares& shares) {
+    const std::size_t home = slotOf(key);
+    for (std::size_t p = 0; p < kProbes; ++p) {
+        Entry& e = entries_[(home + p) & (kMemoSize - 1)];
+        std::uint32_t state = e.state.load(std::memory_order_acquire);
+        if (state == kEmpty && e.state.compare_exchange_strong(state, kWriting, std::memory_order_acq_rel)) {
+            e.steps = key.steps;
+            e.temperature = key.temperature;
+            e.second = key.second;
+            e.humidity = key.humidity;
+            e.pressure = key.pressure;
+            e.shares = shares;
+            e.state.store(kWritten, std::memory_order_release);
+            return;
+        }
+        if (state == kWritten && e.holds(key)) return;  // another thread remembered it meanwhile
+    }
+}
+
+}  // namespace tembrix

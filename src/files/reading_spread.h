@@ -1,0 +1,108 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "files/reading_resolution.h"
+
+namespace tembrix {
+
+struct HourlyObservation;
+
+// A spread reading is sampled at the midpoints of this many equal parts of its step.
+inline constexpr int kSamplesPerStep = 10;
+inline constexpr int kMostSamples = kSamplesPerStep * kSamplesPerStep;
+
+// The samples a spread hour stands for: a row for each temperature sample
+// (ascending), its humidities across (per cent, within 0-100).
+struct SpreadSamples {
+    int temperatures = 0, humidities = 0;
+    std::array<double, kSamplesPerStep> temperature{};
+    std::array<std::array<double, kSamplesPerStep>, kSamplesPerStep> humidity{};
+};
+
+// The samples of an hour of a coarse month: coarse readings at the
+// midpoints of the parts of their step, and humidity derived from the dew
+// point computed for each sample and shifted by what the file's own formula
+// gave at the readings.
+SpreadSamples spreadSamples(const HourlyObservation& hour, const SourceResolution& r);
+
+// The classes of one wet bulb: its own and its depression's.
+struct WetBulbClasses {
+    int wetBulb, depression;
+};
+
+// The classes one sample is binned in.
+struct SampleClasses {
+    int temperature, humidity, wetBulb, depression;
+};
+
+// The exact classes of one sample's wet bulb (temperature, humidity).
+using ExactWetBulb = std::function<WetBulbClasses(double, double)>;
+
+// The classes of every sample, row by row, as binning each alone with
+// `exact` gives them; `exact` is asked only for samples whose wet bulb or
+// depression lies within the bisection's reach of a class edge, or for all
+// of an hour whose samples do not lie on one piece of the psychrometer
+// equation (near 0 degC).
+void classifySamples(const SpreadSamples& samples, double pressure, const ExactWetBulb& exact,
+                     std::array<SampleClasses, kMostSamples>& out);
+
+// What a spread hour adds, in samples a class: the lowest class of each
+// variable and the counts above it. Hours whose classes spread wider are
+// added sample by sample.
+struct HourShares {
+    static constexpr int kTemperatures = 2, kHumidities = 6, kWetBulbs = 4, kDepressions = 4;
+    std::int8_t temperature = 0, humidity = 0, wetBulb = 0;
+    std::uint8_t depression = 0;
+    std::array<std::array<std::uint8_t, kHumidities>, kTemperatures> cells{};
+    std::array<std::uint8_t, kWetBulbs> wetBulbs{};
+    std::array<std::uint8_t, kDepressions> depressions{};
+
+    int samples() const { return wetBulbs[0] + wetBulbs[1] + wetBulbs[2] + wetBulbs[3]; }
+};
+
+std::optional<HourShares> sharesOf(const std::array<SampleClasses, kMostSamples>& classes, int count);
+
+// Everything a spread hour's shares depend on: the readings its samples
+// are taken around, the humidity its shift comes from, its pressure (as
+// bits, so a remembered hour is one that computes the same) and the steps.
+struct SpreadKey {
+    std::uint64_t temperature = 0, second = 0, humidity = 0, pressure = 0;
+    std::uint32_t steps = 0;
+    bool operator==(const SpreadKey&) const = default;
+};
+
+SpreadKey spreadKey(const HourlyObservation& hour, const SourceResolution& r);
+
+// The shares of spread hours remembered for their keys: coarse files meet
+// the same readings again and again. Of fixed size (4 MiB), shared by the
+// threads that bin one file; an entry once written never changes, so a
+// thread reads it without a lock, and a full neighbourhood only stops
+// new entries. What is found is what the computation gives, so the bins do
+// not depend on which thread met an hour first.
+class SpreadMemo {
+public:
+    SpreadMemo();
+    std::optional<HourShares> find(const SpreadKey& key) const;
+    void insert(const SpreadKey& key, const HourShares& shares);
+
+private:
+    // One cache line: the key's words beside its state.
+    struct Entry {
+        std::atomic<std::uint32_t> state{0};  // empty, being written or written
+        std::uint32_t steps = 0;
+        std::uint64_t temperature = 0, second = 0, humidity = 0, pressure = 0;
+        HourShares shares;
+        bool holds(const SpreadKey& k) const {
+            return steps == k.steps && temperature == k.temperature && second == k.second && humidity == k.humidity &&
+                   pressure == k.pressure;
+        }
+    };
+    std::unique_ptr<Entry[]> entries_;
+};
+
+}  // namespace tembrix
