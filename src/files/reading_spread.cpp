@@ -145,8 +145,13 @@ void classifySamples(const SpreadSamples& s, double pressure, const ExactWetBulb
         SampleClasses* row = &out[static_cast<std::size_t>(i * s.humidities)];
         const double t = s.temperature[i];
         const auto& rh = s.humidity[i];
-        if (box) {
-            classifyRow(*box, t, w[i].data(), rh.data(), s.humidities, exact, row);
+        // An hour across 0 degC may still have rows of one piece each.
+        const auto& wi = w[i];
+        const auto rowBox = box ? box
+                                : WetBulbBox::of(t, *std::min_element(wi.begin(), wi.begin() + s.humidities), t,
+                                                 *std::max_element(wi.begin(), wi.begin() + s.humidities), pressure);
+        if (rowBox) {
+            classifyRow(*rowBox, t, wi.data(), rh.data(), s.humidities, exact, row);
             continue;
         }
         for (int j = 0; j < s.humidities; ++j) {
