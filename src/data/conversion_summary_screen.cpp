@@ -25,7 +25,7 @@ void writeCentredInFrame(Console& con, int row, const std::string& text, int col
 
 }  // namespace
 
-bool showConversionSummary(AppState& state, Console& con, const std::string& fileName,
+void drawConversionSummary(const AppState& state, Console& con, const std::string& fileName,
                            const std::vector<SummaryLine>& lines, bool offerAsRecorded) {
     con.setScreenMode(0);
     con.setColor(state.normalFg(), state.normalBg());
@@ -50,6 +50,11 @@ bool showConversionSummary(AppState& state, Console& con, const std::string& fil
     if (offerAsRecorded) writeCentredInFrame(con, 22, kAsRecordedHint, state.normalFg(), state);
     writeCentredInFrame(con, 23, "Hit any key to return to the menu", kWarningColour, state);
     con.setColor(state.normalFg(), state.normalBg());
+}
+
+bool showConversionSummary(AppState& state, Console& con, const std::string& fileName,
+                           const std::vector<SummaryLine>& lines, bool offerAsRecorded) {
+    drawConversionSummary(state, con, fileName, lines, offerAsRecorded);
     const char key = con.waitKey();
     return offerAsRecorded && (key == 'a' || key == 'A');
 }

@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
-#include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "charts/effectiveness_indices.h"
 #include "cli/command_line.h"
@@ -399,10 +402,9 @@ struct StationExtras {
 
 // The station's file is read once: the accounting's records give the cells,
 // and with charts to draw they are kept for them.
-void runStation(StationTask& task, const ReportDesign& design, const FileContext& files, const StationExtras& extras,
-                bool keepRecords) {
+void readStation(StationTask& task, const ReportDesign& design, const FileContext& files, const StationExtras& extras,
+                 bool keepRecords) {
     StationReport& s = task.report;
-    if (!convertIfWeather(task, files)) return;
     const StationFile f = stationFile(task, files);
     try {
         StationFileCheck check;
@@ -431,6 +433,34 @@ void runStation(StationTask& task, const ReportDesign& design, const FileContext
         s.status = task.fromCatalogue && absent ? StationStatus::Missing : StationStatus::Failed;
         s.message = message;
     }
+}
+
+// Stations read side by side: a task is its own, the design and the files
+// are only read. One thread per core, up to kMostThreads.
+constexpr unsigned kMostThreads = 8;
+
+void readStations(std::vector<StationTask*>& tasks, const ReportDesign& design, const FileContext& files,
+                  const StationExtras& extras, bool keepRecords) {
+    const std::size_t threads =
+        std::min<std::size_t>(tasks.size(), std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::exception_ptr> failures(tasks.size());
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < tasks.size();) {
+            try {
+                readStation(*tasks[i], design, files, extras, keepRecords);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t k = 1; k < threads; ++k) workers.emplace_back(work);
+    work();
+    for (std::thread& t : workers) t.join();
+    // What no station's reading expects ends the run as it would have without threads.
+    for (const std::exception_ptr& e : failures)
+        if (e) std::rethrow_exception(e);
 }
 
 bool drawCharts(std::vector<StationTask>& tasks, const ReportDesign& design, const std::string& pngDir, bool compare,
@@ -535,9 +565,13 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const StationExtras extras{options.compare || options.thi || options.png, options.fans ? &fans : nullptr,
                                options.thi};
 
+    // Weather files are converted one after another: a conversion has threads of its own.
+    std::vector<StationTask*> toRead;
+    for (StationTask& t : tasks)
+        if (convertIfWeather(t, files)) toRead.push_back(&t);
+    readStations(toRead, report.design, files, extras, options.png.has_value());
     bool failed = false;
     for (StationTask& t : tasks) {
-        runStation(t, report.design, files, extras, options.png.has_value());
         if (t.report.status == StationStatus::Failed || t.report.status == StationStatus::Suspect) {
             err << "tembrix-report: " << printableUtf8Text(t.report.name) << " (" << printableUtf8Text(t.report.dataFile)
                 << "): " << printableUtf8Text(t.report.message) << "\n";

@@ -325,12 +325,24 @@ TEST(WeatherForms, PressureInKilopascalOrFromTheElevationGivesTheWetBulbs) {
     const Indices seaLevel = prepared(dir, "sea0", none);
     EXPECT_NE(seaLevel.err.find("Pressure: none, the standard atmosphere at 0 m (none given)"), std::string::npos)
         << seaLevel.err;
+    // The standard pressure at 0 m written in every record.
+    const fs::path standard =
+        dir.write("standard.csv", csv(hours, "time,temperature,humidity,pressure (Pa)",
+                                      [](const Hour& h) { return stamp(h) + "," + h.t + "," + h.rh + ",101325\n"; }));
+    ASSERT_EQ(prepared(dir, "std0", standard).status, 0);
+    const auto file = [&](const char* code, const char* ending) { return dir.path() / (std::string(code) + ending); };
     for (const char* ending : {"TWB.PRB", "WBD.PRB"}) {
-        expectSameClasses(dir.path() / (std::string("base") + ending), dir.path() / (std::string("kpa0") + ending), 0.0);
-        // Houston's pressures average 0.44 % above the standard atmosphere at
-        // its 33 m: wet bulbs some 0.04 degC lower move the hours near a class
-        // edge, up to 0.22 point of a class when binned as recorded.
-        expectSameClasses(dir.path() / (std::string("base") + ending), dir.path() / (std::string("none") + ending), 0.25);
+        expectSameClasses(file("base", ending), file("kpa0", ending), 0.0);
+        // Without pressure the wet bulb is the one at the standard pressure of the elevation, exactly.
+        expectSameClasses(file("std0", ending), file("sea0", ending), 0.0);
+        // Houston's pressure varies from hour to hour (99.0 to 103.4 kPa): at
+        // any one pressure, even its mean of 101.37 kPa, some wet bulbs move
+        // by a few hundredths of a degC, and as whole degF and whole % its
+        // readings repeat, so the hours of a reading near a class edge move
+        // together: up to 8 hours (0.09 point) at 0 m, 19 (0.22) at its 33 m,
+        // whose standard pressure is 0.44 % below its mean.
+        expectSameClasses(file("base", ending), file("sea0", ending), 0.1);
+        expectSameClasses(file("base", ending), file("none", ending), 0.25);
     }
 }
 

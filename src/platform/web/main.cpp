@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "app/start_up.h"
+#include "data/conversion_summary_screen.h"
 #include "files/crs_reader.h"
 #include "files/defaults_file.h"
 #include "files/weather_conversion.h"
+#include "host/drawing_host.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_options.h"
+#include "screen/console.h"
 #include "screen/font.h"
+#include "textio/cp437.h"
 #include "textio/text_file.h"
 
 namespace {
@@ -69,17 +73,33 @@ EMSCRIPTEN_KEEPALIVE const char* tembrix_check_station_file(const char* name) {
 
 namespace {
 
+// A conversion's summary as City / User shows it, on a screen of its own
+// in the session's colours.
+tembrix::PcScreen summaryScreen(const tembrix::AppState& state, const tembrix::Font& font, const std::string& name,
+                                const std::vector<tembrix::SummaryLine>& lines) {
+    using namespace tembrix;
+    DrawingHost drawing;
+    Console con(drawing, font, FileContext{kWorkDir, kDataDir});
+    drawConversionSummary(state, con, fileNameInProgram(name), lines);
+    PcScreen screen = con.screen();
+    screen.wait = keyWaitOf(KeyWait::Kind::PressAnyKey);
+    return screen;
+}
+
 // An uploaded weather file, already in the working directory, converted at
-// once so the page can say what it became; City / User takes it by its own
-// name too, as the native program does.
-std::string convertUpload(const std::string& path) {
+// once so the page can say what it became and show its summary; City / User
+// takes it by its own name too, as the native program does.
+tembrix::UploadConversion convertUpload(const std::string& path, const tembrix::Font& font) {
     try {
         const tembrix::ConvertedStation station = tembrix::convertWeatherFile(path, kWorkDir);
         const std::string name = std::filesystem::path(path).filename().string();
-        return name + " is the station " + station.code + (station.reused ? " (as converted before)" : "") +
-               ": choose City / User and type " + name + " (or " + station.dataFile + ").";
+        tembrix::UploadConversion done;
+        done.status = name + " is the station " + station.code + (station.reused ? " (as converted before)" : "") +
+                      ": choose City / User and type " + name + " (or " + station.dataFile + ").";
+        if (!station.reused && session) done.summary = summaryScreen(*session, font, name, station.summary);
+        return done;
     } catch (const tembrix::ConversionError& e) {
-        return e.file() + (e.line() > 0 ? ":" + std::to_string(e.line()) : "") + ": " + e.problem();
+        return {e.file() + (e.line() > 0 ? ":" + std::to_string(e.line()) : "") + ": " + e.problem(), {}};
     }
 }
 
@@ -88,12 +108,12 @@ std::string convertUpload(const std::string& path) {
 int main(int argc, char** argv) {
     using namespace tembrix;
     WebOptions options = parseWebOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), std::cerr);
-    options.convertWeather = convertUpload;
     if (chdir(kWorkDir) != 0) std::cerr << "cannot enter " << kWorkDir << '\n';
     ProgramResult result;
     AppState state;
     try {
         const Font font = loadFont(kFontFile);
+        options.convertWeather = [&font](const std::string& path) { return convertUpload(path, font); };
         WebHost host(font, std::move(options));
         session = &state;
         result = runProgram(host, font, FileContext{kWorkDir, kDataDir}, state);

@@ -76,8 +76,7 @@ void WebHost::show(const PcScreen& screen) {
     web_show(on.pixels.data(), off.pixels.empty() ? nullptr : off.pixels.data(), on.width, on.height, cursor, row, col,
              cursor ? screen.cellAt(row, col).fg & 15 : 0, screenText(screen).c_str(),
              static_cast<int>(screen.wait.kind));
-    shown_.mode = screen.mode;
-    shown_.wait = screen.wait;
+    shown_ = screen;
 }
 
 // A press on the canvas, at a pixel of the screen shown, becomes the keys it
@@ -107,7 +106,9 @@ void WebHost::takeEvent(bool wait) {
     } else if (event[0] == 'p') {
         press(body);
     } else if (event[0] == 'w' && options_.convertWeather) {
-        web_report(options_.convertWeather(body).c_str());
+        const UploadConversion done = options_.convertWeather(body);
+        web_report(done.status.c_str());
+        if (done.summary) showOver(*done.summary);
     }
 }
 
@@ -140,6 +141,15 @@ std::string WebHost::nextKey() {
 void WebHost::showUntilKey(const PcScreen& screen) {
     show(screen);
     nextKey();
+}
+
+// A screen of the page's own over the program's until a key, then the
+// program's screen again as it was: the program itself waits on.
+void WebHost::showOver(const PcScreen& screen) {
+    showPending();
+    const PcScreen under = shown_;
+    showUntilKey(screen);
+    show(under);
 }
 
 void WebHost::viewFile(const std::string& name, const std::filesystem::path& dir) {

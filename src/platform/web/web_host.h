@@ -1,6 +1,7 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,23 @@
 
 namespace tembrix {
 
+// What the conversion of an uploaded weather file gives the page: the line
+// the page tells the user, and the conversion's summary screen, shown until
+// a key as City / User shows it (none for a set converted before or a file
+// that cannot be).
+struct UploadConversion {
+    std::string status;
+    std::optional<PcScreen> summary;
+};
+
 // What the page passes to the program.
 struct WebOptions {
     std::vector<ScriptKey> script;  // replayed before the keyboard's keys
     std::string date;               // MM-DD-YYYY; empty: today
     bool monochrome = false;
     // Turns an uploaded hourly weather file into a station in the working
-    // directory; returns what the page tells the user.
-    std::function<std::string(const std::string& path)> convertWeather;
+    // directory.
+    std::function<UploadConversion(const std::string& path)> convertWeather;
 };
 
 // The program in a browser page (built with emscripten): the PC screen on a
@@ -48,13 +58,14 @@ private:
     void takeEvent(bool wait);
     std::string nextKey();
     void showUntilKey(const PcScreen& screen);
+    void showOver(const PcScreen& screen);
     void viewFile(const std::string& name, const std::filesystem::path& dir);
     void press(const std::string& where);
 
     const Font& font_;
     WebOptions options_;
     PcScreen pending_;
-    PcScreen shown_;  // the mode and wait of the screen on the canvas, for presses
+    PcScreen shown_;  // the screen on the canvas: its wait for presses, itself to show again
     bool havePending_ = false;
     std::deque<QueuedKey> keys_;
     bool keyGap_ = false;

@@ -336,9 +336,37 @@ test('an uploaded weather file becomes a station with the joint map of tembrix-p
   const keys = '{Enter}{Enter}l{Enter}usata28.crs{Enter}' + kJoint;
   const prepped = tempDir();
   execFileSync(path.join(binDir, 'tembrix-prep'), ['--station', 'usat', '--out', prepped, weather]);
-  await typeScript(page, keys);
+  // A space passes the conversion's summary.
+  await typeScript(page, ' ' + keys);
   await settled(page);
   await assertSameScreen(page, scriptRun(keys, prepped).png, 'joint map of the uploaded station');
+  await context.close();
+});
+
+test('an uploaded weather file\'s summary shows until a key, as City / User shows it, then the screen before', async () => {
+  const context = await browser.createBrowserContext();
+  const weather = path.join(fixtures, 'weather', 'USA_TX_Houston.epw');
+  const page = await openPage('?bare=1&date=' + date, context);
+  await page.focus('#screen');
+  await typeScript(page, '{Enter}');
+  await settled(page);
+  const before = await screenshot(page);
+  await upload(page, weather);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /USA_TX_Houston\.epw is the station usat/);
+  assert.match((await screenRows(page))[1], /Weather file USA_TX_Houston\.epw converted/);
+  // The program's summary of the same file; only its row 22, which offers
+  // key A, may differ: City / User offers it, an upload does not.
+  const dir = tempDir();
+  fs.copyFileSync(weather, path.join(dir, 'USA_TX_Houston.epw'));
+  const program = scriptRun('{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter}', dir).png;
+  const summary = await comparePngs(await screenshot(page), program);
+  assert.deepEqual(summary.a, summary.b, 'sizes');
+  assert.ok(summary.differ === 0 || (summary.box[1] >= 21 * 16 && summary.box[3] < 22 * 16),
+            'pixels that differ from City / User\'s summary beyond row 22, within x, y ' + summary.box);
+  await page.keyboard.press('Space');
+  await settled(page);
+  const back = await comparePngs(await screenshot(page), before);
+  assert.equal(back.differ, 0, 'pixels that differ from the screen before the upload, within x, y ' + back.box);
   await context.close();
 });
 
@@ -708,10 +736,11 @@ test('City / User opens an uploaded EPW by its own name, its place in the title'
   const weather = path.join(fixtures, 'weather', 'USA_TX_Houston.epw');
   const page = await openPage('?bare=1&date=' + date, context);
   await upload(page, weather);
-  // All months and hours, then a space passes the conversion's summary.
+  // All months and hours, then a space passes the conversion's summary
+  // (in the page, the upload's: City / User finds the set converted).
   const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}{Enter}{Enter} ' + kJoint;
   await page.focus('#screen');
-  await typeScript(page, keys);
+  await typeScript(page, ' ' + keys);
   await settled(page);
   const dir = tempDir();
   fs.copyFileSync(weather, path.join(dir, 'USA_TX_Houston.epw'));
@@ -754,7 +783,8 @@ test('City / User keeps the months and hours typed after the EPW\'s name, named 
   // A on the summary of the spread readings converts them again as recorded; a space passes that summary.
   const keys = '{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}6-9{Enter}8-17{Enter}a ' + kJoint;
   await page.focus('#screen');
-  await typeScript(page, keys);
+  // A space passes the upload's summary.
+  await typeScript(page, ' ' + keys);
   await settled(page);
   const dir = tempDir();
   fs.copyFileSync(weather, path.join(dir, 'USA_TX_Houston.epw'));
