@@ -106,6 +106,24 @@ ConversionQuestions conversionQuestions(Console& con) {
             }};
 }
 
+// The answers to a file's questions, asked once for all its conversions
+// (key A on the summary converts it again).
+struct KeptAnswers {
+    std::optional<std::optional<double>> elevation, utcOffset;
+};
+
+ConversionQuestions keptQuestions(Console& con, KeptAnswers& kept) {
+    const ConversionQuestions ask = conversionQuestions(con);
+    const auto once = [](std::optional<std::optional<double>>& answer,
+                         const std::function<std::optional<double>()>& q) {
+        return [&answer, q] {
+            if (!answer) answer = q();
+            return *answer;
+        };
+    };
+    return {once(kept.elevation, ask.elevation), once(kept.utcOffset, ask.utcOffset)};
+}
+
 // Asks on the progress row whether to stop; Y stops, N (or Esc) goes on.
 bool askToStop(Console& con, const std::string& name) {
     writeMessage(con, kMessageRow, "Stop converting " + name + "? (Y/N)");
@@ -119,9 +137,8 @@ bool askToStop(Console& con, const std::string& name) {
 #ifdef TEMBRIX_NO_THREADS
 // Without threads the conversion polls the keys itself at its checkpoints.
 ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name,
-                                const ConversionChoices& choices) {
+                                const ConversionChoices& choices, const ConversionQuestions& ask) {
     ConversionProgressLine progress(con, name);
-    const ConversionQuestions ask = conversionQuestions(con);
     std::int64_t read = 0, size = 0;
     ConversionWatch watch;
     watch.progress = [&](std::int64_t r, std::int64_t s) {
@@ -148,7 +165,8 @@ class WatchedConversion {
 public:
     WatchedConversion(Console& con, std::string name) : con_(con), name_(std::move(name)), progress_(con, name_) {}
 
-    ConvertedStation run(const std::filesystem::path& path, const ConversionChoices& choices) {
+    ConvertedStation run(const std::filesystem::path& path, const ConversionChoices& choices,
+                         const ConversionQuestions& questions) {
         ConversionWatch watch;
         watch.progress = [this](std::int64_t read, std::int64_t size) {
             const std::lock_guard lock(mutex_);
@@ -156,7 +174,6 @@ public:
             size_ = size;
         };
         watch.checkpoint = [this](bool last) { checkpoint(last); };
-        const ConversionQuestions questions = conversionQuestions(con_);
         const ConversionQuestions ask{[&] { return onThisThread(questions.elevation); },
                                       [&] { return onThisThread(questions.utcOffset); }};
         std::optional<ConvertedStation> result;
@@ -259,10 +276,10 @@ private:
 };
 
 ConvertedStation convertWatched(Console& con, const std::filesystem::path& path, const std::string& name,
-                                const ConversionChoices& choices) {
+                                const ConversionChoices& choices, const ConversionQuestions& ask) {
     ConversionProgressLine(con, name).show(0, 0);
     WatchedConversion conversion(con, name);
-    return conversion.run(path, choices);
+    return conversion.run(path, choices, ask);
 }
 #endif
 
@@ -283,11 +300,13 @@ void openWeatherFile(AppState& state, Console& con, const std::string& typed, co
     const std::string fileName = fileNameInProgram(path.filename().string());
     ConversionChoices choices;
     choices.filter = filter;
-    ConvertedStation station = convertWatched(con, path, fileName, choices);
+    KeptAnswers answers;
+    const ConversionQuestions ask = keptQuestions(con, answers);
+    ConvertedStation station = convertWatched(con, path, fileName, choices, ask);
     // Key A on the summary of spread readings converts again, as recorded.
     if (!station.reused && showConversionSummary(state, con, fileName, station.summary, station.coarse)) {
         choices.asRecorded = true;
-        station = convertWatched(con, path, fileName, choices);
+        station = convertWatched(con, path, fileName, choices, ask);
         if (!station.reused) showConversionSummary(state, con, fileName, station.summary);
     }
     state.dataFile = station.dataFile;

@@ -297,17 +297,6 @@ void popupMenu(AppState& state, Console& con, int column, int row, ValueList& va
     Menu(state, con, column, row, Style::Value, &values, maxList, minList, hotKeys).run();
 }
 
-void popupMenu(AppState& state, Console& con, int column, int row, std::string& style, std::string_view maxList,
-               std::string_view minList, std::string_view hotKeys) {
-    if (style == "BAR" || style.empty()) {
-        popupMenu(state, con, column, row, std::string_view(style), hotKeys);
-        return;
-    }
-    ValueList values(style, itemCount(state));
-    popupMenu(state, con, column, row, values, maxList, minList, hotKeys);
-    if (values.changed()) style = values.joined();
-}
-
 void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style,
                std::string_view hotKeys) {
     const Style look = style == "BAR" ? Style::PullDown : Style::Boxed;

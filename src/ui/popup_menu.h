@@ -11,18 +11,16 @@ namespace tembrix {
 
 // The one menu engine behind every sub-menu. Items are state.menuLines
 // entries 1..n (entry 0 the title), n = state.menuChoice on entry; on return
-// state.menuChoice holds the item chosen. style: "BAR" pull-down, "" boxed,
-// anything else a value list, given back changed when a value was changed.
-void popupMenu(AppState& state, Console& con, int column, int row, std::string& style,
-               std::string_view maxList, std::string_view minList, std::string_view hotKeys);
+// state.menuChoice holds the item chosen.
 
 // The value style over a list its caller read: a value typed within its
 // bounds replaces the item's field at once; Enter on an item whose value
-// begins with ">" ends the menu.
+// begins with ">" ends the menu. The caller writes the list back when
+// values.changed().
 void popupMenu(AppState& state, Console& con, int column, int row, ValueList& values, std::string_view maxList,
                std::string_view minList, std::string_view hotKeys);
 
-// The pull-down ("BAR") and boxed ("") styles, which never change their style text.
+// The pull-down ("BAR") and boxed ("") styles.
 void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style,
                std::string_view hotKeys);
 

@@ -484,6 +484,24 @@ TEST(UserWeatherFile, MonthsAndHoursMakeAStationSetOfTheirOwnNamedInTheTitle) {
     EXPECT_EQ(s.dir.read("usata28.crs"), summer);
 }
 
+// Key A converts again with the answers given the first time: the
+// elevation of a file without pressure is asked once.
+TEST(UserWeatherFile, KeyAKeepsTheAnswersGivenBefore) {
+    Session s;
+    std::string csv = "temperature,humidity\n";
+    for (int i = 0; i < 48; ++i) csv += std::to_string(15 + i % 12) + "," + std::to_string(50 + i % 30) + "\n";
+    s.dir.write("whole.csv", csv);
+    const ScriptOutcome out = s.run("whole.csv", "{snap}777{Enter}{snap}a{snap} 9{Enter}");
+    ASSERT_TRUE(out.quit) << out.error;
+    EXPECT_TRUE(screenHolds(out.snaps.at(0), "Elevation in metres (Enter keeps 0): "));
+    EXPECT_TRUE(screenHolds(out.snaps.at(1), kAsRecordedHint));
+    EXPECT_TRUE(screenHolds(out.snaps.at(2), "Readings binned as recorded, to the nearest class"));
+    EXPECT_EQ(s.saved(0), "whola28.crs");
+    EXPECT_NE(methodLine(s.dir.path() / "whola28.PRB").find(", elevation 777 m, readings as recorded; set "),
+              std::string::npos)
+        << methodLine(s.dir.path() / "whola28.PRB");
+}
+
 // Readings finer than a degree are binned as recorded already: no key A.
 TEST(UserWeatherFile, KeyAIsOfferedOnlyWhereReadingsWereSpread) {
     Session s;
@@ -575,10 +593,11 @@ TEST(WeatherConversion, ASetIsReusedOnlyForItsWholeIdentity) {
         EXPECT_EQ(after.reused, c.reused);
         EXPECT_EQ(after.code, c.code);
         const std::string made = methodLine(dir.path() / (after.code + "a28.PRB"));
-        if (c.reused)
+        if (c.reused) {
             EXPECT_EQ(made, method);
-        else
+        } else {
             EXPECT_NE(made.substr(made.find("; set ")), method.substr(method.find("; set "))) << "a set of its own";
+        }
     }
 }
 

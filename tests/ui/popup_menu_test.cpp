@@ -79,11 +79,14 @@ struct Rig {
     int runValues(const MenuDef& menu, std::string& values, std::string_view maxList, std::string_view minList,
                   int column, int row) {
         load(menu);
+        ValueList list(values, static_cast<int>(menu.items.size()));
         try {
-            popupMenu(state, con, column, row, values, maxList, minList, menu.hotKeys);
+            popupMenu(state, con, column, row, list, maxList, minList, menu.hotKeys);
         } catch (const HostClosed&) {
             return -1;
         }
+        // As the program's value menus do: the list goes back only when a value changed.
+        if (list.changed()) values = list.joined();
         return static_cast<int>(state.menuChoice);
     }
     const PcScreen& screen() const { return con.screen(); }
