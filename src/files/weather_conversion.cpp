@@ -39,6 +39,8 @@ constexpr std::array<PrbVariable, 4> kVariables = {PrbVariable::Temperature, Prb
 
 // The third header line of the station files made from a weather file, up
 // to the variable: the identity, then the set the file belongs to.
+// Marks the digest by blocks (files/block_digest.h).
+constexpr std::string_view kDigestMark = "blocks ";
 constexpr std::string_view kMethodHead = "Made by tembrix from the hourly values of file ";
 constexpr std::string_view kSetMark = "; set ";
 
@@ -98,8 +100,9 @@ std::optional<SetMark> setMarkOf(std::string_view method) {
     return SetMark{std::string(method.substr(0, at)), std::string(method.substr(at + kSetMark.size()))};
 }
 
-// The digest at the head of an identity's text.
-std::string_view digestPart(std::string_view identity) { return identity.substr(0, 16); }
+// The digest at the head of an identity's text. Files of earlier versions
+// hold a digest of another kind there, which no digest of today's equals.
+std::string_view digestPart(std::string_view identity) { return identity.substr(0, identity.find(',')); }
 
 enum class CodeUse { Free, ThisFile, Other };
 
@@ -200,14 +203,14 @@ struct ReadFile {
 
 void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, const std::string& name,
               const ConversionChoices& choices, const ConversionQuestions& ask, const ConversionWatch& watch) {
-    std::int64_t bytes = 0;
     if (watch.progress) watch.progress(0, opened.size);
-    const ByteTap tap = [&](const char*, std::size_t n) {
-        bytes += static_cast<std::int64_t>(n);
-        if (watch.progress) watch.progress(bytes, opened.size);
+    const ByteProgress bytes = [&](std::int64_t n) {
+        if (watch.progress) watch.progress(n, opened.size);
     };
+    // One checkpoint for each 65,536 records read, however the reading counts them.
+    std::int64_t passed = 0;
     const RowProgress rows = [&](std::int64_t n) {
-        if (watch.checkpoint && n % kRecordsPerCheckpoint == 0) watch.checkpoint(false);
+        for (; watch.checkpoint && passed < n / kRecordsPerCheckpoint; ++passed) watch.checkpoint(false);
     };
     HourKeep keep;
     if (!choices.filter.keepsAll())
@@ -219,8 +222,8 @@ void readOnce(ReadFile& read, const OpenedFile& opened, const fs::path& path, co
     options.askElevation = ask.elevation;
     options.askUtcOffset = ask.utcOffset;
     try {
-        read.summary =
-            binWeatherDescriptor(opened.fd, path, options, read.bins, keep, choices.asRecorded, rows, tap, read.digest);
+        read.summary = binWeatherDescriptor(opened.fd, path, options, read.bins, keep, choices.asRecorded, rows, bytes,
+                                            read.digest);
     } catch (const InputError& e) {
         throw fromInputError(e.what(), path, name);
     }
@@ -262,7 +265,8 @@ TEMBRIX_GCC12_RESTRICT_ON
 std::string ConversionIdentity::text() const {
     char hex[24];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(digest));
-    std::string text = hex;
+    std::string text(kDigestMark);
+    text += hex;
     if (!filter.empty()) text += ", " + filter;
     if (!units.empty()) text += ", " + units;
     if (elevation) text += ", elevation " + numberText(*elevation) + " m";

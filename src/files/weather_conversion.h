@@ -35,7 +35,7 @@ struct ConversionChoices {
 // pressure, the local time of stamps in UTC). Two conversions of equal
 // identity make the same files, so a set is reused only for its own identity.
 struct ConversionIdentity {
-    std::uint64_t digest = 0;  // FNV-1a of the bytes parsed
+    std::uint64_t digest = 0;  // of the bytes parsed, by blocks (files/block_digest.h)
     std::string filter;        // "months 6-9, hours 8-17"; empty for all hours
     std::string binning;       // ", readings spread over their step" or ", readings as recorded" when coarse
     std::string units;         // "\xF8" "F from the values, % by the format"
@@ -43,8 +43,9 @@ struct ConversionIdentity {
     std::optional<double> utcOffset;  // hours east of UTC, for stamps with offsets
 
     // As the station files' third header line holds it: the digest in 16 hex
-    // digits, then what else is set, each after a comma: "0123456789abcdef,
-    // months 6-9, " the units ", elevation 777 m, readings as recorded".
+    // digits after "blocks ", then what else is set, each after a comma:
+    // "blocks 0123456789abcdef, months 6-9, " the units ", elevation 777 m,
+    // readings as recorded".
     std::string text() const;
 };
 
@@ -106,9 +107,10 @@ struct ConversionQuestions {
 // Turns an EPW, TMY3 or CSV file (with columns named temperature and
 // humidity, and optionally pressure) into the five station files of the
 // program in dir, under the code the file's name suggests, and returns the
-// data set. The file is read once, its digest made from the bytes parsed
-// (a second reading, to spread coarse readings over their step, must find the
-// same bytes). Each code tried is claimed by a lock file beside the station files
+// data set. The file is opened once and its digest made from the bytes
+// parsed (the later passes over a large file, to bin it and to spread coarse
+// readings over their step, must find the same bytes). Each code tried is claimed by a lock file beside the station
+// files
 // (".CODE.lock"), held until the set is renamed into place: a whole set of
 // this file and identity is reused, a set of this file and filter made
 // otherwise is made anew in its place, files of that code from another

@@ -183,6 +183,17 @@ std::optional<double> parseNumber(std::string_view text, bool decimalComma) {
 }
 
 std::optional<int> wholeNumber(std::string_view text) {
+    // The short numbers of dates and hours without the general conversion.
+    const bool negative = !text.empty() && text[0] == '-';
+    if (text.size() > static_cast<std::size_t>(negative) && text.size() <= 9) {
+        int value = 0;
+        for (std::size_t i = negative; i < text.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+            if (digit > 9) return std::nullopt;
+            value = value * 10 + static_cast<int>(digit);
+        }
+        return negative ? -value : value;
+    }
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/block_digest.h"
 #include "files/weather_fields.h"
 #include "models/psychrometrics.h"
 
@@ -28,6 +29,9 @@ namespace {
 constexpr std::size_t kReadBuffer = 1 << 16;
 constexpr std::size_t kLongestLine = 1 << 20;
 constexpr std::int64_t kProgressEvery = 4096;
+
+// The bytes of a file as its reader takes them: each once, in file order.
+using ByteTap = std::function<void(const char* bytes, std::size_t size)>;
 
 // Weather outside these limits has never been measured: such a value is a fault.
 constexpr double kLowestTemperature = -90.0;
@@ -86,6 +90,8 @@ public:
     // Bytes of the file before the next line.
     std::int64_t offset() const { return consumed_ - static_cast<std::int64_t>(len_ - pos_); }
     std::FILE* file() const { return file_; }
+    // Every byte read from now on is appended to kept (none when null).
+    void keepBytes(std::string* kept) { kept_ = kept; }
 
     [[noreturn]] void fail(std::int64_t line, const std::string& what) const {
         throw InputError(path_ + ":" + std::to_string(line) + ": " + what);
@@ -99,6 +105,7 @@ private:
         pos_ = 0;
         if (len_ == 0 && std::ferror(file_)) throw InputError(path_ + ": read error");
         if (tap_ && len_ > 0) tap_(buffer_.data(), len_);
+        if (kept_) kept_->append(buffer_.data(), len_);
         return len_ > 0;
     }
 
@@ -110,6 +117,7 @@ private:
     std::int64_t line_ = 0;
     std::int64_t consumed_ = 0;
     ByteTap tap_;
+    std::string* kept_ = nullptr;
 };
 
 std::string_view trim(std::string_view s) { return trimField(s); }
@@ -140,42 +148,54 @@ constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 // Splits data rows into raw records. Throws RowFault.
 class RowReader {
 public:
-    RowReader(const RowLayout& layout, bool needTimes, std::vector<RawRecord>& records, const RowProgress& progress)
-        : layout_(layout), needTimes_(needTimes), records_(records), progress_(progress) {
+    // A row's values and time, or only one of them (the other left NaN or
+    // none, and neither looked at nor its faults found): what each pass over a
+    // large file needs.
+    enum class Parts { All, Times, Values };
+
+    RowReader(const RowLayout& layout, bool needTimes, Parts parts = Parts::All)
+        : layout_(layout),
+          needTimes_(needTimes),
+          timesOnly_(parts == Parts::Times),
+          withTimes_(parts != Parts::Values && layout.time != TimeForm::None) {
         need_ = std::max(layout_.temperature, layout_.humidity) + 1;
         if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
         if (layout_.time == TimeForm::EpwFields) need_ = std::max({need_, layout_.yearField + 1, layout_.dayField + 1});
         // No field after the last one used is split off, and only those used are looked at.
         split_ = std::max({need_, layout_.hasPressure ? layout_.pressure + 1 : 0,
                            layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
-        wanted_ = {layout_.temperature, layout_.humidity};
-        if (layout_.hasPressure) wanted_.push_back(layout_.pressure);
-        if (layout_.hasDewPoint) wanted_.push_back(layout_.dewPoint);
-        if (layout_.time != TimeForm::None) wanted_.insert(wanted_.end(), {layout_.dateField, layout_.timeField});
-        if (layout_.time == TimeForm::EpwFields) wanted_.insert(wanted_.end(), {layout_.yearField, layout_.dayField});
+        if (!timesOnly_) wanted_ = {layout_.temperature, layout_.humidity};
+        if (layout_.hasPressure && !timesOnly_) wanted_.push_back(layout_.pressure);
+        if (layout_.hasDewPoint && !timesOnly_) wanted_.push_back(layout_.dewPoint);
+        if (withTimes_) wanted_.insert(wanted_.end(), {layout_.dateField, layout_.timeField});
+        if (withTimes_ && layout_.time == TimeForm::EpwFields)
+            wanted_.insert(wanted_.end(), {layout_.yearField, layout_.dayField});
         fields_.resize(split_);
         std::sort(wanted_.begin(), wanted_.end());
         wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
     }
 
-    // Reads the row on the given line of the file.
-    void row(std::string_view line, std::int64_t lineNumber) {
+    // Reads the row on the given line of the file into r; false for a blank line.
+    bool row(std::string_view line, std::int64_t lineNumber, RawRecord& r) {
         line_ = lineNumber;
-        if (trim(line).empty()) return;
+        if (trim(line).empty()) return false;
         const std::size_t found = pickFields(line, layout_.separator, wanted_, fields_);
         if (found < need_)
             fail("expected at least " + std::to_string(need_) + " " + separatorName() + "-separated fields, found " +
                  std::to_string(found));
-        RawRecord r{value(layout_.temperature, layout_.temperatureName, layout_.temperatureMissing),
-                    value(layout_.humidity, layout_.humidityName, layout_.humidityMissing),
-                    layout_.hasPressure && layout_.pressure < found
-                        ? value(layout_.pressure, layout_.pressureName, layout_.pressureMissing)
-                        : kNone,
-                    layout_.hasDewPoint && layout_.dewPoint < found ? dewPoint() : kNone,
-                    {}};
-        if (layout_.time != TimeForm::None) r.time = readTime();
-        records_.push_back(r);
-        if (progress_ && records_.size() % kProgressEvery == 0) progress_(static_cast<std::int64_t>(records_.size()));
+        if (timesOnly_) {
+            r = {kNone, kNone, kNone, kNone, withTimes_ ? readTime() : RecordTime{}};
+            return true;
+        }
+        r = {value(layout_.temperature, layout_.temperatureName, layout_.temperatureMissing),
+             value(layout_.humidity, layout_.humidityName, layout_.humidityMissing),
+             layout_.hasPressure && layout_.pressure < found
+                 ? value(layout_.pressure, layout_.pressureName, layout_.pressureMissing)
+                 : kNone,
+             layout_.hasDewPoint && layout_.dewPoint < found ? dewPoint() : kNone,
+             {}};
+        if (withTimes_) r.time = readTime();
+        return true;
     }
 
 private:
@@ -241,8 +261,8 @@ private:
 
     const RowLayout& layout_;
     bool needTimes_;
-    std::vector<RawRecord>& records_;
-    const RowProgress& progress_;
+    bool timesOnly_;
+    bool withTimes_;
     std::vector<std::string_view> fields_;
     std::size_t need_ = 0;
     std::size_t split_ = 0;
@@ -250,26 +270,324 @@ private:
     std::int64_t line_ = 0;
 };
 
-// The data rows of a large file are read in chunks on several threads; each
-// chunk holds the lines that begin in its byte range.
-constexpr std::int64_t kChunkedFrom = 8 << 20;     // bytes of data rows
-constexpr std::int64_t kLeastChunk = 2 << 20;
-constexpr std::size_t kChunkBuffer = 256 << 10;
-constexpr unsigned kMostDefaultThreads = 32;
+// Settles the units the header left open: the options first, then the
+// values, which are needed only then (valuesNeeded).
+bool valuesNeeded(const RowLayout& layout, const WeatherOptions& options) {
+    return (!options.temperatureUnit && layout.temperatureUnit == TemperatureUnit::Unknown) ||
+           (!options.humidityUnit && layout.humidityUnit == HumidityUnit::Unknown) ||
+           (layout.hasPressure && layout.pressureScale == 0);
+}
 
-struct Chunk {
-    std::int64_t begin = 0, end = 0;  // byte range of the line starts
-    std::vector<RawRecord> records;
-    std::int64_t lines = 0;
-    std::optional<RowFault> fault;    // the first, with the line counted within the chunk
-    std::string readError;
+std::vector<double> column(const std::vector<RawRecord>& records, double RawRecord::*field) {
+    std::vector<double> values;
+    values.reserve(records.size());
+    for (const RawRecord& r : records) values.push_back(r.*field);
+    return values;
+}
+
+void settleUnits(RowLayout& layout, const std::vector<RawRecord>& records, const WeatherOptions& options) {
+    if (options.temperatureUnit) {
+        layout.temperatureUnit = *options.temperatureUnit;
+        layout.temperatureFound = UnitFound::Option;
+    } else if (layout.temperatureUnit == TemperatureUnit::Unknown) {
+        const TemperatureUnit found = temperatureUnitOfValues(
+            column(records, &RawRecord::temperature), column(records, &RawRecord::humidity),
+            layout.hasDewPoint ? column(records, &RawRecord::dewPoint) : std::vector<double>{});
+        layout.temperatureUnit = found == TemperatureUnit::Unknown ? TemperatureUnit::Celsius : found;
+        layout.temperatureFound = found == TemperatureUnit::Unknown ? UnitFound::Default : UnitFound::Plausibility;
+    }
+    if (options.humidityUnit) {
+        layout.humidityUnit = *options.humidityUnit;
+        layout.humidityFound = UnitFound::Option;
+    } else if (layout.humidityUnit == HumidityUnit::Unknown) {
+        const HumidityUnit found = humidityUnitOfValues(column(records, &RawRecord::humidity));
+        layout.humidityUnit = found == HumidityUnit::Unknown ? HumidityUnit::Percent : found;
+        layout.humidityFound = found == HumidityUnit::Unknown ? UnitFound::Default : UnitFound::Plausibility;
+    }
+    if (layout.hasPressure && layout.pressureScale == 0) {
+        if (const auto found = pressureScaleOfValues(column(records, &RawRecord::pressure))) {
+            layout.pressureScale = found->first;
+            layout.pressureUnit = found->second;
+        } else {
+            // No magnitude of station pressure: the column is not used.
+            layout.hasPressure = false;
+            layout.unusedPressureName = layout.pressureName;
+        }
+    }
+}
+
+// How a file's raw records become observations once their units and times
+// are settled: each one becomes a valid observation or is skipped and counted.
+class Observations {
+public:
+    // Settles the units (from values, the records of the file when the
+    // header left units open, else none) and the times of the file's records.
+    Observations(WeatherFileSummary& summary, const WeatherOptions& options, const std::vector<RawRecord>& values,
+                 const RecordTimes& times)
+        : summary_(summary) {
+        settleUnits(summary.layout, values, options);
+        summary.timing = timeRecords(times, {summary.format->headerLines > 1, options.utcOffset});
+        if (summary.timing.offsetStamps && !options.utcOffset && options.askUtcOffset)
+            if (const auto offset = options.askUtcOffset())
+                summary.timing = timeRecords(times, {summary.format->headerLines > 1, offset});
+        if (options.needTimes && !summary.timing.localTime)
+            throw InputError(summary.path.string() +
+                             ": the times carry UTC offsets; give --utc-offset H for the local standard time that "
+                             "--months and --hours mean");
+        fallbackPressure_ = standardPressure(summary.elevation);
+        humidityScale_ = summary.layout.humidityUnit == HumidityUnit::Fraction ? 100.0 : 1.0;
+        summary.rows = static_cast<std::int64_t>(times.size());
+        summary.typicalYear = summary.timing.typicalYear;
+    }
+
+    // Counts record r, the file's record i, into the summary's figures; its
+    // observation when it is valid.
+    // With clock, the record's local month and hour.
+    std::optional<HourlyObservation> tally(const RawRecord& r, std::size_t i, LocalClock clock,
+                                           WeatherFileSummary& counts) const {
+        Skip why = Skip::None;
+        const HourlyObservation hour = at(r, i, clock, why);
+        if (why == Skip::Missing) ++counts.missing;
+        if (why == Skip::Impossible) ++counts.impossible;
+        if (why != Skip::None) return std::nullopt;
+        ++counts.valid;
+        if (hasPressure(r)) {
+            counts.pressureSum += hour.pressure;
+            ++counts.pressureCount;
+        } else {
+            ++counts.pressureFromElevation;
+        }
+        counts.validSeconds += hour.seconds;
+        if (hour.month >= 1) counts.monthSeconds[static_cast<std::size_t>(hour.month - 1)] += hour.seconds;
+        return hour;
+    }
+
+    // The local month and hour of a record read with its time.
+    LocalClock clockOf(const RawRecord& r) const { return localClock(r.time, summary_.timing); }
+
+    // Adds the figures of a part counted apart.
+    static void addCounts(WeatherFileSummary& into, const WeatherFileSummary& part) {
+        into.missing += part.missing;
+        into.impossible += part.impossible;
+        into.valid += part.valid;
+        into.pressureSum += part.pressureSum;
+        into.pressureCount += part.pressureCount;
+        into.pressureFromElevation += part.pressureFromElevation;
+        into.validSeconds += part.validSeconds;
+        for (std::size_t m = 0; m < 12; ++m) into.monthSeconds[m] += part.monthSeconds[m];
+    }
+
+private:
+    enum class Skip { None, Missing, Impossible };
+
+    bool hasPressure(const RawRecord& r) const {
+        const RowLayout& layout = summary_.layout;
+        const double p = r.pressure * layout.pressureScale;
+        return layout.hasPressure && !std::isnan(p) && p >= kLowestPressure && p <= kHighestPressure;
+    }
+
+    HourlyObservation at(const RawRecord& r, std::size_t i, LocalClock clock, Skip& why) const {
+        const RowLayout& layout = summary_.layout;
+        const Timing& timing = summary_.timing;
+        if (std::isnan(r.temperature) || std::isnan(r.humidity)) {
+            why = Skip::Missing;
+            return {0, 0, 0};
+        }
+        const double t = toCelsius(r.temperature, layout.temperatureUnit);
+        const double rh = r.humidity * humidityScale_;
+        if (t < kLowestTemperature || t > kHighestTemperature || rh < 0.0 || rh > 100.0) {
+            why = Skip::Impossible;
+            return {0, 0, 0};
+        }
+        const double p = hasPressure(r) ? r.pressure * layout.pressureScale : fallbackPressure_;
+        // The dew point tells only how the humidity was found: an impossible one is unknown.
+        const double dewPoint = std::isnan(r.dewPoint) ? kNone : toCelsius(r.dewPoint, layout.temperatureUnit);
+        const bool dewPointOk = dewPoint >= kLowestTemperature && dewPoint <= kHighestTemperature;
+        return {t, rh, p, clock.month, clock.hour, timing.seconds[i], dewPointOk ? dewPoint : kNone};
+    }
+
+    const WeatherFileSummary& summary_;
+    double fallbackPressure_ = 0;
+    double humidityScale_ = 1;
 };
 
-// Reads the lines of one chunk through a buffer of its own.
+// Where the data rows begin, after the header.
+struct DataStart {
+    std::int64_t offset = 0;                // of the first byte
+    std::int64_t line = 0;                  // lines before them
+    std::optional<std::string> pendingRow;  // line 2, read already when the header is one line
+};
+
+// Reads the header: the file's format, layout and elevation.
+DataStart readHeader(LineSource& source, const WeatherOptions& options, WeatherFileSummary& summary) {
+    HeaderLines header(1);
+    std::string line;
+    if (!source.next(header[0])) source.fail(1, "the file is empty");
+    // A UTF-8 byte order mark, as spreadsheet programs write it, is no part of the header.
+    if (header[0].starts_with("\xEF\xBB\xBF")) header[0].erase(0, 3);
+    const std::int64_t afterFirst = source.offset();
+    DataStart start;
+    if (source.next(line)) start.pendingRow = line;
+    const WeatherFormat& format = recogniseWeatherFormat(header[0], start.pendingRow.value_or(""));
+    summary.format = &format;
+    const auto headerLines = static_cast<std::size_t>(format.headerLines);
+    if (headerLines > 1) {
+        if (start.pendingRow) header.push_back(*start.pendingRow);
+        start.pendingRow.reset();
+        while (header.size() < headerLines && source.next(line)) header.push_back(line);
+    }
+    // A short header is read as far as it goes, so a fault in its first lines is named first.
+    const std::size_t present = header.size();
+    header.resize(std::max(headerLines, present));
+    try {
+        summary.layout = format.layout(header, options, summary);
+    } catch (const HeaderFault& f) {
+        if (f.line <= static_cast<std::int64_t>(present)) source.fail(f.line, f.what);
+    }
+    if (present < headerLines) source.fail(std::string("the file ends inside the ") + format.name + " header");
+    if (options.elevation) {
+        summary.elevation = *options.elevation;
+        summary.elevationGiven = true;
+    } else if (!summary.layout.hasPressure && options.askElevation) {
+        if (const auto metres = options.askElevation()) {
+            summary.elevation = *metres;
+            summary.elevationGiven = true;
+        }
+    }
+    // The data rows begin at line 2 when the header is one line, else at the line after the last read.
+    start.offset = start.pendingRow ? afterFirst : source.offset();
+    start.line = start.pendingRow ? 1 : source.lineNumber();
+    return start;
+}
+
+// The raw records of the rest of the file, read line by line.
+std::vector<RawRecord> readRows(LineSource& source, DataStart& start, const RowLayout& layout, bool needTimes,
+                                const RowProgress& progress) {
+    std::vector<RawRecord> records;
+    RowReader rows(layout, needTimes);
+    const auto take = [&](std::string_view line, std::int64_t number) {
+        RawRecord r;
+        if (!rows.row(line, number, r)) return;
+        records.push_back(r);
+        if (progress && records.size() % kProgressEvery == 0) progress(static_cast<std::int64_t>(records.size()));
+    };
+    try {
+        if (start.pendingRow) take(*start.pendingRow, 2);
+        std::string line;
+        while (source.next(line)) take(line, source.lineNumber());
+    } catch (const RowFault& f) {
+        source.fail(f.line, f.what);
+    }
+    return records;
+}
+
+constexpr unsigned kMostDefaultThreads = 32;
+
+unsigned threadCount(unsigned threads) {
+    // One per core: on 15 cores a 143 MB file takes a quarter less time than on 8.
+    // Each thread adds about 0.8 MiB of counts and buffers, so large machines stop at 32.
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultThreads);
+#ifdef TEMBRIX_NO_THREADS
+    threads = 1;  // a build without threads (the browser page) reads on its one thread
+#endif
+    return threads;
+}
+
+// The records held in memory binned and counted on up to `threads`
+// threads, each a slice into bins and counts of its own, added up in order.
+void binRecords(const std::vector<RawRecord>& records, const Observations& hours, WeatherFileSummary& summary,
+                StationBins& bins, const HourKeep& keep, unsigned threads) {
+    constexpr std::size_t kLeastSlice = 1 << 16;
+    const std::size_t count = std::clamp<std::size_t>(records.size() / kLeastSlice, 1, threads);
+    const auto binSlice = [&](std::size_t i, StationBins& into, WeatherFileSummary& counts) {
+        const std::size_t from = records.size() * i / count, to = records.size() * (i + 1) / count;
+        for (std::size_t k = from; k < to; ++k)
+            if (const auto hour = hours.tally(records[k], k, hours.clockOf(records[k]), counts);
+                hour && (!keep || keep(*hour)))
+                into.add(*hour);
+    };
+    if (count == 1) {
+        binSlice(0, bins, summary);
+        return;
+    }
+    std::vector<StationBins> parts;
+    for (std::size_t i = 0; i < count; ++i) parts.push_back(bins.emptyPart());
+    std::vector<WeatherFileSummary> counts(count);
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i], counts[i]); });
+    for (std::thread& t : workers) t.join();
+    for (std::size_t i = 0; i < count; ++i) {
+        bins.add(parts[i]);
+        Observations::addCounts(summary, counts[i]);
+    }
+}
+
+// What the summary keeps of the timing: not the per-record steps.
+void dropRecordTimes(WeatherFileSummary& summary) { summary.timing.seconds = {}; }
+
+// Records binned as binWeatherReadings bins them: as recorded, and once more
+// spread when the survey of the readings finds coarse months.
+WeatherFileSummary binInTurn(WeatherFileSummary& summary, bool asRecorded,
+                             const std::function<void(StationBins&, WeatherFileSummary&)>& binAll, StationBins& bins) {
+    StationBins recorded;
+    binAll(recorded, summary);
+    summary.resolution = recorded.survey().judge(summary.typicalYear);
+    summary.resolution.spread = !asRecorded && summary.resolution.anyCoarse();
+    if (!summary.resolution.spread) {
+        bins.add(recorded);
+    } else {
+        StationBins spread(summary.resolution);
+        WeatherFileSummary again;  // the same counts a second time
+        binAll(spread, again);
+        bins.add(spread);
+    }
+    dropRecordTimes(summary);
+    return summary;
+}
+
+// Bins a file whose records are held in memory: one read after the header.
+WeatherFileSummary binHeld(LineSource& source, DataStart& start, WeatherFileSummary& summary,
+                           const WeatherOptions& options, StationBins& bins, const HourKeep& keep, bool asRecorded,
+                           const RowProgress& progress, unsigned threads) {
+    const std::vector<RawRecord> records = readRows(source, start, summary.layout, options.needTimes, progress);
+    const RecordTimes times(records.empty() ? nullptr : &records[0].time, records.size(), sizeof(RawRecord));
+    const Observations hours(summary, options, records, times);
+    return binInTurn(
+        summary, asRecorded,
+        [&](StationBins& into, WeatherFileSummary& counts) { binRecords(records, hours, counts, into, keep, threads); },
+        bins);
+}
+
+// The data rows of a large regular file are read in chunks, each holding the
+// lines that begin in its byte range, on a thread each: once for what
+// settling the units and times needs (the records' times; their values only
+// when the header leaves units open), then again to bin them, so memory does
+// not grow with the file's values.
+constexpr std::int64_t kChunkedFrom = 8 << 20;  // bytes of data rows
+constexpr std::int64_t kLeastChunk = 2 << 20;
+constexpr std::size_t kChunkBuffer = 256 << 10;
+
+// A line longer than the limit, or a read that failed, in a chunk.
+struct ChunkReadError {
+    std::string what;
+};
+
+// Reads the lines of one chunk through a buffer of its own. The bytes of
+// the chunk's range it reads (the last chunk: all to the end) are counted
+// and, when a digest is kept, digested.
 class ChunkLines {
 public:
-    ChunkLines(int fd, std::int64_t begin, std::int64_t end, std::int64_t size, bool firstChunk)
-        : fd_(fd), end_(end), size_(size), buffer_(kChunkBuffer), at_(begin), fileAt_(begin) {
+    ChunkLines(int fd, std::int64_t begin, std::int64_t end, bool last, std::int64_t size, bool firstChunk,
+               BlockDigest* digest)
+        : fd_(fd),
+          end_(end),
+          size_(size),
+          countTo_(last ? INT64_MAX : end),
+          digest_(digest),
+          buffer_(kChunkBuffer),
+          at_(begin),
+          fileAt_(begin),
+          countFrom_(begin) {
         if (firstChunk) return;
         // The line under way at begin is the previous chunk's.
         fileAt_ = at_ = begin - 1;
@@ -304,6 +622,9 @@ public:
         }
     }
 
+    // Bytes of the chunk's range read so far.
+    std::int64_t counted() const { return counted_; }
+
 private:
     void skip(std::ptrdiff_t n) {
         pos_ += static_cast<std::size_t>(n);
@@ -319,328 +640,293 @@ private:
         }
         if (len_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
         const ssize_t got = ::pread(fd_, buffer_.data() + len_, buffer_.size() - len_, static_cast<off_t>(fileAt_));
-        if (got < 0) throw std::runtime_error("read error");
+        if (got < 0) throw ChunkReadError{std::strerror(errno)};
+        const std::int64_t from = std::max(fileAt_, countFrom_), to = std::min(fileAt_ + got, countTo_);
+        if (to > from) {
+            if (digest_) digest_->add(buffer_.data() + len_ + (from - fileAt_), static_cast<std::size_t>(to - from));
+            counted_ += to - from;
+        }
         fileAt_ += got;
         len_ += static_cast<std::size_t>(got);
         return got > 0;
     }
 
     int fd_;
-    std::int64_t end_, size_;
+    std::int64_t end_, size_, countTo_;
+    BlockDigest* digest_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0, len_ = 0;
     std::int64_t at_;      // file offset of buffer_[pos_]
     std::int64_t fileAt_;  // file offset of buffer_[len_]
+    std::int64_t countFrom_;
+    std::int64_t counted_ = 0;
 };
 
-void readChunk(int fd, std::int64_t size, bool firstChunk, const RowLayout& layout, bool needTimes,
-               std::atomic<std::int64_t>& rowsRead, Chunk& chunk) {
-    std::int64_t reported = 0;
-    const RowProgress progress = [&](std::int64_t rows) {
-        rowsRead += rows - reported;
-        reported = rows;
-    };
-    RowReader rows(layout, needTimes, chunk.records, progress);
-    try {
-        ChunkLines lines(fd, chunk.begin, chunk.end, size, firstChunk);
-        std::string_view line;
-        while (lines.next(line, chunk.lines + 1)) rows.row(line, ++chunk.lines);
-    } catch (const RowFault& f) {
-        chunk.fault = f;
-    } catch (const std::runtime_error& e) {
-        chunk.readError = e.what();
-    }
-    progress(static_cast<std::int64_t>(chunk.records.size()));
-}
-
-// Reads the data rows from byte dataStart (line dataLine + 1) on in chunks,
-// one thread each, and joins their records in file order.
-void readChunks(LineSource& source, std::int64_t dataStart, std::int64_t dataLine, std::int64_t size,
-                unsigned threads, const RowLayout& layout, bool needTimes, std::vector<RawRecord>& records,
-                const RowProgress& progress) {
-    const int fd = ::fileno(source.file());
-    const std::int64_t bytes = size - dataStart;
-    const auto count = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(bytes / kLeastChunk, 1, static_cast<std::int64_t>(threads)));
-    std::vector<Chunk> chunks(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        chunks[i].begin = dataStart + bytes * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
-        chunks[i].end = dataStart + bytes * static_cast<std::int64_t>(i + 1) / static_cast<std::int64_t>(count);
-    }
-    std::atomic<std::int64_t> rowsRead{0};
-    std::mutex mutex;
-    std::condition_variable done;
-    std::size_t running = count;
-    std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < count; ++i) {
-        workers.emplace_back([&, i] {
-            readChunk(fd, size, i == 0, layout, needTimes, rowsRead, chunks[i]);
-            const std::lock_guard lock(mutex);
-            if (--running == 0) done.notify_one();
-        });
-    }
-    {
-        std::unique_lock lock(mutex);
-        while (!done.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; }))
-            if (progress) progress(rowsRead);
-    }
-    for (std::thread& t : workers) t.join();
-
-    std::size_t total = 0;
-    for (const Chunk& c : chunks) total += c.records.size();
-    records.reserve(total);
-    std::int64_t line = dataLine;
-    for (Chunk& c : chunks) {
-        if (!c.readError.empty()) throw InputError(source.name() + ": read error");
-        if (c.fault) source.fail(line + c.fault->line, c.fault->what);
-        line += c.lines;
-        records.insert(records.end(), c.records.begin(), c.records.end());
-        c.records = {};
-    }
-}
-
-// The header and the raw records of a file.
-struct ParsedFile {
-    WeatherFileSummary summary;
-    std::vector<RawRecord> records;
+// One chunk: its byte range and what a pass over it found.
+struct Chunk {
+    std::int64_t begin = 0, end = 0;  // byte range of the line starts
+    std::int64_t lines = 0, records = 0;
+    std::optional<RowFault> fault;  // the first, with the line counted within the chunk
+    std::string readError;
+    std::optional<BlockDigest> digest;
 };
 
-ParsedFile parseWeather(LineSource& source, const std::filesystem::path& path, const WeatherOptions& options,
-                        const RowProgress& progress, unsigned threads) {
-    ParsedFile parsed;
-    WeatherFileSummary& summary = parsed.summary;
-    summary.path = path;
-    HeaderLines header(1);
-    std::string line;
-    if (!source.next(header[0])) source.fail(1, "the file is empty");
-    // A UTF-8 byte order mark, as spreadsheet programs write it, is no part of the header.
-    if (header[0].starts_with("\xEF\xBB\xBF")) header[0].erase(0, 3);
-    const std::int64_t afterFirst = source.offset();
-    std::optional<std::string> pendingRow;
-    if (source.next(line)) pendingRow = line;
-    const WeatherFormat& format = recogniseWeatherFormat(header[0], pendingRow.value_or(""));
-    summary.format = &format;
-    const auto headerLines = static_cast<std::size_t>(format.headerLines);
-    if (headerLines > 1) {
-        if (pendingRow) header.push_back(*pendingRow);
-        pendingRow.reset();
-        while (header.size() < headerLines && source.next(line)) header.push_back(line);
-    }
-    // A short header is read as far as it goes, so a fault in its first lines is named first.
-    const std::size_t present = header.size();
-    header.resize(std::max(headerLines, present));
-    try {
-        summary.layout = format.layout(header, options, summary);
-    } catch (const HeaderFault& f) {
-        if (f.line <= static_cast<std::int64_t>(present)) source.fail(f.line, f.what);
-    }
-    if (present < headerLines) source.fail(std::string("the file ends inside the ") + format.name + " header");
-    if (options.elevation) {
-        summary.elevation = *options.elevation;
-        summary.elevationGiven = true;
-    } else if (!summary.layout.hasPressure && options.askElevation) {
-        if (const auto metres = options.askElevation()) {
-            summary.elevation = *metres;
-            summary.elevationGiven = true;
-        }
-    }
-
-    // The data rows begin after the header: at line 2 when it is one line, else at the line after the last read.
-    const std::int64_t dataStart = pendingRow ? afterFirst : source.offset();
-    const std::int64_t dataLine = pendingRow ? 1 : source.lineNumber();
-    struct stat info {};
-    if (threads > 1 && ::fstat(::fileno(source.file()), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_size - dataStart >= kChunkedFrom) {
-        readChunks(source, dataStart, dataLine, info.st_size, threads, summary.layout, options.needTimes,
-                   parsed.records, progress);
-        return parsed;
-    }
-    RowReader rows(summary.layout, options.needTimes, parsed.records, progress);
-    try {
-        if (pendingRow) rows.row(*pendingRow, 2);
-        while (source.next(line)) rows.row(line, source.lineNumber());
-    } catch (const RowFault& f) {
-        source.fail(f.line, f.what);
-    }
-    return parsed;
-}
-
-std::vector<double> column(const std::vector<RawRecord>& records, double RawRecord::*field) {
-    std::vector<double> values;
-    values.reserve(records.size());
-    for (const RawRecord& r : records) values.push_back(r.*field);
-    return values;
-}
-
-// Settles the units the header left open: the options first, then the values.
-void settleUnits(RowLayout& layout, const std::vector<RawRecord>& records, const WeatherOptions& options) {
-    if (options.temperatureUnit) {
-        layout.temperatureUnit = *options.temperatureUnit;
-        layout.temperatureFound = UnitFound::Option;
-    } else if (layout.temperatureUnit == TemperatureUnit::Unknown) {
-        const TemperatureUnit found = temperatureUnitOfValues(
-            column(records, &RawRecord::temperature), column(records, &RawRecord::humidity),
-            layout.hasDewPoint ? column(records, &RawRecord::dewPoint) : std::vector<double>{});
-        layout.temperatureUnit = found == TemperatureUnit::Unknown ? TemperatureUnit::Celsius : found;
-        layout.temperatureFound = found == TemperatureUnit::Unknown ? UnitFound::Default : UnitFound::Plausibility;
-    }
-    if (options.humidityUnit) {
-        layout.humidityUnit = *options.humidityUnit;
-        layout.humidityFound = UnitFound::Option;
-    } else if (layout.humidityUnit == HumidityUnit::Unknown) {
-        const HumidityUnit found = humidityUnitOfValues(column(records, &RawRecord::humidity));
-        layout.humidityUnit = found == HumidityUnit::Unknown ? HumidityUnit::Percent : found;
-        layout.humidityFound = found == HumidityUnit::Unknown ? UnitFound::Default : UnitFound::Plausibility;
-    }
-    if (layout.hasPressure && layout.pressureScale == 0) {
-        if (const auto found = pressureScaleOfValues(column(records, &RawRecord::pressure))) {
-            layout.pressureScale = found->first;
-            layout.pressureUnit = found->second;
-        } else {
-            // No magnitude of station pressure: the column is not used.
-            layout.hasPressure = false;
-            layout.unusedPressureName = layout.pressureName;
-        }
-    }
-}
-
-// The raw records of a file with their units and times settled: each one
-// becomes a valid observation or is skipped and counted.
-class Observations {
+// What the passes over a chunked file share.
+class ChunkedFile {
 public:
-    Observations(ParsedFile& parsed, const WeatherOptions& options) : parsed_(parsed) {
-        WeatherFileSummary& summary = parsed.summary;
-        settleUnits(summary.layout, parsed.records, options);
-        const RecordTimes times(parsed.records.empty() ? nullptr : &parsed.records[0].time, parsed.records.size(),
-                                sizeof(RawRecord));
-        summary.timing = timeRecords(times, {summary.format->headerLines > 1, options.utcOffset});
-        if (summary.timing.offsetStamps && !options.utcOffset && options.askUtcOffset)
-            if (const auto offset = options.askUtcOffset())
-                summary.timing = timeRecords(times, {summary.format->headerLines > 1, offset});
-        if (options.needTimes && !summary.timing.localTime)
-            throw InputError(summary.path.string() +
-                             ": the times carry UTC offsets; give --utc-offset H for the local standard time that "
-                             "--months and --hours mean");
-        fallbackPressure_ = standardPressure(summary.elevation);
-        humidityScale_ = summary.layout.humidityUnit == HumidityUnit::Fraction ? 100.0 : 1.0;
-        summary.rows = static_cast<std::int64_t>(parsed.records.size());
-        summary.typicalYear = summary.timing.typicalYear;
-    }
-
-    // Counts record i into the summary's figures; its observation when it is valid.
-    std::optional<HourlyObservation> tally(std::size_t i, WeatherFileSummary& counts) const {
-        Skip why = Skip::None;
-        const HourlyObservation hour = at(i, why);
-        if (why == Skip::Missing) ++counts.missing;
-        if (why == Skip::Impossible) ++counts.impossible;
-        if (why != Skip::None) return std::nullopt;
-        ++counts.valid;
-        if (hasPressure(i)) {
-            counts.pressureSum += hour.pressure;
-            ++counts.pressureCount;
-        } else {
-            ++counts.pressureFromElevation;
+    ChunkedFile(LineSource& source, const DataStart& start, std::int64_t size, const RowLayout& layout, bool needTimes,
+                unsigned threads, const std::string* head)
+        : source_(source), start_(start), size_(size), layout_(layout), needTimes_(needTimes), head_(head) {
+        const std::int64_t bytes = size - start.offset;
+        const auto count = static_cast<std::size_t>(
+            std::clamp<std::int64_t>(bytes / kLeastChunk, 1, static_cast<std::int64_t>(threads)));
+        chunks_.resize(count);
+        // Chunks begin on digest blocks, so each thread digests whole blocks.
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t share = bytes * static_cast<std::int64_t>(i) / static_cast<std::int64_t>(count);
+            chunks_[i].begin = i == 0 ? start.offset : (start.offset + share) / kDigestBlock * kDigestBlock;
+            if (i > 0) chunks_[i - 1].end = chunks_[i].begin;
         }
-        counts.validSeconds += hour.seconds;
-        if (hour.month >= 1) counts.monthSeconds[static_cast<std::size_t>(hour.month - 1)] += hour.seconds;
-        return hour;
+        chunks_.back().end = size;
     }
 
-    // Adds the figures of a part counted apart.
-    static void addCounts(WeatherFileSummary& into, const WeatherFileSummary& part) {
-        into.missing += part.missing;
-        into.impossible += part.impossible;
-        into.valid += part.valid;
-        into.pressureSum += part.pressureSum;
-        into.pressureCount += part.pressureCount;
-        into.pressureFromElevation += part.pressureFromElevation;
-        into.validSeconds += part.validSeconds;
-        for (std::size_t m = 0; m < 12; ++m) into.monthSeconds[m] += part.monthSeconds[m];
+    std::size_t size() const { return chunks_.size(); }
+    std::int64_t recordsBefore(std::size_t chunk) const { return firstRecord_[chunk]; }
+
+    // Reads every chunk, handing each record to take(chunk, record, index
+    // in the file), on a thread a chunk (threads see their own chunk only);
+    // progress hears the rows and bytes read on the calling thread.
+    void pass(const std::function<void(std::size_t, const RawRecord&, std::int64_t)>& take, const RowProgress& rows,
+              const std::function<void(std::int64_t)>& bytes, RowReader::Parts parts = RowReader::Parts::All) {
+        for (Chunk& c : chunks_) c = Chunk{c.begin, c.end, 0, 0, {}, {}, {}};
+        if (head_) {
+            chunks_[0].digest.emplace(0);
+            chunks_[0].digest->add(head_->data(), static_cast<std::size_t>(start_.offset));
+            for (std::size_t i = 1; i < chunks_.size(); ++i) chunks_[i].digest.emplace(chunks_[i].begin);
+        }
+        std::atomic<std::int64_t> rowsRead{0}, bytesRead{start_.offset};
+        std::atomic<bool> stop{false};
+        const auto work = [&](std::size_t i, const std::function<void()>& tick) {
+            readChunk(i, take, parts, rowsRead, bytesRead, stop, tick);
+        };
+        const auto report = [&] {
+            if (rows) rows(rowsRead);
+            if (bytes) bytes(bytesRead);
+        };
+        if (chunks_.size() == 1) {
+            work(0, report);
+        } else {
+            runOnThreads(work, report, stop);
+        }
+        report();
+        firstRecord_.assign(chunks_.size(), 0);
+        std::int64_t line = start_.line, records = 0;
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            const Chunk& c = chunks_[i];
+            if (!c.readError.empty()) throw InputError(source_.name() + ": read error: " + c.readError);
+            if (c.fault) source_.fail(line + c.fault->line, c.fault->what);
+            line += c.lines;
+            firstRecord_[i] = records;
+            records += c.records;
+        }
+        records_ = records;
     }
 
-    std::size_t size() const { return parsed_.records.size(); }
+    std::int64_t records() const { return records_; }
+    // The records of each chunk in the last pass.
+    std::vector<std::int64_t> counts() const {
+        std::vector<std::int64_t> n;
+        for (const Chunk& c : chunks_) n.push_back(c.records);
+        return n;
+    }
+
+    // The digest of the bytes of the last pass (header and data).
+    std::uint64_t digest() const {
+        std::vector<std::uint64_t> blocks;
+        for (const Chunk& c : chunks_) {
+            const std::vector<std::uint64_t> b = c.digest->blocks();
+            blocks.insert(blocks.end(), b.begin(), b.end());
+        }
+        return joinBlockDigests(blocks);
+    }
 
 private:
-    enum class Skip { None, Missing, Impossible };
-
-    bool hasPressure(std::size_t i) const {
-        const RowLayout& layout = parsed_.summary.layout;
-        const double p = parsed_.records[i].pressure * layout.pressureScale;
-        return layout.hasPressure && !std::isnan(p) && p >= kLowestPressure && p <= kHighestPressure;
+    void readChunk(std::size_t i, const std::function<void(std::size_t, const RawRecord&, std::int64_t)>& take,
+                   RowReader::Parts parts, std::atomic<std::int64_t>& rowsRead, std::atomic<std::int64_t>& bytesRead,
+                   const std::atomic<bool>& stop, const std::function<void()>& tick) {
+        Chunk& c = chunks_[i];
+        RowReader rows(layout_, needTimes_, parts);
+        std::int64_t rowsTold = 0, bytesTold = 0;
+        std::optional<ChunkLines> lines;
+        const auto tell = [&] {
+            rowsRead += c.records - rowsTold;
+            bytesRead += lines->counted() - bytesTold;
+            rowsTold = c.records;
+            bytesTold = lines->counted();
+        };
+        try {
+            lines.emplace(::fileno(source_.file()), c.begin, c.end, i + 1 == chunks_.size(), size_, i == 0,
+                          c.digest ? &*c.digest : nullptr);
+            std::string_view line;
+            RawRecord r;
+            while (lines->next(line, c.lines + 1)) {
+                if (!rows.row(line, ++c.lines, r)) continue;
+                take(i, r, c.records++);
+                if (c.records % kProgressEvery == 0) {
+                    tell();
+                    if (tick) tick();
+                    if (stop) return;
+                }
+            }
+        } catch (const RowFault& f) {
+            c.fault = f;
+        } catch (const ChunkReadError& e) {
+            c.readError = e.what;
+        }
+        if (lines) tell();
     }
 
-    HourlyObservation at(std::size_t i, Skip& why) const {
-        const RawRecord& r = parsed_.records[i];
-        const RowLayout& layout = parsed_.summary.layout;
-        const Timing& timing = parsed_.summary.timing;
-        if (std::isnan(r.temperature) || std::isnan(r.humidity)) {
-            why = Skip::Missing;
-            return {0, 0, 0};
+    // Runs a chunk a thread while the calling thread reports progress every
+    // 50 ms; what a report throws stops the threads and is thrown on.
+    void runOnThreads(const std::function<void(std::size_t, const std::function<void()>&)>& work,
+                      const std::function<void()>& report, std::atomic<bool>& stop) {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::size_t running = chunks_.size();
+        std::vector<std::thread> workers;
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            workers.emplace_back([&, i] {
+                work(i, {});
+                const std::lock_guard lock(mutex);
+                if (--running == 0) done.notify_one();
+            });
         }
-        const double t = toCelsius(r.temperature, layout.temperatureUnit);
-        const double rh = r.humidity * humidityScale_;
-        if (t < kLowestTemperature || t > kHighestTemperature || rh < 0.0 || rh > 100.0) {
-            why = Skip::Impossible;
-            return {0, 0, 0};
+        std::exception_ptr failure;
+        {
+            std::unique_lock lock(mutex);
+            while (!done.wait_for(lock, std::chrono::milliseconds(50), [&] { return running == 0; })) {
+                lock.unlock();
+                try {
+                    report();
+                } catch (...) {
+                    failure = std::current_exception();
+                    stop = true;
+                }
+                lock.lock();
+                if (failure) break;
+            }
         }
-        const double p = hasPressure(i) ? r.pressure * layout.pressureScale : fallbackPressure_;
-        const LocalClock clock = localClock(r.time, timing);
-        // The dew point tells only how the humidity was found: an impossible one is unknown.
-        const double dewPoint = std::isnan(r.dewPoint) ? kNone : toCelsius(r.dewPoint, layout.temperatureUnit);
-        const bool dewPointOk = dewPoint >= kLowestTemperature && dewPoint <= kHighestTemperature;
-        return {t,
-                rh,
-                p,
-                clock.month,
-                clock.hour,
-                timing.seconds[i],
-                dewPointOk ? dewPoint : kNone};
+        for (std::thread& t : workers) t.join();
+        if (failure) std::rethrow_exception(failure);
     }
 
-    ParsedFile& parsed_;
-    double fallbackPressure_ = 0;
-    double humidityScale_ = 1;
+    LineSource& source_;
+    const DataStart& start_;
+    std::int64_t size_;
+    const RowLayout& layout_;
+    bool needTimes_;
+    const std::string* head_;  // the header's bytes, when the passes are digested
+    std::vector<Chunk> chunks_;
+    std::vector<std::int64_t> firstRecord_;
+    std::int64_t records_ = 0;
 };
 
-unsigned threadCount(unsigned threads) {
-    // One per core: on 15 cores a 143 MB file takes a quarter less time than on 8.
-    // Each thread adds about 0.8 MiB of counts and buffers, so large machines stop at 32.
-    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostDefaultThreads);
-#ifdef TEMBRIX_NO_THREADS
-    threads = 1;  // a build without threads (the browser page) reads on its one thread
-#endif
-    return threads;
-}
-
-// The observations binned and counted on up to `threads` threads, each a
-// slice into bins and counts of its own, added up in order.
-void binObservations(const Observations& hours, WeatherFileSummary& summary, StationBins& bins, const HourKeep& keep,
-                     unsigned threads) {
-    constexpr std::size_t kLeastSlice = 1 << 16;
-    const std::size_t count = std::clamp<std::size_t>(hours.size() / kLeastSlice, 1, threads);
-    const auto binSlice = [&](std::size_t i, StationBins& into, WeatherFileSummary& counts) {
-        const std::size_t from = hours.size() * i / count, to = hours.size() * (i + 1) / count;
-        for (std::size_t k = from; k < to; ++k)
-            if (const auto hour = hours.tally(k, counts); hour && (!keep || keep(*hour))) into.add(*hour);
+// Bins a large regular file in chunked passes: the first keeps what
+// settling the units and times needs, the next bin. With a digest wanted,
+// every pass digests the bytes it parses and all must agree, so the file
+// cannot change between them unseen.
+WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, const WeatherOptions& options,
+                              StationBins& bins, const HourKeep& keep, bool asRecorded, const RowProgress& progress,
+                              const std::function<void(std::int64_t)>& bytes, std::uint64_t* digest) {
+    std::vector<std::vector<RecordTime>> times(file.size());
+    std::vector<std::vector<RawRecord>> values(file.size());
+    const bool keepValues = valuesNeeded(summary.layout, options);
+    const auto keepTimes = [&](std::size_t chunk, const RawRecord& r, std::int64_t) {
+        if (keepValues)
+            values[chunk].push_back(r);
+        else
+            times[chunk].push_back(r.time);
     };
-    if (count == 1) {
-        binSlice(0, bins, summary);
-        return;
+    try {
+        file.pass(keepTimes, progress, bytes, keepValues ? RowReader::Parts::All : RowReader::Parts::Times);
+    } catch (const InputError&) {
+        // A pass over the times alone finds only their faults: the first
+        // fault of all is found by reading the values too.
+        if (!keepValues) file.pass([](std::size_t, const RawRecord&, std::int64_t) {}, {}, {});
+        throw;
     }
-    std::vector<StationBins> parts;
-    for (std::size_t i = 0; i < count; ++i) parts.push_back(bins.emptyPart());
-    std::vector<WeatherFileSummary> counts(count);
-    std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i], counts[i]); });
-    for (std::thread& t : workers) t.join();
-    for (std::size_t i = 0; i < count; ++i) {
-        bins.add(parts[i]);
-        Observations::addCounts(summary, counts[i]);
+    if (digest) *digest = file.digest();
+    std::optional<Observations> hours;
+    struct Clock {
+        std::int8_t month, hour;
+    };
+    std::vector<Clock> clocks;
+    {
+        // The chunks' records joined, each chunk's let go once copied.
+        std::vector<RecordTime> allTimes;
+        std::vector<RawRecord> allValues;
+        (keepValues ? allValues.reserve(static_cast<std::size_t>(file.records()))
+                    : allTimes.reserve(static_cast<std::size_t>(file.records())));
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            allTimes.insert(allTimes.end(), times[i].begin(), times[i].end());
+            allValues.insert(allValues.end(), values[i].begin(), values[i].end());
+            times[i] = {};
+            values[i] = {};
+        }
+        const RecordTimes recordTimes = keepValues ? RecordTimes(allValues.empty() ? nullptr : &allValues[0].time,
+                                                                 allValues.size(), sizeof(RawRecord))
+                                                   : RecordTimes(allTimes);
+        hours.emplace(summary, options, allValues, recordTimes);
+        // The later passes take each record's local month and hour from here, and read only the values.
+        clocks.reserve(recordTimes.size());
+        for (std::size_t i = 0; i < recordTimes.size(); ++i) {
+            const LocalClock c = localClock(recordTimes[i], summary.timing);
+            clocks.push_back({static_cast<std::int8_t>(c.month), static_cast<std::int8_t>(c.hour)});
+        }
     }
+    const std::vector<std::int64_t> counted = file.counts();
+    return binInTurn(
+        summary, asRecorded,
+        [&](StationBins& into, WeatherFileSummary& counts) {
+            std::vector<StationBins> parts;
+            for (std::size_t i = 0; i < file.size(); ++i) parts.push_back(into.emptyPart());
+            std::vector<WeatherFileSummary> partCounts(file.size());
+            std::atomic<bool> changed{false};
+            file.pass(
+                [&](std::size_t chunk, const RawRecord& r, std::int64_t k) {
+                    if (k >= counted[chunk]) {
+                        changed = true;  // more records than before: none has a time
+                        return;
+                    }
+                    const auto index = static_cast<std::size_t>(file.recordsBefore(chunk) + k);
+                    const LocalClock clock{clocks[index].month, clocks[index].hour};
+                    if (const auto hour = hours->tally(r, index, clock, partCounts[chunk]);
+                        hour && (!keep || keep(*hour)))
+                        parts[chunk].add(*hour);
+                },
+                {}, {}, RowReader::Parts::Values);
+            if (changed || file.counts() != counted || (digest && file.digest() != *digest))
+                throw InputError(summary.path.string() + ": changed while it was read");
+            for (std::size_t i = 0; i < file.size(); ++i) {
+                into.add(parts[i]);
+                Observations::addCounts(counts, partCounts[i]);
+            }
+        },
+        bins);
 }
 
-// What the summary keeps of the timing: not the per-record steps.
-void dropRecordTimes(WeatherFileSummary& summary) { summary.timing.seconds = {}; }
+}  // namespace
+
+namespace {
+
+// Whether the data rows are read in chunked passes: a regular file with
+// enough of them; its size then.
+std::optional<std::int64_t> chunkedSize(LineSource& source, const DataStart& start) {
+    struct stat info {};
+    if (::fstat(::fileno(source.file()), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (info.st_size - start.offset < kChunkedFrom) return std::nullopt;
+    return static_cast<std::int64_t>(info.st_size);
+}
 
 }  // namespace
 
@@ -648,73 +934,58 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress) {
     LineSource source(path);
-    ParsedFile parsed = parseWeather(source, path, options, progress, 1);
-    const Observations hours(parsed, options);
-    for (std::size_t i = 0; i < hours.size(); ++i)
-        if (const auto hour = hours.tally(i, parsed.summary)) sink(*hour);
-    dropRecordTimes(parsed.summary);
-    return parsed.summary;
-}
-
-WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
-                                  StationBins& bins, const HourKeep& keep, const RowProgress& progress,
-                                  unsigned threads) {
-    threads = threadCount(threads);
-    LineSource source(path);
-    ParsedFile parsed = parseWeather(source, path, options, progress, threads);
-    binObservations(Observations(parsed, options), parsed.summary, bins, keep, threads);
-    dropRecordTimes(parsed.summary);
-    return parsed.summary;
-}
-
-namespace {
-
-// The records parsed binned as binWeatherReadings bins them.
-WeatherFileSummary binParsed(ParsedFile& parsed, const WeatherOptions& options, StationBins& bins,
-                             const HourKeep& keep, bool asRecorded, unsigned threads) {
-    const Observations hours(parsed, options);
-    WeatherFileSummary& summary = parsed.summary;
-    StationBins recorded;
-    binObservations(hours, summary, recorded, keep, threads);
-    summary.resolution = recorded.survey().judge(summary.typicalYear);
-    summary.resolution.spread = !asRecorded && summary.resolution.anyCoarse();
-    if (!summary.resolution.spread) {
-        bins.add(recorded);
-    } else {
-        StationBins spread(summary.resolution);
-        WeatherFileSummary again;  // the same counts a second time
-        binObservations(hours, again, spread, keep, threads);
-        bins.add(spread);
-    }
+    WeatherFileSummary summary;
+    summary.path = path;
+    DataStart start = readHeader(source, options, summary);
+    const std::vector<RawRecord> records = readRows(source, start, summary.layout, options.needTimes, progress);
+    const RecordTimes times(records.empty() ? nullptr : &records[0].time, records.size(), sizeof(RawRecord));
+    const Observations hours(summary, options, records, times);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (const auto hour = hours.tally(records[i], i, hours.clockOf(records[i]), summary)) sink(*hour);
     dropRecordTimes(summary);
     return summary;
 }
-
-constexpr std::uint64_t kFnvBasis = 0xCBF29CE484222325ull;
-
-}  // namespace
 
 WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
                                       StationBins& bins, const HourKeep& keep, bool asRecorded,
                                       const RowProgress& progress, unsigned threads) {
     threads = threadCount(threads);
     LineSource source(path);
-    ParsedFile parsed = parseWeather(source, path, options, progress, threads);
-    return binParsed(parsed, options, bins, keep, asRecorded, threads);
+    WeatherFileSummary summary;
+    summary.path = path;
+    DataStart start = readHeader(source, options, summary);
+    if (const auto size = chunkedSize(source, start)) {
+        ChunkedFile file(source, start, *size, summary.layout, options.needTimes, threads, nullptr);
+        return binChunked(file, summary, options, bins, keep, asRecorded, progress, {}, nullptr);
+    }
+    return binHeld(source, start, summary, options, bins, keep, asRecorded, progress, threads);
 }
 
 WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
                                         StationBins& bins, const HourKeep& keep, bool asRecorded,
-                                        const RowProgress& progress, const ByteTap& tap, std::uint64_t& digest) {
-    digest = kFnvBasis;
-    LineSource source(fd, path, [&](const char* bytes, std::size_t n) {
-        std::uint64_t h = digest;
-        for (std::size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ull;
-        digest = h;
-        if (tap) tap(bytes, n);
+                                        const RowProgress& progress, const ByteProgress& bytes, std::uint64_t& digest,
+                                        unsigned threads) {
+    threads = threadCount(threads);
+    BlockDigest whole;
+    std::int64_t bytesRead = 0;
+    std::string head;
+    LineSource source(fd, path, [&](const char* data, std::size_t n) {
+        whole.add(data, n);
+        bytesRead += static_cast<std::int64_t>(n);
+        if (bytes) bytes(bytesRead);
     });
-    ParsedFile parsed = parseWeather(source, path, options, progress, 1);
-    return binParsed(parsed, options, bins, keep, asRecorded, 1);
+    WeatherFileSummary summary;
+    summary.path = path;
+    source.keepBytes(&head);
+    DataStart start = readHeader(source, options, summary);
+    source.keepBytes(nullptr);
+    if (const auto size = chunkedSize(source, start)) {
+        ChunkedFile file(source, start, *size, summary.layout, options.needTimes, threads, &head);
+        return binChunked(file, summary, options, bins, keep, asRecorded, progress, bytes, &digest);
+    }
+    WeatherFileSummary binned = binHeld(source, start, summary, options, bins, keep, asRecorded, progress, threads);
+    digest = joinBlockDigests(whole.blocks());
+    return binned;
 }
 
 }  // namespace tembrix

@@ -91,39 +91,36 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress = {});
 
-// The bytes of a file as its reader takes them: each once, in file order.
-using ByteTap = std::function<void(const char* bytes, std::size_t size)>;
-
 // Whether an hour is counted; every hour when empty. Called from several
 // threads at once.
 using HourKeep = std::function<bool(const HourlyObservation&)>;
 
 // Reads a file as readWeatherFile does and counts the valid hours that keep
-// accepts into bins. The data rows of a large file are parsed in chunks on
-// up to `threads` threads (0: one per core, at most 32) and binned on as
-// many, each into bins of its own that are then added up, so bins, summary
-// and faults are those of one thread.
-WeatherFileSummary binWeatherFile(const std::filesystem::path& path, const WeatherOptions& options,
-                                  StationBins& bins, const HourKeep& keep, const RowProgress& progress = {},
-                                  unsigned threads = 0);
-
-// Bins a file as binWeatherFile does and judges the resolution of its
-// readings by source month (each calendar month of a typical year, else the
-// whole file). Unless asRecorded, a file with coarse months has those
-// months' records spread over their reading steps; the other records are
-// binned as recorded either way. The summary tells the resolution and
-// whether it was spread. The file is read once.
+// accepts into bins, and judges the resolution of its readings by source
+// month (each calendar month of a typical year, else the whole file).
+// Unless asRecorded, a file with coarse months has those months' records
+// spread over their reading steps; the other records are binned as recorded
+// either way. The summary tells the resolution and whether it was spread.
+// The data rows of a large regular file are read in chunks on up to
+// `threads` threads (0: one per core, at most 32), first for the records'
+// times, then again to bin them (memory does not grow with its values);
+// other input is held in memory and read once. Bins, summary and faults are
+// those of one thread.
 WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
                                       StationBins& bins, const HourKeep& keep, bool asRecorded,
                                       const RowProgress& progress = {}, unsigned threads = 0);
 
+// Bytes read so far, on the calling thread.
+using ByteProgress = std::function<void(std::int64_t bytesRead)>;
+
 // Bins an open file (the descriptor is taken over and closed) as
-// binWeatherReadings bins one by name, on one thread, path naming it in
-// messages. The file is read once: every byte passes through tap, and
-// digest becomes the FNV-1a digest of them, so the digest is of the very
-// bytes parsed.
+// binWeatherReadings bins one by name, path naming it in messages. Every
+// pass digests the bytes it parses (header and data) and digest becomes
+// their digest (files/block_digest.h); a file whose bytes differ between
+// the passes is an InputError.
 WeatherFileSummary binWeatherDescriptor(int fd, const std::filesystem::path& path, const WeatherOptions& options,
                                         StationBins& bins, const HourKeep& keep, bool asRecorded,
-                                        const RowProgress& progress, const ByteTap& tap, std::uint64_t& digest);
+                                        const RowProgress& progress, const ByteProgress& bytes, std::uint64_t& digest,
+                                        unsigned threads = 0);
 
 }  // namespace tembrix

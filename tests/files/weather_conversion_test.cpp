@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/start_up.h"
+#include "files/block_digest.h"
 #include "files/hour_filter.h"
 #include "files/prb_file.h"
 #include "files/station_files.h"
@@ -164,6 +165,37 @@ TEST(WeatherConversion, AFileReplacedWhileReadIsReadAsOpened) {
     EXPECT_EQ(method.substr(0, method.find("; set ")), expected.substr(0, expected.find("; set ")));
     // Opened again, the file now there is another's: converted anew.
     EXPECT_FALSE(convertWeatherFile(epw, dir.path()).reused);
+}
+
+// A large file is read in chunks on threads: its set names the digest of
+// all its bytes. A set whose headers hold a digest of an earlier version's
+// kind is no set of this identity: the file is converted again.
+TEST(WeatherConversion, SetsNameTheDigestOfAllTheBytesAndEarlierDigestsAreNotOurs) {
+    test::TempDir dir;
+    const std::string year = test::readFile(kWeather / "USA_TX_Houston.epw");
+    std::string text = year;
+    std::size_t dataAt = 0;
+    for (int line = 0; line < 8; ++line) dataAt = year.find('\n', dataAt) + 1;
+    for (int y = 1; y < 7; ++y) text.append(year, dataAt);
+    const fs::path epw = dir.write("USA_TX_Houston.epw", text);
+    const ConvertedStation station = convertWeatherFile(epw, dir.path());
+    EXPECT_EQ(station.hours, 7 * 8760);
+    BlockDigest all;
+    all.add(text.data(), text.size());
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(joinBlockDigests(all.blocks())));
+    const std::string method = methodLine(dir.path() / "usata28.PRB");
+    EXPECT_TRUE(method.starts_with(std::string("Made by tembrix from the hourly values of file blocks ") + hex))
+        << method;
+    for (const char* prb : {"usata28.PRB", "usata43.PRB", "usatTWB.PRB", "usatWBD.PRB"}) {
+        std::string file = dir.read(prb);
+        file.replace(file.find("file blocks "), 12, "file ");
+        dir.write(prb, file);
+    }
+    const ConvertedStation again = convertWeatherFile(epw, dir.path());
+    EXPECT_FALSE(again.reused);
+    EXPECT_EQ(again.hours, 7 * 8760);
+    EXPECT_TRUE(convertWeatherFile(epw, dir.path()).reused);
 }
 
 // A set whose four headers name two sets (files of two conversions mixed),

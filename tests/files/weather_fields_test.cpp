@@ -10,6 +10,27 @@ namespace {
 
 // Fields picked by index are the fields split, and as many are counted,
 // whatever quotes, blanks and lengths lie before and between them.
+TEST(WeatherFields, WholeNumbersStandAlone) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"12", 12},
+        {"0012", 12},
+        {"-3", -3},
+        {"24", 24},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", std::nullopt},
+        {"+3", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1a", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.0", std::nullopt},
+        {"\xB9", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(wholeNumber(text), expected) << text;
+}
+
 TEST(WeatherFields, PickedFieldsAreTheSplitOnes) {
     const std::string longField(37, 'x');
     const struct {

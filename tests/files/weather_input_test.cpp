@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <fstream>
 #include <vector>
 
+#include "files/block_digest.h"
+#include "files/prb_file.h"
 #include "support/test_support.h"
 
 namespace tembrix {
@@ -188,6 +192,123 @@ TEST(WeatherInput, MalformedInputNamesFileAndLine) {
          p + "i.tmy3:2: no column named 'RHum (%)'"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(dir, c.name, c.text, c.options), c.error) << c.name;
+}
+
+// Seven years of Houston, about 10 MB: a file read in chunked passes.
+std::string severalYears(std::string_view fault = {}, std::string_view later = {}) {
+    const std::string year = test::readFile(std::filesystem::path(TEMBRIX_WEATHER) / "USA_TX_Houston.epw");
+    std::size_t dataAt = 0;
+    for (int line = 0; line < 8; ++line) dataAt = year.find('\n', dataAt) + 1;
+    std::string text = year;
+    for (int y = 1; y < 7; ++y) {
+        if (y == 3) text += fault;
+        if (y == 5) text += later;
+        text.append(year, dataAt);
+    }
+    return text;
+}
+
+struct Binned {
+    WeatherFileSummary summary;
+    StationBins bins;
+    std::uint64_t digest = 0;
+    std::int64_t lastBytes = 0;
+};
+
+Binned binOpened(const std::filesystem::path& path, unsigned threads, const ByteProgress& more = {},
+                 const WeatherOptions& options = {}) {
+    Binned b;
+    b.summary = binWeatherDescriptor(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC), path, options, b.bins, {}, true, {},
+        [&](std::int64_t n) {
+            b.lastBytes = n;
+            if (more) more(n);
+        },
+        b.digest, threads);
+    return b;
+}
+
+// A large file is read in chunks on threads, twice (times, then bins): on
+// any number of threads it gives what one reading of its rows in turn
+// gives, and the digest of all its bytes.
+TEST(WeatherInput, ChunkedPassesGiveWhatOneReadGives) {
+    test::TempDir dir;
+    const std::string text = severalYears();
+    const std::filesystem::path path = dir.write("seven.epw", text);
+    StationBins reference;
+    const WeatherFileSummary one = readWeatherFile(path, {}, [&](const HourlyObservation& h) { reference.add(h); });
+    BlockDigest all;
+    all.add(text.data(), text.size());
+    for (const unsigned threads : {1u, 3u, 15u}) {
+        const Binned b = binOpened(path, threads);
+        EXPECT_EQ(b.summary.rows, one.rows) << threads;
+        EXPECT_EQ(b.summary.valid, one.valid) << threads;
+        EXPECT_EQ(b.summary.validSeconds, one.validSeconds) << threads;
+        EXPECT_EQ(b.summary.monthSeconds, one.monthSeconds) << threads;
+        EXPECT_EQ(b.bins.cells(), reference.cells()) << threads;
+        for (const PrbVariable v : {PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
+            EXPECT_EQ(b.bins.classes(v).entries(), reference.classes(v).entries()) << threads;
+        EXPECT_EQ(b.digest, joinBlockDigests(all.blocks())) << threads;
+        EXPECT_EQ(b.lastBytes, static_cast<std::int64_t>(text.size())) << threads;
+    }
+}
+
+// A fault is named by its line on any number of threads; a file changed
+// between the passes is no file of one content.
+TEST(WeatherInput, ChunkedPassesNameFaultsAndSeeChanges) {
+    test::TempDir dir;
+    // The first pass reads the times alone; the first fault is still the
+    // first in the file, a value's before a later time's.
+    const std::string badValue = "1982,1,1,1,60,A7A7,2O.5,10.6,50,101200\n";
+    const std::string badMonth = "1982,13,1,1,60,A7A7,20.5,10.6,50,101200\n";
+    const std::filesystem::path faulty = dir.write("faulty.epw", severalYears(badValue, badMonth));
+    const std::filesystem::path timeFault = dir.write("month.epw", severalYears({}, badMonth));
+    const std::string line = ":" + std::to_string(8 + 3 * 8760 + 1) + ": ";
+    WeatherOptions times;
+    times.needTimes = true;
+    struct Case {
+        std::filesystem::path file;
+        WeatherOptions options;
+        std::string error;
+    };
+    const Case cases[] = {
+        {faulty, {}, faulty.string() + line + "dry bulb temperature '2O.5' is not a number"},
+        {faulty, times, faulty.string() + line + "dry bulb temperature '2O.5' is not a number"},
+        {timeFault, times,
+         timeFault.string() + ":" + std::to_string(8 + 5 * 8760 + 1) + ": the month of '13' is not 1 to 12"},
+    };
+    for (const Case& c : cases) {
+        for (const unsigned threads : {1u, 3u, 15u}) {
+            try {
+                binOpened(c.file, threads, {}, c.options);
+                ADD_FAILURE() << "no fault found on " << threads;
+            } catch (const InputError& e) {
+                EXPECT_EQ(e.what(), c.error) << threads;
+            }
+        }
+    }
+    const std::string text = severalYears();
+    const std::filesystem::path path = dir.write("seven.epw", text);
+    for (const unsigned threads : {1u, 3u}) {
+        bool changed = false;
+        const auto change = [&](std::int64_t n) {
+            if (changed || n < static_cast<std::int64_t>(text.size())) return;
+            changed = true;  // all read once: a temperature is changed in place
+            std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+            auto at = text.find('\n', text.size() / 2) + 1;
+            for (int comma = 0; comma < 6; ++comma) at = text.find(',', at) + 1;
+            f.seekp(static_cast<std::streamoff>(at));
+            f.put(text[at] == '9' ? '8' : '9');
+        };
+        try {
+            binOpened(path, threads, change);
+            ADD_FAILURE() << "no change seen on " << threads;
+        } catch (const InputError& e) {
+            EXPECT_EQ(std::string(e.what()), path.string() + ": changed while it was read") << threads;
+        }
+        EXPECT_TRUE(changed);
+        dir.write("seven.epw", text);
+    }
 }
 
 TEST(WeatherInput, MissingFileIsAnInputError) {
