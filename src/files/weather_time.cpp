@@ -144,6 +144,8 @@ struct ClockShift {
     static constexpr std::size_t kKept = 1024;  // more than any file has years
 
     std::int64_t count = 0;
+    // What its steps would count as without daylight-saving time.
+    std::int64_t duplicates = 0, orderFaults = 0, gaps = 0;
     std::int64_t at = 0;
     RecordTime first;
     std::vector<std::pair<std::size_t, std::int64_t>> records;
@@ -292,17 +294,21 @@ Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
         std::int64_t stands = local;
         if (i + 1 < n) {
             const std::int64_t s = step(i);
-            if (s == local + kHour) forward.note(times[i], at[i], i, local);
-            if (s == local - kHour) back.note(times[i], at[i], i, local);
+            ClockShift* shift = s == local + kHour ? &forward : s == local - kHour ? &back : nullptr;
+            if (shift) shift->note(times[i], at[i], i, local);
             if (s == 0) {
-                ++timing.duplicates;
+                ++(shift ? shift->duplicates : timing.duplicates);
                 stands = 0;
             } else if (s < 0) {
-                ++timing.orderFaults;
+                ++(shift ? shift->orderFaults : timing.orderFaults);
             } else if (s > 3 * local) {
-                ++timing.gaps;
-                timing.gapSeconds += s - local;
-                timing.longestGap = std::max(timing.longestGap, s - local);
+                if (shift) {
+                    ++shift->gaps;  // of one hour
+                } else {
+                    ++timing.gaps;
+                    timing.gapSeconds += s - local;
+                    timing.longestGap = std::max(timing.longestGap, s - local);
+                }
             } else {
                 stands = s;
             }
@@ -312,11 +318,19 @@ Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
     if (!timing.offsetStamps && !timing.typicalYear)
         timing.daylightSaving = daylightSaving(forward, back, at[n - 1] - at[0]);
     // Across a shift of the clock a record stands for its usual step: the
-    // hour skipped is no time, the hour repeated is time.
-    if (!timing.daylightSaving.empty()) {
-        for (const ClockShift* shift : {&forward, &back})
+    // hour skipped is no time, the hour repeated is time, and neither is a
+    // fault of the file.
+    for (const ClockShift* shift : {&forward, &back}) {
+        if (!timing.daylightSaving.empty()) {
             for (const auto& [record, local] : shift->records)
                 timing.seconds[record] = static_cast<std::int32_t>(local);
+            continue;
+        }
+        timing.duplicates += shift->duplicates;
+        timing.orderFaults += shift->orderFaults;
+        timing.gaps += shift->gaps;
+        timing.gapSeconds += shift->gaps * kHour;
+        if (shift->gaps > 0) timing.longestGap = std::max(timing.longestGap, kHour);
     }
     if (timing.typicalYear) {
         for (std::size_t i = 0; i < n; ++i) {

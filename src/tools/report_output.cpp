@@ -10,6 +10,7 @@
 
 #include "charts/effectiveness_indices.h"
 #include "textio/cp437.h"
+#include "textio/float_chars.h"
 #include "textio/number_format.h"
 #include "textio/printable_text.h"
 
@@ -25,8 +26,16 @@ std::string printf1(const char* format, double value) {
     return buf;
 }
 
-std::string percentText(double share) { return printf1("%.5f", share); }
-std::string hoursText(double share, double perYear) { return printf1("%.1f", hoursPerYear(share, perYear)); }
+// A value with `precision` digits after the point, as %.Nf writes it, with
+// none of printf's cost: a report writes a few dozen of them per station.
+std::string fixedText(double value, int precision) {
+    char buf[400];  // the largest double has 309 digits before the point
+    const auto [end, ec] = floatToChars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
+    return {buf, ec == std::errc() ? end : buf};
+}
+
+std::string percentText(double share) { return fixedText(share, 5); }
+std::string hoursText(double share, double perYear) { return fixedText(hoursPerYear(share, perYear), 1); }
 
 // A value to the digits asked for, without the sign of a value that rounds to 0.
 std::string roundedText(const char* format, double value) {
@@ -171,8 +180,8 @@ void writeStationBlock(const StationReport& s, const std::optional<ThiLimits>& t
     out << buf;
     const EeiAccounting& a = s.accounting;
     auto line = [&](const std::string& label, double share) {
-        std::snprintf(buf, sizeof buf, "  %-34s %11.5f %12.1f\n", label.c_str(), share,
-                      hoursPerYear(share, s.hoursPerYear));
+        std::snprintf(buf, sizeof buf, "  %-34s %11s %12s\n", label.c_str(), percentText(share).c_str(),
+                      hoursText(share, s.hoursPerYear).c_str());
         out << buf;
     };
     for (const ShareLine& l : shareLines(a, a.unread > 0)) {

@@ -143,18 +143,25 @@ TEST(WeatherTime, DaylightSavingInEitherHemisphere) {
         const char* what;
         std::vector<RecordTime> times;
         const char* daylightSaving;
+        std::int64_t duplicates = 0, orderFaults = 0, gaps = 0;
     } cases[] = {
         {"north, hourly", clockAhead(3600, at(72, 2), at(310, 1)), "forward 2021-03-14, back 2021-11-07"},
         {"north, 10 minutes", clockAhead(600, at(72, 2), at(310, 1)), "forward 2021-03-14, back 2021-11-07"},
         {"south, hourly", clockAhead(3600, at(275, 2), at(93, 2)), "forward 2021-10-03, back 2021-04-04"},
         {"south, 30 minutes", clockAhead(1800, at(275, 2), at(93, 2)), "forward 2021-10-03, back 2021-04-04"},
         {"standard time all year", every(3600, 0, 365 * 86400), ""},
-        {"a repeated and a missing hour a week apart", stray, ""},
-        {"more repeated hours than years", duplicates, ""},
+        {"a repeated and a missing hour a week apart", stray, "", 1},
+        {"more repeated hours than years", duplicates, "", 6},
+        {"10 minutes, an hour skipped and none repeated", clockAhead(600, at(72, 2), 365 * 86400), "", 0, 0, 1},
+        {"10 minutes, an hour repeated and none skipped", clockAhead(600, 0, at(310, 1)), "", 0, 1},
     };
     for (const auto& c : cases) {
         const Timing t = timeRecords(c.times, {});
         EXPECT_EQ(t.daylightSaving, c.daylightSaving) << c.what;
+        EXPECT_EQ(t.duplicates, c.duplicates) << c.what;
+        EXPECT_EQ(t.orderFaults, c.orderFaults) << c.what;
+        EXPECT_EQ(t.gaps, c.gaps) << c.what;
+        EXPECT_EQ(t.gapSeconds, c.gaps * 3600) << c.what;
         // The clock's shifts neither add time nor lose it.
         EXPECT_EQ(total(t), std::int64_t{8760} * 3600) << c.what;
     }

@@ -13,10 +13,15 @@ namespace {
 // where the standard library lacks them (the browser build): they must give
 // the same text, the same numbers, the same end pointers and error codes.
 TEST(FloatChars, PrintfFormsEqualToChars) {
-    const std::vector<double> values = {0.0, 1.0, 0.1, 12.345f, 1e-7, 123456789.0, 2.5, 3.5, 1e300, 5e-324, 0.3f};
+    const std::vector<double> values = {0.0,   1.0,    0.1,  12.345f, 1e-7,      123456789.0, 2.5,    3.5,
+                                        1e300, 5e-324, 0.3f, -0.0,    99.999995, 0.000005,    8765.95};
     for (double v : values) {
-        for (auto [format, precision] : {std::pair{std::chars_format::scientific, 120}, {std::chars_format::fixed, 60},
-                                         {std::chars_format::fixed, 0}, {std::chars_format::scientific, 3}}) {
+        for (auto [format, precision] : {std::pair{std::chars_format::scientific, 120},
+                                         {std::chars_format::fixed, 60},
+                                         {std::chars_format::fixed, 0},
+                                         {std::chars_format::fixed, 1},
+                                         {std::chars_format::fixed, 5},
+                                         {std::chars_format::scientific, 3}}) {
             std::array<char, 500> a{}, b{};
             const auto ra = std::to_chars(a.data(), a.data() + a.size(), v, format, precision);
             const auto rb = floatToCharsByPrintf(b.data(), b.data() + b.size(), v, format, precision);
