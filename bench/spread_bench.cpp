@@ -1,7 +1,8 @@
 // What binning costs a converted hour once it is parsed: coarse readings
 // spread over their step (100 samples an hour) beside the same hours as
-// recorded, over ten years whose hours differ (each year's temperatures
-// moved by a seeded walk of whole degF, as bench/varying-years writes them).
+// recorded, over 10 and 100 years whose hours differ (each year's
+// temperatures moved by a seeded walk of whole degF, as bench/varying-years
+// writes them): the longer file meets more of its hours again.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,14 +20,14 @@ struct CoarseYears {
     std::vector<HourlyObservation> hours;
     ReadingResolution resolution;
 
-    CoarseYears() {
+    explicit CoarseYears(int years) {
         std::vector<HourlyObservation> year;
         ResolutionSurvey survey;
         const auto summary = readWeatherFile(std::filesystem::path(TEMBRIX_WEATHER) / "USA_TX_Houston.epw", {},
                                              [&](const HourlyObservation& h) { year.push_back(h); });
         std::mt19937_64 random(29);
         int walk = 0;
-        for (int y = 0; y < 10; ++y)
+        for (int y = 0; y < years; ++y)
             for (HourlyObservation h : year) {
                 walk = std::clamp(walk + static_cast<int>(random() % 3) - 1, -5, 5);
                 const double f = std::round(h.temperature * 9 / 5 + 32) + walk;
@@ -39,13 +40,17 @@ struct CoarseYears {
     }
 };
 
-const CoarseYears& coarseYears() {
-    static const CoarseYears made;
-    return made;
+const CoarseYears& coarseYears(int years) {
+    if (years == 10) {
+        static const CoarseYears ten(10);
+        return ten;
+    }
+    static const CoarseYears hundred(100);
+    return hundred;
 }
 
 void binHours(benchmark::State& state, bool spread) {
-    const CoarseYears& data = coarseYears();
+    const CoarseYears& data = coarseYears(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         StationBins bins = spread ? StationBins(data.resolution) : StationBins();
         for (const HourlyObservation& h : data.hours) bins.add(h);
@@ -56,8 +61,8 @@ void binHours(benchmark::State& state, bool spread) {
 
 void BM_BinHoursAsRecorded(benchmark::State& state) { binHours(state, false); }
 void BM_BinHoursSpread(benchmark::State& state) { binHours(state, true); }
-BENCHMARK(BM_BinHoursAsRecorded)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinHoursSpread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinHoursAsRecorded)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinHoursSpread)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tembrix

@@ -46,9 +46,15 @@ struct Edges {
     int first, last;
 };
 
+// floor() by conversion, which truncates, for the few degrees of weather.
+int floorOf(double x) {
+    const int i = static_cast<int>(x);
+    return i > x ? i - 1 : i;
+}
+
 Edges edgesWithin(double low, double high) {
     constexpr double kRoom = 1e-9;
-    return {static_cast<int>(std::ceil(low - 0.5 - kRoom)), static_cast<int>(std::floor(high - 0.5 + kRoom))};
+    return {-floorOf(0.5 + kRoom - low), floorOf(high - 0.5 + kRoom)};
 }
 
 // More edges than this across one hour's box (an hour spread over degrees) go sample by sample.
@@ -87,27 +93,6 @@ void classifyRow(const WetBulbBox& box, double t, const double* w, const double*
     }
 }
 
-// Counts of classes met in runs of equal ones.
-class Runs {
-public:
-    explicit Runs(std::uint8_t* counts) : counts_(counts) {}
-    void add(int index) {
-        if (index != index_) {
-            end();
-            index_ = index;
-        }
-        ++run_;
-    }
-    void end() {
-        if (run_) counts_[index_] = static_cast<std::uint8_t>(counts_[index_] + run_);
-        run_ = 0;
-    }
-
-private:
-    std::uint8_t* counts_;
-    int index_ = 0, run_ = 0;
-};
-
 }  // namespace
 
 SpreadSamples spreadSamples(const HourlyObservation& hour, const SourceResolution& r) {
@@ -141,11 +126,12 @@ SpreadSamples spreadSamples(const HourlyObservation& hour, const SourceResolutio
 
 void classifySamples(const SpreadSamples& s, double pressure, const ExactWetBulb& exact,
                      std::array<SampleClasses, kMostSamples>& out) {
-    // Each sample's humidity ratio as wetBulbTemperature computes it, and the box they span.
+    // Each sample's humidity ratio as wetBulbTemperature computes it (but
+    // for the tables' error, which the box allows for), and the box they span.
     std::array<std::array<double, kSamplesPerStep>, kSamplesPerStep> w{};
     double wLow = std::numeric_limits<double>::infinity(), wHigh = -wLow, tLow = wLow, tHigh = -wLow;
     for (int i = 0; i < s.temperatures; ++i) {
-        const double saturated = saturationVapourPressure(s.temperature[i]);
+        const double saturated = tabledSaturationPressure(s.temperature[i]);
         tLow = std::min(tLow, s.temperature[i]);
         tHigh = std::max(tHigh, s.temperature[i]);
         for (int j = 0; j < s.humidities; ++j) {
@@ -159,8 +145,13 @@ void classifySamples(const SpreadSamples& s, double pressure, const ExactWetBulb
         SampleClasses* row = &out[static_cast<std::size_t>(i * s.humidities)];
         const double t = s.temperature[i];
         const auto& rh = s.humidity[i];
-        if (box) {
-            classifyRow(*box, t, w[i].data(), rh.data(), s.humidities, exact, row);
+        // An hour across 0 degC may still have rows of one piece each.
+        const auto& wi = w[i];
+        const auto rowBox = box ? box
+                                : WetBulbBox::of(t, *std::min_element(wi.begin(), wi.begin() + s.humidities), t,
+                                                 *std::max_element(wi.begin(), wi.begin() + s.humidities), pressure);
+        if (rowBox) {
+            classifyRow(*rowBox, t, wi.data(), rh.data(), s.humidities, exact, row);
             continue;
         }
         for (int j = 0; j < s.humidities; ++j) {
@@ -172,42 +163,34 @@ void classifySamples(const SpreadSamples& s, double pressure, const ExactWetBulb
 
 std::optional<HourShares> sharesOf(const std::array<SampleClasses, kMostSamples>& classes, int count) {
     if (count <= 0 || count > kMostSamples) return std::nullopt;
-    SampleClasses low = classes[0];
+    SampleClasses low = classes[0], high = classes[0];
     for (int i = 1; i < count; ++i) {
         const SampleClasses& c = classes[static_cast<std::size_t>(i)];
         low = {std::min(low.temperature, c.temperature), std::min(low.humidity, c.humidity),
                std::min(low.wetBulb, c.wetBulb), std::min(low.depression, c.depression)};
+        high = {std::max(high.temperature, c.temperature), std::max(high.humidity, c.humidity),
+                std::max(high.wetBulb, c.wetBulb), std::max(high.depression, c.depression)};
     }
-    constexpr int kLeast = std::numeric_limits<std::int8_t>::min();
-    if (low.temperature < kLeast || low.temperature > 127 - HourShares::kTemperatures || low.humidity < 0 ||
-        low.humidity > 127 || low.wetBulb < kLeast || low.wetBulb > 127 || low.depression < 0 || low.depression > 255)
+    constexpr int kLeast = std::numeric_limits<std::int8_t>::min(), kMost = std::numeric_limits<std::int8_t>::max();
+    if (high.temperature - low.temperature >= HourShares::kTemperatures ||
+        high.humidity - low.humidity >= HourShares::kHumidities ||
+        high.wetBulb - low.wetBulb >= HourShares::kWetBulbs ||
+        high.depression - low.depression >= HourShares::kDepressions || low.temperature < kLeast ||
+        high.temperature > kMost || low.humidity < 0 || high.humidity > kMost || low.wetBulb < kLeast ||
+        high.wetBulb > kMost || low.depression < 0 || high.depression > 255)
         return std::nullopt;
     HourShares shares;
     shares.temperature = static_cast<std::int8_t>(low.temperature);
     shares.humidity = static_cast<std::int8_t>(low.humidity);
     shares.wetBulb = static_cast<std::int8_t>(low.wetBulb);
     shares.depression = static_cast<std::uint8_t>(low.depression);
-    // Counted in runs, as a row's samples mostly share their classes: one
-    // store a run rather than a chain of increments of one counter.
-    std::array<std::uint8_t, HourShares::kTemperatures * HourShares::kHumidities> cells{};
-    Runs cellRuns(cells.data()), wetBulbRuns(shares.wetBulbs.data()), depressionRuns(shares.depressions.data());
     for (int i = 0; i < count; ++i) {
         const SampleClasses& c = classes[static_cast<std::size_t>(i)];
-        const int t = c.temperature - low.temperature, rh = c.humidity - low.humidity;
-        const int wb = c.wetBulb - low.wetBulb, dep = c.depression - low.depression;
-        if (t >= HourShares::kTemperatures || rh >= HourShares::kHumidities || wb >= HourShares::kWetBulbs ||
-            dep >= HourShares::kDepressions)
-            return std::nullopt;
-        cellRuns.add(t * HourShares::kHumidities + rh);
-        wetBulbRuns.add(wb);
-        depressionRuns.add(dep);
+        ++shares.cells[static_cast<std::size_t>(c.temperature - low.temperature)]
+                      [static_cast<std::size_t>(c.humidity - low.humidity)];
+        ++shares.wetBulbs[static_cast<std::size_t>(c.wetBulb - low.wetBulb)];
+        ++shares.depressions[static_cast<std::size_t>(c.depression - low.depression)];
     }
-    cellRuns.end();
-    wetBulbRuns.end();
-    depressionRuns.end();
-    for (std::size_t t = 0; t < shares.cells.size(); ++t)
-        for (std::size_t rh = 0; rh < shares.cells[t].size(); ++rh)
-            shares.cells[t][rh] = cells[t * HourShares::kHumidities + rh];
     return shares;
 }
 

@@ -493,13 +493,20 @@ unsigned threadCount(unsigned threads) {
     return threads;
 }
 
-// The records held in memory binned and counted on up to `threads`
-// threads, each a slice into bins and counts of its own, added up in order.
+// An empty part of bins or of a survey of readings, filled apart on a
+// thread and then added to the whole.
+StationBins partOf(const StationBins& whole) { return whole.emptyPart(); }
+ResolutionSurvey partOf(const ResolutionSurvey&) { return {}; }
+
+// The records held in memory added to bins (StationBins, or a
+// ResolutionSurvey alone) and counted on up to `threads` threads, each a
+// slice into a part and counts of its own, added up in order.
+template <class Bins>
 void binRecords(const std::vector<RawRecord>& records, const Observations& hours, WeatherFileSummary& summary,
-                StationBins& bins, const HourKeep& keep, unsigned threads) {
+                Bins& bins, const HourKeep& keep, unsigned threads) {
     constexpr std::size_t kLeastSlice = 1 << 16;
     const std::size_t count = std::clamp<std::size_t>(records.size() / kLeastSlice, 1, threads);
-    const auto binSlice = [&](std::size_t i, StationBins& into, WeatherFileSummary& counts) {
+    const auto binSlice = [&](std::size_t i, Bins& into, WeatherFileSummary& counts) {
         const std::size_t from = records.size() * i / count, to = records.size() * (i + 1) / count;
         for (std::size_t k = from; k < to; ++k)
             if (const auto hour = hours.tally(records[k], k, hours.clockOf(records[k]), counts);
@@ -510,8 +517,8 @@ void binRecords(const std::vector<RawRecord>& records, const Observations& hours
         binSlice(0, bins, summary);
         return;
     }
-    std::vector<StationBins> parts;
-    for (std::size_t i = 0; i < count; ++i) parts.push_back(bins.emptyPart());
+    std::vector<Bins> parts;
+    for (std::size_t i = 0; i < count; ++i) parts.push_back(partOf(bins));
     std::vector<WeatherFileSummary> counts(count);
     std::vector<std::thread> workers;
     for (std::size_t i = 0; i < count; ++i) workers.emplace_back([&, i] { binSlice(i, parts[i], counts[i]); });
@@ -525,21 +532,27 @@ void binRecords(const std::vector<RawRecord>& records, const Observations& hours
 // What the summary keeps of the timing: not the per-record steps.
 void dropRecordTimes(WeatherFileSummary& summary) { summary.timing.seconds = {}; }
 
-// Records binned as binWeatherReadings bins them: as recorded, and once more
-// spread when the survey of the readings finds coarse months.
-WeatherFileSummary binInTurn(WeatherFileSummary& summary, bool asRecorded,
-                             const std::function<void(StationBins&, WeatherFileSummary&)>& binAll, StationBins& bins) {
-    StationBins recorded;
-    binAll(recorded, summary);
-    summary.resolution = recorded.survey().judge(summary.typicalYear);
-    summary.resolution.spread = !asRecorded && summary.resolution.anyCoarse();
-    if (!summary.resolution.spread) {
+// Records binned as binWeatherReadings bins them, by pass(bins, counts)
+// over all of them. As recorded, the survey of their readings comes with
+// the binning; else a survey alone (no wet bulb) comes first, so that the
+// records are binned once: spread when it finds coarse months.
+template <class Pass>
+WeatherFileSummary binInTurn(WeatherFileSummary& summary, bool asRecorded, const Pass& pass, StationBins& bins) {
+    if (asRecorded) {
+        StationBins recorded;
+        pass(recorded, summary);
+        summary.resolution = recorded.survey().judge(summary.typicalYear);
+        summary.resolution.spread = false;
         bins.add(recorded);
     } else {
-        StationBins spread(summary.resolution);
+        ResolutionSurvey survey;
+        pass(survey, summary);
+        summary.resolution = survey.judge(summary.typicalYear);
+        summary.resolution.spread = summary.resolution.anyCoarse();
+        StationBins binned = summary.resolution.spread ? StationBins(summary.resolution) : StationBins();
         WeatherFileSummary again;  // the same counts a second time
-        binAll(spread, again);
-        bins.add(spread);
+        pass(binned, again);
+        bins.add(binned);
     }
     dropRecordTimes(summary);
     return summary;
@@ -554,8 +567,7 @@ WeatherFileSummary binHeld(LineSource& source, DataStart& start, WeatherFileSumm
     const Observations hours(summary, options, records, times);
     return binInTurn(
         summary, asRecorded,
-        [&](StationBins& into, WeatherFileSummary& counts) { binRecords(records, hours, counts, into, keep, threads); },
-        bins);
+        [&](auto& into, WeatherFileSummary& counts) { binRecords(records, hours, counts, into, keep, threads); }, bins);
 }
 
 // The data rows of a large regular file are read in chunks, each holding the
@@ -887,9 +899,9 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
     const std::vector<std::int64_t> counted = file.counts();
     return binInTurn(
         summary, asRecorded,
-        [&](StationBins& into, WeatherFileSummary& counts) {
-            std::vector<StationBins> parts;
-            for (std::size_t i = 0; i < file.size(); ++i) parts.push_back(into.emptyPart());
+        [&](auto& into, WeatherFileSummary& counts) {
+            std::vector<std::decay_t<decltype(into)>> parts;
+            for (std::size_t i = 0; i < file.size(); ++i) parts.push_back(partOf(into));
             std::vector<WeatherFileSummary> partCounts(file.size());
             std::atomic<bool> changed{false};
             file.pass(

@@ -8,7 +8,6 @@ namespace tembrix {
 namespace {
 
 constexpr double kKelvin = 273.15;
-constexpr double kWaterToAirMass = 0.621945;
 constexpr double kLowestTemperature = -100.0;
 
 }  // namespace
@@ -51,10 +50,6 @@ double dewPointTemperature(double dryBulb, double vapourPressure) {
         if (std::abs(step) < 1e-6) break;
     }
     return t;
-}
-
-double humidityRatio(double vapourPressure, double pressure) {
-    return kWaterToAirMass * vapourPressure / (pressure - vapourPressure);
 }
 
 double humidityRatioFromWetBulb(double dryBulb, double wetBulb, double pressure) {

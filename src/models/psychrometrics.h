@@ -26,8 +26,14 @@ double saturationVapourPressure(double temperature);
 // Temperature at which the vapour pressure saturates the air (-100 for dry air).
 double dewPointTemperature(double dryBulb, double vapourPressure);
 
-// Humidity ratio of air with the given partial vapour pressure.
-double humidityRatio(double vapourPressure, double pressure);
+// Mass of water vapour per mass of dry air at equal partial pressures.
+inline constexpr double kWaterToAirMass = 0.621945;
+
+// Humidity ratio of air with the given partial vapour pressure (inline:
+// binning computes one for every sample of a spread hour).
+inline double humidityRatio(double vapourPressure, double pressure) {
+    return kWaterToAirMass * vapourPressure / (pressure - vapourPressure);
+}
 
 // Humidity ratio that an adiabatic saturation at the wet-bulb temperature
 // gives for the dry-bulb temperature (the psychrometer equation).

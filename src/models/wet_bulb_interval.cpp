@@ -12,8 +12,6 @@ namespace tembrix {
 
 namespace {
 
-constexpr double kWaterToAirMass = 0.621945;
-
 // The saturation pressure of one phase on a grid of 1/8 degC with its slope
 // at each node: a cubic Hermite between the nodes stays within 1e-9 of the
 // formula and costs no log or exp.
@@ -255,6 +253,12 @@ std::optional<std::pair<double, double>> cornerInterval(const Tables& t, bool on
 }
 
 }  // namespace
+
+double tabledSaturationPressure(double temperature) {
+    if (!(temperature >= -100.0 && temperature <= 70.5)) return saturationVapourPressure(temperature);
+    const Tables& t = tables();
+    return (temperature <= kTriplePoint ? t.ice : t.water).at(temperature).first;
+}
 
 // Why the corners bound the box: g(x; t), the equation's ratio at the wet
 // bulb x, is (a(x) ws(x) - 1.006 (t - x)) / d(x, t) with d > 0 rising with

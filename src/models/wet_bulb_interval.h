@@ -17,9 +17,15 @@ using WetBulbDecided = bool (*)(double dryBulb, double low, double high);
 std::optional<std::pair<double, double>> wetBulbInterval(double dryBulb, double relativeHumidity, double pressure,
                                                          WetBulbDecided decided);
 
+// The saturation pressure of saturationVapourPressure (over ice up to the
+// triple point, over water above it) from the solver's tables, within 1e-9
+// of it and without its log and exp; from -100 to 70 degC.
+double tabledSaturationPressure(double temperature);
+
 // The wet bulbs wetBulbTemperature gives for air at one pressure whose dry
 // bulbs lie in [tLow, tHigh] and humidity ratios in [wLow, wHigh] (each ratio
-// as it computes it from its dry bulb and humidity), when all of them lie on
+// as it computes it from its dry bulb and humidity, or with the tabled
+// saturation pressure: the bounds leave room for the tables' error), when all of them lie on
 // one smooth piece of the psychrometer equation: wholly on ice (dry bulbs
 // below 0 degC) or wholly on water (roots clear of the triple point). There
 // every root is the only one of its air and rises with the dry bulb and with
