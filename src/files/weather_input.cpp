@@ -874,20 +874,16 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
     };
     std::vector<Clock> clocks;
     {
-        // The chunks' records joined, each chunk's let go once copied.
-        std::vector<RecordTime> allTimes;
+        // The values, where needed, joined; the times are taken where the chunks hold them.
         std::vector<RawRecord> allValues;
-        (keepValues ? allValues.reserve(static_cast<std::size_t>(file.records()))
-                    : allTimes.reserve(static_cast<std::size_t>(file.records())));
-        for (std::size_t i = 0; i < file.size(); ++i) {
-            allTimes.insert(allTimes.end(), times[i].begin(), times[i].end());
-            allValues.insert(allValues.end(), values[i].begin(), values[i].end());
-            times[i] = {};
-            values[i] = {};
+        if (keepValues) allValues.reserve(static_cast<std::size_t>(file.records()));
+        for (std::vector<RawRecord>& part : values) {
+            allValues.insert(allValues.end(), part.begin(), part.end());
+            part = {};
         }
         const RecordTimes recordTimes = keepValues ? RecordTimes(allValues.empty() ? nullptr : &allValues[0].time,
                                                                  allValues.size(), sizeof(RawRecord))
-                                                   : RecordTimes(allTimes);
+                                                   : RecordTimes(times);
         hours.emplace(summary, options, allValues, recordTimes);
         // The later passes take each record's local month and hour from here, and read only the values.
         clocks.reserve(recordTimes.size());
@@ -896,6 +892,7 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
             clocks.push_back({static_cast<std::int8_t>(c.month), static_cast<std::int8_t>(c.hour)});
         }
     }
+    times = {};
     const std::vector<std::int64_t> counted = file.counts();
     return binInTurn(
         summary, asRecorded,

@@ -245,20 +245,20 @@ Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
     // A typical year of one source year keeps its calendar; months of several take a common year.
     const int nominal = oneYear ? times[0].year : 2001;
 
-    std::vector<std::int64_t> at(n);
-    for (std::size_t i = 0; i < n; ++i) {
+    // Each record's time in seconds, found where it is needed rather than held for all.
+    const auto at = [&](std::size_t i) {
         const RecordTime& t = times[i];
-        at[i] = absoluteSeconds(t, timing.typicalYear ? nominal : t.year);
-        if (t.hasOffset) at[i] -= static_cast<std::int64_t>(t.offsetMinutes) * 60;
-    }
+        const std::int64_t s = absoluteSeconds(t, timing.typicalYear ? nominal : t.year);
+        return t.hasOffset ? s - static_cast<std::int64_t>(t.offsetMinutes) * 60 : s;
+    };
     timing.localTime = !timing.offsetStamps || options.utcOffsetHours.has_value();
     timing.utcOffsetHours = options.utcOffsetHours.value_or(0);
     timing.shift = timing.offsetStamps && options.utcOffsetHours ? std::llround(*options.utcOffsetHours * 3600) : 0;
 
-    // Steps at[i + 1] - at[i], and their medians over windows of 24; a
+    // Steps at(i + 1) - at(i), and their medians over windows of 24; a
     // window of equal steps (most of them) needs no sorting.
     const std::size_t stepCount = n - 1;
-    const auto step = [&at](std::size_t i) { return at[i + 1] - at[i]; };
+    const auto step = [&at](std::size_t i) { return at(i + 1) - at(i); };
     std::vector<std::int64_t> scratch;
     const auto median = [&](std::size_t from, std::size_t to) {
         scratch.clear();
@@ -295,7 +295,7 @@ Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
         if (i + 1 < n) {
             const std::int64_t s = step(i);
             ClockShift* shift = s == local + kHour ? &forward : s == local - kHour ? &back : nullptr;
-            if (shift) shift->note(times[i], at[i], i, local);
+            if (shift) shift->note(times[i], at(i), i, local);
             if (s == 0) {
                 ++(shift ? shift->duplicates : timing.duplicates);
                 stands = 0;
@@ -316,7 +316,7 @@ Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
         timing.seconds[i] = static_cast<std::int32_t>(std::min<std::int64_t>(stands, INT32_MAX));
     }
     if (!timing.offsetStamps && !timing.typicalYear)
-        timing.daylightSaving = daylightSaving(forward, back, at[n - 1] - at[0]);
+        timing.daylightSaving = daylightSaving(forward, back, at(n - 1) - at(0));
     // Across a shift of the clock a record stands for its usual step: the
     // hour skipped is no time, the hour repeated is time, and neither is a
     // fault of the file.

@@ -164,6 +164,13 @@ TEST(WeatherTime, DaylightSavingInEitherHemisphere) {
         EXPECT_EQ(t.gapSeconds, c.gaps * 3600) << c.what;
         // The clock's shifts neither add time nor lose it.
         EXPECT_EQ(total(t), std::int64_t{8760} * 3600) << c.what;
+        // Held in parts (the chunks of a large file), the times give the same.
+        const auto third = c.times.begin() + static_cast<std::ptrdiff_t>(c.times.size() / 3);
+        const std::vector<std::vector<RecordTime>> parts{{c.times.begin(), third}, {}, {third, c.times.end()}};
+        const Timing split = timeRecords(RecordTimes(parts), {});
+        EXPECT_EQ(split.seconds, t.seconds) << c.what;
+        EXPECT_EQ(split.daylightSaving, t.daylightSaving) << c.what;
+        EXPECT_EQ(split.duplicates, t.duplicates) << c.what;
     }
 }
 
