@@ -76,6 +76,14 @@ void writeTitleLine(Console& con, int row, std::string_view text, int colour) {
     writeCentred(con, text, colour);
 }
 
+void writeSubtitleLine(Console& con, std::string_view subtitle, std::string_view filter) {
+    constexpr std::size_t kWidest = 78;
+    std::string line(subtitle);
+    if (!line.empty() && !filter.empty()) line += "; ";
+    line += filter;
+    if (!line.empty()) writeTitleLine(con, kSubtitleRow, std::string_view(line).substr(0, kWidest));
+}
+
 void writeChartWarning(Console& con, std::string_view warning) {
     if (warning.empty()) return;
     const int fg = con.foreground();

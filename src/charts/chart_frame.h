@@ -39,6 +39,13 @@ std::string dataSourceTitle(const FileContext& files, const std::string& dataFil
 // hours came from; Unknown when it tells nothing (or the name has no PRB names).
 StationSource stationSourceOf(const FileContext& files, const std::string& dataFile);
 
+// The row under a chart's title: the chart's own subtitle, and for a station
+// made of some months or hours only its filter ("months 6-9, hours 8-17"),
+// so no chart of such a station passes for the whole year. Centred, cut to
+// 78 columns; nothing is written when both are empty.
+inline constexpr int kSubtitleRow = 3;
+void writeSubtitleLine(Console& con, std::string_view subtitle, std::string_view filter);
+
 // Row 30 of a chart, below everything else it writes: a warning on the
 // station file or the design (colour 12, cut to the row); nothing when empty.
 inline constexpr int kWarningRow = 30;

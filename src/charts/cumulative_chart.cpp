@@ -100,6 +100,7 @@ void drawFrameOnce(const AppState& state, Console& con, ChartFrame& frame, const
 
     writeTitleLine(con, 1, state.stationLabel);
     writeTitleLine(con, 2, layout.title);
+    writeSubtitleLine(con, "", stationSourceOf(con.files(), state.dataFile).filter);
     writeTitleLine(con, 27, layout.xTitle);
     writeTitleLine(con, 28,
                    state.arrowsRightLeft + ": move cross hair, " + state.arrowsUpDown +

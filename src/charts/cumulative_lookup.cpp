@@ -47,6 +47,16 @@ Shares sumShares(const FileContext& files, const std::string& name, float v) {
     return s;
 }
 
+// The station label on the box's top border; a station made of some months
+// or hours only names its filter after it, within the border's corners.
+std::string boxTitleOf(const AppState& state, const FileContext& files) {
+    const std::string filter = stationSourceOf(files, state.dataFile).filter;
+    if (filter.empty()) return state.stationLabel;
+    std::string title = state.stationLabel;
+    title.append(" (").append(filter).append(")");
+    return title.substr(0, kTextCols - 4);
+}
+
 }  // namespace
 
 void showCumulativeLookup(AppState& state, Console& con, PrbVariable variable) {
@@ -66,7 +76,7 @@ void showCumulativeLookup(AppState& state, Console& con, PrbVariable variable) {
 
     drawFrame(con, 19, 24, fg, bg);
     con.moveCursor(19, 4);
-    con.writeLine(state.stationLabel);
+    con.writeLine(boxTitleOf(state, con.files()));
     con.moveCursor(20, 25);
     con.writeFormatted(layout.lowerLine, {v, shares.lower});
     con.moveCursor(21, 25);

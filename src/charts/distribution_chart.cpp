@@ -260,9 +260,10 @@ void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, Prb
     frame.yTickCount = layout.yTickCount;
     drawFrameBox(con, frame);
 
+    const StationSource source = stationSourceOf(con.files(), state.dataFile);
     writeTitleLine(con, 1, state.stationLabel);
     writeTitleLine(con, 2, layout.title);
-    if (layout.subtitle) writeTitleLine(con, 3, layout.subtitle);
+    writeSubtitleLine(con, layout.subtitle ? layout.subtitle : "", source.filter);
     writeTitleLine(con, 27, layout.xTitle);
     if (use == ChartUse::Screen) writeTitleLine(con, 28, kEscHint, kHintColour);
 
@@ -270,9 +271,7 @@ void showDistributionChart(AppState& state, Console& con, ChartFrame& frame, Prb
     frame.axisTitleColumn = layout.axisTitleColumn;
     drawVerticalTitle(con, frame);
 
-    const int scale =
-        yScaleOf(con.files(), name, layout, stationSourceOf(con.files(), state.dataFile).kind ==
-                                                StationSource::Kind::WeatherFiles);
+    const int scale = yScaleOf(con.files(), name, layout, source.kind == StationSource::Kind::WeatherFiles);
     drawLabels(con, variable, frame, scale);
     if (variable == PrbVariable::WetBulbDepression)
         drawScaledTicks(con, frame);

@@ -68,8 +68,9 @@ void drawFrameAndLabels(Console& con, const ChartFrame& frame) {
 
 const char* moistAirChartSuffix(MoistAirQuantity quantity) { return layoutOf(quantity).suffix; }
 
-void drawMoistAirChart(Console& con, const std::string& stationName, MoistAirQuantity quantity,
-                       const std::vector<std::pair<int, double>>& distribution, const StationPressure& pressure) {
+void drawMoistAirChart(Console& con, const std::string& stationName, const std::string& filter,
+                       MoistAirQuantity quantity, const std::vector<std::pair<int, double>>& distribution,
+                       const StationPressure& pressure) {
     const MoistAirLayout& layout = layoutOf(quantity);
     openChartScreen(con);
     ChartFrame frame;
@@ -83,11 +84,10 @@ void drawMoistAirChart(Console& con, const std::string& stationName, MoistAirQua
 
     writeTitleLine(con, 1, "[" + stationName + "]");
     writeTitleLine(con, 2, layout.title);
-    if (layout.byPressure) {
-        char line[96];
+    char line[96] = "";
+    if (layout.byPressure)
         std::snprintf(line, sizeof line, "Pressure %.3f kPa %s", pressure.pascal / 1000, pressure.source.c_str());
-        writeTitleLine(con, 3, line);
-    }
+    writeSubtitleLine(con, line, filter);
     writeTitleLine(con, 27, layout.xTitle);
     frame.axisTitle = "Probability, %";
     frame.axisTitleColumn = 2;

@@ -116,7 +116,8 @@ void writeCellCharts(const FileContext& files, const std::string& dataFile, cons
     for (const MoistAirQuantity q : {MoistAirQuantity::DewPoint, MoistAirQuantity::HumidityRatio,
                                      MoistAirQuantity::Enthalpy}) {
         Console con(host, font, files);
-        drawMoistAirChart(con, station.name, q, moistAirDistribution(station.cells, q, pressure.pascal), pressure);
+        drawMoistAirChart(con, station.name, station.filter, q, moistAirDistribution(station.cells, q, pressure.pascal),
+                          pressure);
         writeScreen(con, font, dir / (stem + "-" + moistAirChartSuffix(q) + ".png"), outcome);
     }
 }

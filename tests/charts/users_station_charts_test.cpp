@@ -2,7 +2,9 @@
 // it; files of no such making are drawn as they always were.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "charts/chart_scenario.h"
 #include "support/test_support.h"
@@ -91,6 +93,82 @@ TEST(UsersStationChart, LargestClassFitsByDoublingTheRange) {
     const ScriptOutcome classic = other.run("{Enter}5{Enter}c{Enter}");
     EXPECT_EQ(test::cellsAt(classic.screen, 4, 6, 9), " 5.0");
     EXPECT_EQ(test::cellsAt(classic.screen, 22, 6, 9), " 0.5");
+}
+
+// One run through every chart of a Houston station converted under City /
+// User with the months and hours given (empty: all), in menu order B, C, F,
+// H, then D and E after moving their cross hairs, then the look-ups G and I.
+std::vector<PcScreen> houstonCharts(const test::TempDir& dir, const std::string& months, const std::string& hours) {
+    std::string keys = "{Enter}{Enter}l{Enter}USA_TX_Houston.epw{Enter}" + months + "{Enter}" + hours + "{Enter} ";
+    for (const char* chart : {"b", "c", "f", "h"}) keys.append("5{Enter}").append(chart).append("{Enter}{snap} ");
+    keys += "5{Enter}d{Enter}{Right}{snap}{Enter}5{Enter}e{Enter}{Left}{Left}{snap}{Enter}";
+    keys += "5{Enter}g{Enter}20{Enter}{snap} 5{Enter}i{Enter}5{Enter}{snap} ";
+    const ScriptOutcome out = test::run(dir.path(), keys);
+    EXPECT_EQ(out.exitCode, 0) << out.error;
+    EXPECT_EQ(out.snaps.size(), 8u);
+    return out.snaps;
+}
+
+// text centred on an 80-column row as the chart titles are.
+std::string centredRow(const std::string& text) {
+    const std::size_t lead = 40 - text.size() / 2;
+    return std::string(lead, ' ') + text + std::string(80 - lead - text.size(), ' ');
+}
+
+// Pixels of a text row outside the columns `text` takes when centred, or
+// of the cross hair's colour anywhere on it: anything drawn over the row.
+int strayPixelsOnRow(const PcScreen& screen, int row, const std::string& text) {
+    const int first = (40 - static_cast<int>(text.size()) / 2) * 8, last = first + static_cast<int>(text.size()) * 8;
+    int stray = 0;
+    for (int y = (row - 1) * 16; y < row * 16; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const int p = screen.pixel(x, y);
+            stray += (p != 0 && (x < first || x >= last)) || p == 5;
+        }
+    return stray;
+}
+
+// A station of summer daytime hours names its filter on the free row under
+// every chart's title (beside the formula of the WBD chart) and after the
+// station label of the look-ups, so none of them passes for the whole year;
+// the whole year's station keeps that row as every other station has it.
+TEST(UsersStationChart, AFilteredStationNamesItsFilterUnderEveryTitle) {
+    test::TempDir dir;
+    dir.write("USA_TX_Houston.epw", test::readFile(std::filesystem::path(TEMBRIX_WEATHER) / "USA_TX_Houston.epw"));
+    const std::string filter = "months 6-9, hours 8-17";
+    const std::vector<PcScreen> summer = houstonCharts(dir, "6-9", "8-17");
+    const std::vector<PcScreen> year = houstonCharts(dir, "", "");
+    ASSERT_EQ(summer.size(), 8u);
+    ASSERT_EQ(year.size(), 8u);
+    const struct {
+        const char* chart;
+        std::string filtered;  // row 3 of the summer station's chart
+        std::string whole;     // and of the whole year's
+    } charts[] = {
+        {"dry bulb", filter, ""},
+        {"humidity", filter, ""},
+        {"wet bulb", filter, ""},
+        {"wet bulb depression", "WBD = Tdb - Twb; " + filter, "WBD = Tdb - Twb"},
+        {"cumulative dry bulb", filter, ""},
+        {"cumulative humidity", filter, ""},
+    };
+    for (std::size_t i = 0; i < std::size(charts); ++i) {
+        SCOPED_TRACE(charts[i].chart);
+        ASSERT_EQ(summer[i].mode, 12);
+        EXPECT_EQ(test::rowBytes(summer[i], 3), centredRow(charts[i].filtered));
+        EXPECT_EQ(strayPixelsOnRow(summer[i], 3, charts[i].filtered), 0);
+        EXPECT_EQ(test::rowBytes(year[i], 3), centredRow(charts[i].whole));
+        EXPECT_EQ(strayPixelsOnRow(year[i], 3, charts[i].whole), 0);
+    }
+    // The look-up boxes' top border.
+    const std::string label = "[HOUSTON, TX, USA]";
+    for (std::size_t i = 6; i < 8; ++i) {
+        const std::string border = test::rowBytes(summer[i], 19);
+        EXPECT_EQ(border.substr(0, 3), "\xDA\xC4\xC4") << border;
+        EXPECT_EQ(border.substr(3, label.size() + filter.size() + 4), label + " (" + filter + ")\xC4") << border;
+        EXPECT_EQ(border.back(), '\xBF') << border;
+        EXPECT_EQ(test::rowBytes(year[i], 19).substr(3, label.size() + 1), label + "\xC4");
+    }
 }
 
 }  // namespace
