@@ -243,7 +243,9 @@ void expectSameWithRoom(const std::string& text) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(roomy),
                   std::bit_cast<std::uint32_t>(scannedValue(text.substr(0, length))))
             << where;
-        if (aloneEnd) EXPECT_EQ(aloneEnd - text.data(), length) << where;
+        if (aloneEnd) {
+            EXPECT_EQ(aloneEnd - text.data(), length) << where;
+        }
     }
 }
 
