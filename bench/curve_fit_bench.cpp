@@ -50,7 +50,8 @@ void BM_FitTwoSeasons(benchmark::State& state) {
 }
 void BM_FitNone(benchmark::State& state) {
     // Steps every 10 classes: no rational curve of degree 5 over 5 keeps within a point.
-    fit(state, hundredClasses([](double x) { return std::floor(x / 10) / 10 + normalCdf(std::fmod(x, 10), 5, 0.3) / 10; }));
+    fit(state,
+        hundredClasses([](double x) { return std::floor(x / 10) / 10 + normalCdf(std::fmod(x, 10), 5, 0.3) / 10; }));
 }
 
 void BM_FitConvertedTmy3Humidity(benchmark::State& state) {

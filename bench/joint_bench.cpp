@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "charts/effectiveness_indices.h"
 #include "charts/joint_map.h"
+#include "host/drawing_host.h"
 #include "screen/console.h"
 #include "screen/font.h"
-#include "host/drawing_host.h"
 #include "screen/screen_image.h"
+#include "state/app_state.h"
 
 namespace tembrix {
 namespace {
@@ -55,8 +55,10 @@ struct Setup {
         state.stationLabel = "[Bench]";
         state.ps = {10, 30, 55, 85};
         state.stageWidth = 4;
-        const AwsStage stages[] = {{{8, 95}, {13, 95}, {13, 45}, {8, 45}},    {{14, 95}, {18, 92}, {18, 45}, {14, 45}},
-                                   {{19, 90}, {23, 86}, {23, 45}, {19, 45}},  {{24, 84}, {28, 78}, {28, 45}, {24, 45}},
+        const AwsStage stages[] = {{{8, 95}, {13, 95}, {13, 45}, {8, 45}},
+                                   {{14, 95}, {18, 92}, {18, 45}, {14, 45}},
+                                   {{19, 90}, {23, 86}, {23, 45}, {19, 45}},
+                                   {{24, 84}, {28, 78}, {28, 45}, {24, 45}},
                                    {{29, 75}, {33, 65}, {33, 40}, {29, 42}}};
         state.aws.stageCount = 5;
         for (int i = 0; i < 5; ++i) state.aws.stages[i] = stages[i];

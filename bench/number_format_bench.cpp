@@ -2,10 +2,10 @@
 // value written to the screen goes through.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "textio/number_format.h"
@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // Probabilities, temperatures and humidities as the charts write them.
 std::vector<float> sampleValues() {
     std::vector<float> values;
-    for (int i = 0; i < 1024; ++i) values.push_back(static_cast<float>(i % 97) * 0.0137f - 0.4f + static_cast<float>(i));
+    for (int i = 0; i < 1024; ++i)
+        values.push_back(static_cast<float>(i % 97) * 0.0137f - 0.4f + static_cast<float>(i));
     return values;
 }
 
@@ -38,7 +39,10 @@ void BM_FormatTemplate(benchmark::State& state) {
     for (auto _ : state) {
         const float pair[2] = {values[i % values.size()], values[(i + 1) % values.size()]};
         ++i;
-        benchmark::DoNotOptimize(tembrix::formatTemplate("T = ###.## \xF8" "C, RH = ###.##%", pair));
+        benchmark::DoNotOptimize(
+            tembrix::formatTemplate("T = ###.## \xF8"
+                                    "C, RH = ###.##%",
+                                    pair));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 2);
 }

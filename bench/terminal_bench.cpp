@@ -8,15 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "charts/joint_map.h"
+#include "host/drawing_host.h"
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/symbol_canvas.h"
-#include "host/drawing_host.h"
 #include "platform/terminal/terminal_host.h"
 #include "screen/console.h"
 #include "screen/font.h"
+#include "state/app_state.h"
 #include "support/pty_terminal.h"
 
 namespace tembrix {

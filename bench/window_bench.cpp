@@ -120,7 +120,8 @@ BENCHMARK(BM_WindowSharpWholeChart1080p)->Unit(benchmark::kMillisecond);
 void BM_CommandScreenRender(benchmark::State& state) {
     CommandScreen screen;
     std::string text;
-    for (int row = 0; row < 25; ++row) text += "\x1b[3" + std::to_string(row % 8) + "m" + std::string(79, 'a' + row % 26) + "\r\n";
+    for (int row = 0; row < 25; ++row)
+        text += "\x1b[3" + std::to_string(row % 8) + "m" + std::string(79, 'a' + row % 26) + "\r\n";
     screen.feed(text);
     std::vector<std::uint32_t> argb;
     for (auto _ : state) {

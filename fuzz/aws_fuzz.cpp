@@ -58,8 +58,10 @@ bool sameAws(const AcceptableWeatherSpace& a, const AcceptableWeatherSpace& b) {
     for (int s = 0; s < kMaxStages; ++s) {
         const AwsStage& x = a.stages[s];
         const AwsStage& y = b.stages[s];
-        for (auto [p, q] : {std::pair{&x.upperLeft, &y.upperLeft}, {&x.upperRight, &y.upperRight},
-                            {&x.lowerRight, &y.lowerRight}, {&x.lowerLeft, &y.lowerLeft}})
+        for (auto [p, q] : {std::pair{&x.upperLeft, &y.upperLeft},
+                            {&x.upperRight, &y.upperRight},
+                            {&x.lowerRight, &y.lowerRight},
+                            {&x.lowerLeft, &y.lowerLeft}})
             if (!fuzz::same(p->temperature, q->temperature) || !fuzz::same(p->humidity, q->humidity)) return false;
     }
     return true;

@@ -9,8 +9,8 @@
 
 #include "charts/charts.h"
 #include "fuzz_support.h"
-#include "screen/font.h"
 #include "host/keys.h"
+#include "screen/font.h"
 #include "textio/run_error.h"
 
 namespace {
@@ -25,14 +25,10 @@ struct Choice {
 };
 
 constexpr Choice kChoices[] = {
-    {Screen::Distribution, PrbVariable::Temperature},
-    {Screen::Distribution, PrbVariable::RelativeHumidity},
-    {Screen::Distribution, PrbVariable::WetBulbTemperature},
-    {Screen::Distribution, PrbVariable::WetBulbDepression},
-    {Screen::Cumulative, PrbVariable::Temperature},
-    {Screen::Cumulative, PrbVariable::RelativeHumidity},
-    {Screen::Lookup, PrbVariable::WetBulbTemperature},
-    {Screen::Lookup, PrbVariable::WetBulbDepression},
+    {Screen::Distribution, PrbVariable::Temperature},        {Screen::Distribution, PrbVariable::RelativeHumidity},
+    {Screen::Distribution, PrbVariable::WetBulbTemperature}, {Screen::Distribution, PrbVariable::WetBulbDepression},
+    {Screen::Cumulative, PrbVariable::Temperature},          {Screen::Cumulative, PrbVariable::RelativeHumidity},
+    {Screen::Lookup, PrbVariable::WetBulbTemperature},       {Screen::Lookup, PrbVariable::WetBulbDepression},
 };
 
 // Keys a user gives each screen: the cross hair moved both ways with the
@@ -56,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ChartFrame frame;
     try {
         switch (choice.screen) {
-            case Screen::Distribution: showDistributionChart(state, con, frame, choice.variable); break;
-            case Screen::Cumulative: showCumulativeChart(state, con, frame, choice.variable); break;
-            case Screen::Lookup: showCumulativeLookup(state, con, choice.variable); break;
+        case Screen::Distribution: showDistributionChart(state, con, frame, choice.variable); break;
+        case Screen::Cumulative: showCumulativeChart(state, con, frame, choice.variable); break;
+        case Screen::Lookup: showCumulativeLookup(state, con, choice.variable); break;
         }
     } catch (const HostClosed&) {
     } catch (const RunError& e) {

@@ -46,8 +46,9 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 // A PRB file of this program's making, from `files`, of the given identity and set.
 std::string prb(const std::string& files, const std::string& identity, const std::string& set) {
-    return "Station x\r\nSource: " + files + "; 2 hours read, 2 valid\r\nMade by tembrix from the hourly values of file " +
-           identity + (set.empty() ? "" : "; set " + set) + ": what\r\n    20 100.0000\r\n------ --------\r\n";
+    return "Station x\r\nSource: " + files +
+           "; 2 hours read, 2 valid\r\nMade by tembrix from the hourly values of file " + identity +
+           (set.empty() ? "" : "; set " + set) + ": what\r\n    20 100.0000\r\n------ --------\r\n";
 }
 
 // Writes the five files of a code; the PRB headers from make(i).
@@ -126,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Every file but those of the code taken is as it was (the planted links may be gone).
     for (const auto& [entry, text] : before)
-        if (!entry.starts_with(station.code) && text != "link") FUZZ_CHECK(after.count(entry) && after.at(entry) == text);
+        if (!entry.starts_with(station.code) && text != "link")
+            FUZZ_CHECK(after.count(entry) && after.at(entry) == text);
     // The set returned is whole: five files, four headers of one identity and set.
     FUZZ_CHECK(after.count(station.dataFile));
     std::string method;

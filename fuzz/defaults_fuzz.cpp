@@ -25,8 +25,9 @@ bool sameCorner(const AwsCorner& a, const AwsCorner& b) {
 
 bool unchanged(const AppState& a, const AppState& b) {
     if (!sameTexts(a, b)) return false;
-    if (!fuzz::same(a.ps.minTemperature, b.ps.minTemperature) || !fuzz::same(a.ps.maxTemperature, b.ps.maxTemperature) ||
-        !fuzz::same(a.ps.minHumidity, b.ps.minHumidity) || !fuzz::same(a.ps.maxHumidity, b.ps.maxHumidity))
+    if (!fuzz::same(a.ps.minTemperature, b.ps.minTemperature) ||
+        !fuzz::same(a.ps.maxTemperature, b.ps.maxTemperature) || !fuzz::same(a.ps.minHumidity, b.ps.minHumidity) ||
+        !fuzz::same(a.ps.maxHumidity, b.ps.maxHumidity))
         return false;
     for (int s = 0; s < kMaxStages; ++s) {
         const AwsStage& x = a.aws.stages[s];

@@ -2,6 +2,7 @@
 // Shared pieces of the fuzz targets: a scratch directory for the input file
 // (the readers read files), a keyboard for the screens, and a check that
 // aborts so libFuzzer records the input.
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,23 +11,22 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
-#include "state/app_state.h"
 #include "host/host.h"
 #include "screen/pc_screen.h"
+#include "state/app_state.h"
 #include "textio/text_file.h"
 
 namespace tembrix::fuzz {
 
 // Fails the run when an invariant does not hold.
-#define FUZZ_CHECK(cond)                                                             \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
+#define FUZZ_CHECK(cond)                                                                  \
+    do {                                                                                  \
+        if (!(cond)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                            \
-        }                                                                            \
+            std::abort();                                                                 \
+        }                                                                                 \
     } while (0)
 
 // Two floats alike (a zero of either sign, or two NaNs, count as alike).

@@ -34,7 +34,8 @@ const File kFiles[] = {
      " 0             0 \r\n 0             0 \r\n 0             0 \r\n 0             0 \r\n"},
     {"t001a28.crs", "-5 50 1\r\n20 30 2\r\n20 70 10\r\n35 60 5\r\n45 99 1\r\n"},
     {"t001a28.PRB", "T\r\nfuzz\r\nclasses\r\n   -10 10.0000\r\n    15 50.0000\r\n    40 40.0000\r\n------ -------\r\n"},
-    {"t001a43.PRB", "RH\r\nfuzz\r\nclasses\r\n     0 10.0000\r\n    50 50.0000\r\n   100 40.0000\r\n------ -------\r\n"},
+    {"t001a43.PRB",
+     "RH\r\nfuzz\r\nclasses\r\n     0 10.0000\r\n    50 50.0000\r\n   100 40.0000\r\n------ -------\r\n"},
     {"t001TWB.PRB", "Twb\r\nfuzz\r\nclasses\r\n    -5 30.0000\r\n    15 70.0000\r\n"},
     {"t001WBD.PRB", "WBD\r\nfuzz\r\nclasses\r\n     0 60.0000\r\n    22 40.0000\r\n------ -------\r\n"},
     {"TWO.AWS", " 2 \r\n 10 90\r\n 20 90\r\n 20 40\r\n 10 40\r\n 21 80\r\n 25 80\r\n 25 45\r\n 21 45\r\n"},
@@ -43,8 +44,8 @@ const File kFiles[] = {
 // Bytes 0x80 and up are the extended keys; the rest are ordinary keys.
 std::vector<std::string> keysOf(const std::uint8_t* data, std::size_t size) {
     static const std::vector<std::string> extended = {
-        kKeyUp, kKeyDown, kKeyLeft, kKeyRight, kKeyHome, kKeyEnd, kKeyPgUp, kKeyPgDn, kKeyIns, kKeyDel,
-        functionKey(1), functionKey(2), functionKey(10)};
+        kKeyUp,   kKeyDown, kKeyLeft, kKeyRight,      kKeyHome,       kKeyEnd,        kKeyPgUp,
+        kKeyPgDn, kKeyIns,  kKeyDel,  functionKey(1), functionKey(2), functionKey(10)};
     std::vector<std::string> keys{"\r"};  // past the preface
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint8_t b = data[i];

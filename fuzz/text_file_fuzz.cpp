@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "textio/run_error.h"
 #include "text_model.h"
+#include "textio/run_error.h"
 
 namespace {
 

@@ -103,8 +103,8 @@ void mainLoop(AppState& state, Console& con, ChartFrame& frame) {
         for (std::size_t i = 0; i < kMainBar.size(); ++i)
             state.menuLines[i + 1] =
                 (std::string(kMainBar[i].description) + std::string(80, ' ')).substr(0, 76 - label.size()) + label;
-        const int entry = menuBar(state, con, 1, static_cast<int>(kMainBar.size()), highlighted, barText(kMainBar),
-                                  state.menuLines);
+        const int entry =
+            menuBar(state, con, 1, static_cast<int>(kMainBar.size()), highlighted, barText(kMainBar), state.menuLines);
         state.menuChoice = static_cast<float>(entry);
         highlighted = entry;
         try {

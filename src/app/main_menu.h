@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "screen/console.h"
+#include "state/app_state.h"
 #include "ui/menu_table.h"
 
 namespace tembrix {

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "ui/frames.h"
 #include "host/keys.h"
+#include "ui/frames.h"
 
 namespace tembrix {
 

@@ -21,7 +21,8 @@ int reportFatalError(std::string_view program, const ProgramResult& result, cons
                      std::ostream& err) {
     err << program << ": " << (result.fatalFile.empty() ? "" : printableUtf8Text(result.fatalFile) + ": ")
         << result.fatalError << '\n';
-    if (const std::string note = dataDirNote(data); !note.empty()) err << program << ": " << printableUtf8Text(note) << '\n';
+    if (const std::string note = dataDirNote(data); !note.empty())
+        err << program << ": " << printableUtf8Text(note) << '\n';
     return 1;
 }
 

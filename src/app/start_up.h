@@ -1,7 +1,7 @@
 #pragma once
-#include "state/app_state.h"
 #include "charts/chart_frame.h"
 #include "screen/console.h"
+#include "state/app_state.h"
 
 namespace tembrix {
 
@@ -12,10 +12,10 @@ void startUp(AppState& state, Console& con, ChartFrame& frame);
 
 // How a run of the program ended.
 struct ProgramResult {
-    bool quit = false;          // through the Quit entry
-    std::string fatalError;     // a run-time error that ended the program
-    std::string fatalFile;      // the file it concerns, if any
-    PcScreen screen;            // the screen model as the program left it
+    bool quit = false;       // through the Quit entry
+    std::string fatalError;  // a run-time error that ended the program
+    std::string fatalFile;   // the file it concerns, if any
+    PcScreen screen;         // the screen model as the program left it
 };
 
 // One whole run of the program over a host: makes the state and the console,

@@ -48,25 +48,24 @@ std::string dataSourceTitle(const FileContext& files, const std::string& dataFil
     const StationSource source = stationSourceOf(files, dataFile);
     std::string title;
     switch (source.kind) {
-        case StationSource::Kind::Unknown: return "Probability distribution based on CWB's 1981-1991 hourly data";
-        case StationSource::Kind::SyntheticSample:
-            return "Probability distribution based on a synthetic sample, not measured data";
-        case StationSource::Kind::WeatherFiles: {
-            // Records that stand for other than an hour each are counted apart.
-            const std::string records = source.filter.empty() && source.records != source.hours
-                                            ? ", from " + std::to_string(source.records) + " records"
-                                            : "";
-            const std::string tail = (source.filter.empty() ? "" : " (" + source.filter + ")") + ", " +
-                                     std::to_string(source.hours) + " hours" + records +
-                                     (source.spread ? ", spread" : "");
-            // A long name gives way in its middle, so the hour count stays on the
-            // line; where a filter leaves it too little room, the head gives way first.
-            std::string head = "Probability distribution based on ";
-            if (head.size() + kShortestName + tail.size() > kWidest) head = "Based on ";
-            const std::size_t room = kWidest > head.size() + tail.size() ? kWidest - head.size() - tail.size() : 0;
-            title = head + shortenedInMiddle(source.files, std::max(room, kShortestName)) + tail;
-            break;
-        }
+    case StationSource::Kind::Unknown: return "Probability distribution based on CWB's 1981-1991 hourly data";
+    case StationSource::Kind::SyntheticSample:
+        return "Probability distribution based on a synthetic sample, not measured data";
+    case StationSource::Kind::WeatherFiles: {
+        // Records that stand for other than an hour each are counted apart.
+        const std::string records = source.filter.empty() && source.records != source.hours
+                                        ? ", from " + std::to_string(source.records) + " records"
+                                        : "";
+        const std::string tail = (source.filter.empty() ? "" : " (" + source.filter + ")") + ", " +
+                                 std::to_string(source.hours) + " hours" + records + (source.spread ? ", spread" : "");
+        // A long name gives way in its middle, so the hour count stays on the
+        // line; where a filter leaves it too little room, the head gives way first.
+        std::string head = "Probability distribution based on ";
+        if (head.size() + kShortestName + tail.size() > kWidest) head = "Based on ";
+        const std::size_t room = kWidest > head.size() + tail.size() ? kWidest - head.size() - tail.size() : 0;
+        title = head + shortenedInMiddle(source.files, std::max(room, kShortestName)) + tail;
+        break;
+    }
     }
     return title.substr(0, kWidest);
 }
@@ -141,9 +140,7 @@ std::string labelText(float v, std::size_t width, bool leadingBlank) {
 
 void drawTicks(Console& con, const ChartFrame& frame) { drawTickSet(con, frame, {2, 0.5, 0.75, 0.3}, false); }
 
-void drawScaledTicks(Console& con, const ChartFrame& frame) {
-    drawTickSet(con, frame, {1.2, 0.6, 0.5, 0.25}, true);
-}
+void drawScaledTicks(Console& con, const ChartFrame& frame) { drawTickSet(con, frame, {1.2, 0.6, 0.5, 0.25}, true); }
 
 void drawXLabelsEvery5(Console& con, const ChartFrame& frame) {
     for (float v = frame.xMin; v <= frame.xMax; v += 5) {

@@ -8,8 +8,8 @@
 #include "charts/charts.h"
 #include "charts/fit_quality.h"
 #include "models/cumulative_fit.h"
-#include "textio/number_format.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 
@@ -29,12 +29,37 @@ struct CumulativeLayout {
 };
 
 const CumulativeLayout& layoutOf(PrbVariable variable) {
-    static const CumulativeLayout temperature{
-        "Cum. Probability distribution of Temperature", "Temperature, \xF8" "C", -10, 40, -15, -5, 45, 105, 9, 6, 0.2,
-        "\xBA ###.## \xF8" "C  ###.##  % \xBA ", "\xBA      step =  #.## \xF8" "C \xBA ", 22};
-    static const CumulativeLayout humidity{
-        "Cum. Probability distribution of R.H.", "Relative Humidity, %", 0, 100, -5, -5, 105, 105, 7, 5, 0.3,
-        "\xBA RH=###.## %, ###.## % \xBA ", "\xBA        step =  #.## % \xBA ", 23};
+    static const CumulativeLayout temperature{"Cum. Probability distribution of Temperature",
+                                              "Temperature, \xF8"
+                                              "C",
+                                              -10,
+                                              40,
+                                              -15,
+                                              -5,
+                                              45,
+                                              105,
+                                              9,
+                                              6,
+                                              0.2,
+                                              "\xBA ###.## \xF8"
+                                              "C  ###.##  % \xBA ",
+                                              "\xBA      step =  #.## \xF8"
+                                              "C \xBA ",
+                                              22};
+    static const CumulativeLayout humidity{"Cum. Probability distribution of R.H.",
+                                           "Relative Humidity, %",
+                                           0,
+                                           100,
+                                           -5,
+                                           -5,
+                                           105,
+                                           105,
+                                           7,
+                                           5,
+                                           0.3,
+                                           "\xBA RH=###.## %, ###.## % \xBA ",
+                                           "\xBA        step =  #.## % \xBA ",
+                                           23};
     return variable == PrbVariable::RelativeHumidity ? humidity : temperature;
 }
 
@@ -102,9 +127,9 @@ void drawFrameOnce(const AppState& state, Console& con, ChartFrame& frame, const
     writeTitleLine(con, 2, layout.title);
     writeSubtitleLine(con, "", stationSourceOf(con.files(), state.dataFile).filter);
     writeTitleLine(con, 27, layout.xTitle);
-    writeTitleLine(con, 28,
-                   state.arrowsRightLeft + ": move cross hair, " + state.arrowsUpDown +
-                       ": change step or <Enter> to exit ");
+    writeTitleLine(
+        con, 28,
+        state.arrowsRightLeft + ": move cross hair, " + state.arrowsUpDown + ": change step or <Enter> to exit ");
 
     frame.axisTitle = "Cum. Probability, %";
     frame.axisTitleColumn = layout.axisTitleColumn;
@@ -203,18 +228,18 @@ void crossHairLoop(AppState& state, Console& con, const ChartFrame& frame, const
         con.drawLine(x, frame.yMin + 2, x, frame.yMax - 2, 0);
 
         switch (key.empty() ? '\0' : key.back()) {
-            case 'P':
-                state.crossHairStep -= 0.05f;
-                key.clear();
-                break;
-            case 'H':
-                state.crossHairStep += 0.05f;
-                key.clear();
-                break;
-            case 'K': x -= state.crossHairStep; break;
-            case 'M': x += state.crossHairStep; break;
-            case '\r': return;
-            default: break;
+        case 'P':
+            state.crossHairStep -= 0.05f;
+            key.clear();
+            break;
+        case 'H':
+            state.crossHairStep += 0.05f;
+            key.clear();
+            break;
+        case 'K': x -= state.crossHairStep; break;
+        case 'M': x += state.crossHairStep; break;
+        case '\r': return;
+        default: break;
         }
         state.lastChartKey = key;
     }

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "charts/charts.h"
-#include "ui/frames.h"
 #include "textio/number_format.h"
+#include "ui/frames.h"
 
 namespace tembrix {
 
@@ -19,12 +19,24 @@ struct LookupLayout {
 };
 
 const LookupLayout& layoutOf(PrbVariable variable) {
-    static const LookupLayout wetBulb{"Enter 2 digit \xF8" "C value to see Cum. Twb ", 6,
-                                      "Prob. of Twb <  ### \xF8" "C = ###.## % ",
-                                      "Prob. of Twb >= ### \xF8" "C = ###.## % ", true};
-    static const LookupLayout depression{"Enter 2 digit \xF8" "C value to see Cum. WBD ", 2,
-                                         "Prob. of WBD <  ### \xF8" "C = ###.## % ",
-                                         "Prob. of WBD >= ### \xF8" "C = ###.## % ", false};
+    static const LookupLayout wetBulb{
+        "Enter 2 digit \xF8"
+        "C value to see Cum. Twb ",
+        6,
+        "Prob. of Twb <  ### \xF8"
+        "C = ###.## % ",
+        "Prob. of Twb >= ### \xF8"
+        "C = ###.## % ",
+        true};
+    static const LookupLayout depression{
+        "Enter 2 digit \xF8"
+        "C value to see Cum. WBD ",
+        2,
+        "Prob. of WBD <  ### \xF8"
+        "C = ###.## % ",
+        "Prob. of WBD >= ### \xF8"
+        "C = ###.## % ",
+        false};
     return variable == PrbVariable::WetBulbDepression ? depression : wetBulb;
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "charts/charts.h"
+#include "textio/gcc_false_positives.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
-#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 
@@ -43,23 +43,74 @@ struct DistributionLayout {
 };
 
 const DistributionLayout& layoutOf(PrbVariable variable) {
-    static const DistributionLayout temperature{
-        "Probability distribution of Temperature", nullptr, "Temperature, \xF8" "C",
-        -10, 40, 10, 0, 100, 0, 20, 6, true, 0.2, true, false};
-    static const DistributionLayout humidity{
-        "Probability distribution of R.H.", nullptr, "Relative  Humidity, %",
-        0, 100, 10, 0, 50, 0, 10, 5, true, 0.3, false, true};
-    static const DistributionLayout wetBulb{
-        "Probability distribution of Wet Bulb Temperature", nullptr, "Wet Bulb Temperature, \xF8" "C",
-        -10, 40, 10, 0, 130, 13, 26, 6, true, 0.2, true, false};
-    static const DistributionLayout depression{
-        "Probability distribution of Wet Bulb Depression (WBD)", "WBD = Tdb - Twb", "Wet Bulb Depression, \xF8" "C",
-        0, 22, 11, 0, 36, 36, 18, 6, false, 0.2, true, false};
+    static const DistributionLayout temperature{"Probability distribution of Temperature",
+                                                nullptr,
+                                                "Temperature, \xF8"
+                                                "C",
+                                                -10,
+                                                40,
+                                                10,
+                                                0,
+                                                100,
+                                                0,
+                                                20,
+                                                6,
+                                                true,
+                                                0.2,
+                                                true,
+                                                false};
+    static const DistributionLayout humidity{"Probability distribution of R.H.",
+                                             nullptr,
+                                             "Relative  Humidity, %",
+                                             0,
+                                             100,
+                                             10,
+                                             0,
+                                             50,
+                                             0,
+                                             10,
+                                             5,
+                                             true,
+                                             0.3,
+                                             false,
+                                             true};
+    static const DistributionLayout wetBulb{"Probability distribution of Wet Bulb Temperature",
+                                            nullptr,
+                                            "Wet Bulb Temperature, \xF8"
+                                            "C",
+                                            -10,
+                                            40,
+                                            10,
+                                            0,
+                                            130,
+                                            13,
+                                            26,
+                                            6,
+                                            true,
+                                            0.2,
+                                            true,
+                                            false};
+    static const DistributionLayout depression{"Probability distribution of Wet Bulb Depression (WBD)",
+                                               "WBD = Tdb - Twb",
+                                               "Wet Bulb Depression, \xF8"
+                                               "C",
+                                               0,
+                                               22,
+                                               11,
+                                               0,
+                                               36,
+                                               36,
+                                               18,
+                                               6,
+                                               false,
+                                               0.2,
+                                               true,
+                                               false};
     switch (variable) {
-        case PrbVariable::Temperature: return temperature;
-        case PrbVariable::RelativeHumidity: return humidity;
-        case PrbVariable::WetBulbTemperature: return wetBulb;
-        case PrbVariable::WetBulbDepression: return depression;
+    case PrbVariable::Temperature: return temperature;
+    case PrbVariable::RelativeHumidity: return humidity;
+    case PrbVariable::WetBulbTemperature: return wetBulb;
+    case PrbVariable::WetBulbDepression: return depression;
     }
     return temperature;
 }
@@ -72,12 +123,12 @@ std::int16_t stepOf(float from, float to, int divisor) {
 // charts size theirs from the steps.
 Window worldWindowOf(PrbVariable variable, const ChartFrame& f) {
     switch (variable) {
-        case PrbVariable::Temperature: return {-15, -5, 45, 105};
-        case PrbVariable::RelativeHumidity: return {-5, -2, 105, 52};
-        case PrbVariable::WetBulbTemperature:
-            return {f.xMin - f.xStep, -static_cast<double>(f.yStep), f.xMax + f.xStep, f.yMax + f.yStep};
-        case PrbVariable::WetBulbDepression:
-            return {f.xMin - f.xStep, -2.0 * f.yStep, f.xMax + f.xStep, f.yMax + 2.0 * f.yStep};
+    case PrbVariable::Temperature: return {-15, -5, 45, 105};
+    case PrbVariable::RelativeHumidity: return {-5, -2, 105, 52};
+    case PrbVariable::WetBulbTemperature:
+        return {f.xMin - f.xStep, -static_cast<double>(f.yStep), f.xMax + f.xStep, f.yMax + f.yStep};
+    case PrbVariable::WetBulbDepression:
+        return {f.xMin - f.xStep, -2.0 * f.yStep, f.xMax + f.xStep, f.yMax + 2.0 * f.yStep};
     }
     return {-15, -5, 45, 105};
 }
@@ -122,21 +173,21 @@ void drawScaledYLabels(Console& con, PrbVariable variable, int scale) {
     std::vector<Label> labels;
     int lastColumn = 11, width = 2;
     switch (variable) {
-        case PrbVariable::Temperature:
-            for (int v = 9; v >= 0; --v) labels.push_back({2 * v + 4, 10.0 - v});
-            break;
-        case PrbVariable::RelativeHumidity:
-            for (int v = 90; v >= 0; v -= 10) labels.push_back({v / 5 + 4, (100 - v) / 20.0});
-            lastColumn = 9;
-            width = 4;
-            break;
-        case PrbVariable::WetBulbTemperature:
-            labels = {{5, 13}, {6, 12}, {8, 11}, {9, 10}, {11, 9}, {12, 8}, {14, 7},
-                      {15, 6}, {17, 5}, {18, 4}, {20, 3}, {21, 2}, {23, 1}};
-            break;
-        case PrbVariable::WetBulbDepression:
-            labels = {{4, 36}, {7, 32}, {9, 28}, {11, 24}, {13, 20}, {15, 16}, {18, 12}, {20, 8}, {22, 4}};
-            break;
+    case PrbVariable::Temperature:
+        for (int v = 9; v >= 0; --v) labels.push_back({2 * v + 4, 10.0 - v});
+        break;
+    case PrbVariable::RelativeHumidity:
+        for (int v = 90; v >= 0; v -= 10) labels.push_back({v / 5 + 4, (100 - v) / 20.0});
+        lastColumn = 9;
+        width = 4;
+        break;
+    case PrbVariable::WetBulbTemperature:
+        labels = {{5, 13}, {6, 12}, {8, 11}, {9, 10}, {11, 9}, {12, 8}, {14, 7},
+                  {15, 6}, {17, 5}, {18, 4}, {20, 3}, {21, 2}, {23, 1}};
+        break;
+    case PrbVariable::WetBulbDepression:
+        labels = {{4, 36}, {7, 32}, {9, 28}, {11, 24}, {13, 20}, {15, 16}, {18, 12}, {20, 8}, {22, 4}};
+        break;
     }
     for (const Label& l : labels) {
         char text[32];
@@ -159,24 +210,37 @@ void drawLabels(Console& con, PrbVariable variable, const ChartFrame& frame, int
         return;
     }
     switch (variable) {
-        case PrbVariable::Temperature:
-            drawXLabelsEvery5(con, frame);
-            drawTemperatureYLabels(con);
-            break;
-        case PrbVariable::RelativeHumidity:
-            drawXLabelsEvery10(con, frame);
-            drawHumidityYLabels(con);
-            break;
-        case PrbVariable::WetBulbTemperature:
-            drawXLabelsEvery5(con, frame);
-            drawLabelTable(con, 10, {{5, "13"}, {6, "12"}, {8, "11"}, {9, "10"}, {11, "9"}, {12, "8"}, {14, "7"},
-                                     {15, "6"}, {17, "5"}, {18, "4"}, {20, "3"}, {21, "2"}, {23, "1"}});
-            break;
-        case PrbVariable::WetBulbDepression:
-            drawDepressionXLabels(con);
-            drawLabelTable(con, 10, {{4, "36"}, {7, "32"}, {9, "28"}, {11, "24"}, {13, "20"}, {15, "16"}, {18, "12"},
-                                     {20, " 8"}, {22, " 4"}});
-            break;
+    case PrbVariable::Temperature:
+        drawXLabelsEvery5(con, frame);
+        drawTemperatureYLabels(con);
+        break;
+    case PrbVariable::RelativeHumidity:
+        drawXLabelsEvery10(con, frame);
+        drawHumidityYLabels(con);
+        break;
+    case PrbVariable::WetBulbTemperature:
+        drawXLabelsEvery5(con, frame);
+        drawLabelTable(con, 10,
+                       {{5, "13"},
+                        {6, "12"},
+                        {8, "11"},
+                        {9, "10"},
+                        {11, "9"},
+                        {12, "8"},
+                        {14, "7"},
+                        {15, "6"},
+                        {17, "5"},
+                        {18, "4"},
+                        {20, "3"},
+                        {21, "2"},
+                        {23, "1"}});
+        break;
+    case PrbVariable::WetBulbDepression:
+        drawDepressionXLabels(con);
+        drawLabelTable(
+            con, 10,
+            {{4, "36"}, {7, "32"}, {9, "28"}, {11, "24"}, {13, "20"}, {15, "16"}, {18, "12"}, {20, " 8"}, {22, " 4"}});
+        break;
     }
 }
 

@@ -77,7 +77,8 @@ void IndexLines::flush() {
         int end = c;
         while (end + 1 <= kTextCols && touched_.test(static_cast<std::size_t>(end + 1))) ++end;
         con_->moveCursor(row_, c);
-        con_->writeText(std::string_view(line_).substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(end - c + 1)));
+        con_->writeText(
+            std::string_view(line_).substr(static_cast<std::size_t>(c - 1), static_cast<std::size_t>(end - c + 1)));
         c = end;
     }
     touched_.reset();
@@ -119,8 +120,7 @@ float weiOnlyPass(CrsRecords& records, const ProductionSpace& ps, IndexLines lin
     return wei;
 }
 
-float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
-              IndexLines lines) {
+float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws, IndexLines lines) {
     float eei = 0;
     CrsRecords::Pass pass = records.pass();
     while (auto r = pass.next()) {
@@ -134,8 +134,8 @@ float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWe
     return eei;
 }
 
-float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines, StationFileCheck* check) {
+float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps, IndexLines lines,
+                  StationFileCheck* check) {
     CrsRecords records(files, dataFile);
     const float wei = weiOnlyPass(records, ps, lines);
     if (check) *check = records.check();

@@ -37,12 +37,8 @@ public:
     IndexLines(Console& con, int row, const char* resultTemplate, bool showProgress = true)
         : con_(&con), row_(row), templ_(resultTemplate), showProgress_(showProgress) {}
     // Without progress, only the result is written (a chart saved as a picture).
-    static IndexLines wei(Console& con, bool showProgress = true) {
-        return {con, kWeiRow, kWeiTemplate, showProgress};
-    }
-    static IndexLines eei(Console& con, bool showProgress = true) {
-        return {con, kEeiRow, kEeiTemplate, showProgress};
-    }
+    static IndexLines wei(Console& con, bool showProgress = true) { return {con, kWeiRow, kWeiTemplate, showProgress}; }
+    static IndexLines eei(Console& con, bool showProgress = true) { return {con, kEeiRow, kEeiTemplate, showProgress}; }
 
     void progress(const CrsRecord& r);
     void result(float value);
@@ -86,12 +82,11 @@ void weiStep(const ProductionSpace& ps, const CrsRecord& r, float& wei);
 // early where the ascending temperature order lets them. They throw RunError
 // on a missing or damaged file.
 float weiOnlyPass(CrsRecords& records, const ProductionSpace& ps, IndexLines lines = {});
-float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws,
-              IndexLines lines = {});
+float eeiPass(CrsRecords& records, const ProductionSpace& ps, const AcceptableWeatherSpace& aws, IndexLines lines = {});
 // Each with a read of the file of its own; what it learned of the file's
 // plausibility goes to `check`.
-float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
-                  IndexLines lines = {}, StationFileCheck* check = nullptr);
+float weiOnlyPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps, IndexLines lines = {},
+                  StationFileCheck* check = nullptr);
 float eeiPass(const FileContext& files, std::string_view dataFile, const ProductionSpace& ps,
               const AcceptableWeatherSpace& aws, IndexLines lines = {}, StationFileCheck* check = nullptr);
 

@@ -6,8 +6,7 @@ namespace tembrix {
 
 void showFitQuality(Console& console, std::string_view fileName) {
     console.moveCursor(23, 56);
-    if (const CurveFit* fit = findCurveFit(fileName))
-        console.writeFormatted("R\xFD = #.#### ", {fit->rSquared}, true);
+    if (const CurveFit* fit = findCurveFit(fileName)) console.writeFormatted("R\xFD = #.#### ", {fit->rSquared}, true);
 }
 
 void showFitQuality(Console& console, const CumulativeCurve& curve) {

@@ -1,8 +1,8 @@
 #include "charts/joint_map.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "charts/effectiveness_indices.h"
@@ -78,7 +78,9 @@ void drawHumidityLabels(Console& con) {
 void drawTitles(const AppState& state, Console& con, ChartFrame& frame) {
     writeTitleLine(con, 1, "Weather of " + state.stationLabel);
     writeTitleLine(con, 2, dataSourceTitle(con.files(), state.dataFile));
-    writeTitleLine(con, 26, "Temperature, \xF8" "C");
+    writeTitleLine(con, 26,
+                   "Temperature, \xF8"
+                   "C");
     frame.axisTitle = "Relative Humidity, %";
     frame.axisTitleColumn = 6;
     drawVerticalTitle(con, frame);
@@ -233,9 +235,22 @@ std::string notDrawnLine(const FrameOverflow& overflow, std::int64_t hours) {
     const long long below = hoursOf(overflow.below), above = hoursOf(overflow.above);
     const auto one = [](long long n) { return std::to_string(n) + (n == 1 ? " hour" : " hours"); };
     if (below > 0 && above > 0)
-        return one(below) + " below -10 \xF8" "C and " + std::to_string(above) + " above 40 \xF8" "C are not drawn";
-    if (below > 0) return one(below) + " below -10 \xF8" "C " + (below == 1 ? "is" : "are") + " not drawn";
-    if (above > 0) return one(above) + " above 40 \xF8" "C " + (above == 1 ? "is" : "are") + " not drawn";
+        return one(below) +
+               " below -10 \xF8"
+               "C and " +
+               std::to_string(above) +
+               " above 40 \xF8"
+               "C are not drawn";
+    if (below > 0)
+        return one(below) +
+               " below -10 \xF8"
+               "C " +
+               (below == 1 ? "is" : "are") + " not drawn";
+    if (above > 0)
+        return one(above) +
+               " above 40 \xF8"
+               "C " +
+               (above == 1 ? "is" : "are") + " not drawn";
     return {};
 }
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "textio/cp437.h"
 #include "textio/blanks.h"
+#include "textio/cp437.h"
 
 namespace tembrix {
 
@@ -39,9 +39,7 @@ std::string stationFileToShow(const FileContext& files, const std::string& name)
 
 // A name that starts like an option is passed as a path, so the viewer
 // never takes it for one.
-std::string viewerArgument(const std::string& name) {
-    return name.starts_with('-') ? "./" + name : name;
-}
+std::string viewerArgument(const std::string& name) { return name.starts_with('-') ? "./" + name : name; }
 
 constexpr std::size_t kCopyBuffer = 1 << 16;
 
@@ -141,9 +139,7 @@ std::optional<std::string> temperatureFile(AppState& state, Console& con) {
     return prbFileToShow(state, con, "28.PRB");
 }
 
-std::optional<std::string> humidityFile(AppState& state, Console& con) {
-    return prbFileToShow(state, con, "43.PRB");
-}
+std::optional<std::string> humidityFile(AppState& state, Console& con) { return prbFileToShow(state, con, "43.PRB"); }
 
 std::optional<std::string> crsFile(AppState& state, Console& con) {
     return stationFileToShow(con.files(), state.dataFile);

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
-#include <filesystem>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include "data/conversion_summary_screen.h"
 #include "files/hour_filter.h"
@@ -84,7 +84,8 @@ std::optional<double> askNumber(Console& con, const std::string& why, const std:
         const std::string answer = trimBlanks(con.inputText(prompt));
         if (answer.empty()) return std::nullopt;
         const float value = numberValue(answer);
-        if (value >= lowest && value <= highest && (value != 0 || answer.find_first_not_of("+-0.") == std::string::npos)) {
+        if (value >= lowest && value <= highest &&
+            (value != 0 || answer.find_first_not_of("+-0.") == std::string::npos)) {
             writeMessage(con, kMessageRow + 1, "");
             writeMessage(con, kMessageRow + 2, "");
             return value;
@@ -285,7 +286,8 @@ ConvertedStation convertWatched(Console& con, const std::filesystem::path& path,
 
 void showConversionFailure(Console& con, const ConversionError& e) {
     writeMessage(con, kMessageRow,
-                 "Weather file " + fileNameInProgram(e.file()) + (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
+                 "Weather file " + fileNameInProgram(e.file()) +
+                     (e.line() > 0 ? ", line " + std::to_string(e.line()) : "") + ":");
     writeMessage(con, kMessageRow + 1, e.problem());
     writeMessage(con, kMessageRow + 2, "Hit any key to return to the menu");
     con.waitKey();

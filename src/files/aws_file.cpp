@@ -14,9 +14,7 @@ namespace tembrix {
 namespace {
 
 // The corners of a stage in file order.
-std::array<AwsCorner*, 4> cornersOf(AwsStage& s) {
-    return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft};
-}
+std::array<AwsCorner*, 4> cornersOf(AwsStage& s) { return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft}; }
 std::array<const AwsCorner*, 4> cornersOf(const AwsStage& s) {
     return {&s.upperLeft, &s.upperRight, &s.lowerRight, &s.lowerLeft};
 }
@@ -35,15 +33,14 @@ std::string awsFileName(std::string_view answer) {
     return name;
 }
 
-std::string backupName(std::string_view name) {
-    return std::filesystem::path(name).replace_extension(".bak").string();
-}
+std::string backupName(std::string_view name) { return std::filesystem::path(name).replace_extension(".bak").string(); }
 
 std::string nameIgnoringCase(const FileContext& files, const std::string& name) {
     std::error_code ec;
     if (std::filesystem::exists(files.resolveForRead(name), ec)) return name;
     const std::filesystem::path typed(name);
-    const std::filesystem::path dir = files.resolveForRead(typed.has_parent_path() ? typed.parent_path().string() : ".");
+    const std::filesystem::path dir =
+        files.resolveForRead(typed.has_parent_path() ? typed.parent_path().string() : ".");
     const std::string wanted = upperAscii(files.onDisk(typed.filename().string()));
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::string disk = entry.path().filename().string();

@@ -11,8 +11,7 @@ namespace tembrix {
 
 namespace {
 
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr double kYearSeconds = 365.0 * 86400.0;
 constexpr double kWeek = 7 * 86400.0;
@@ -58,7 +57,10 @@ void sourceYears(Lines& out, const Timing& t) {
     std::string line = "Source year by month:";
     for (int m = 0; m < 12; ++m) {
         const int y = t.sourceYear[static_cast<std::size_t>(m)];
-        const std::string entry = std::string(" ") + kMonths[m] + " " + (y > 0 ? std::to_string(y) : y < 0 ? "mixed" : "-");
+        const std::string entry = std::string(" ") + kMonths[m] + " " +
+                                  (y > 0   ? std::to_string(y)
+                                   : y < 0 ? "mixed"
+                                           : "-");
         if (line.size() + entry.size() > kSummaryLineWidth) {
             out.add(line);
             line = "  ";
@@ -75,16 +77,18 @@ void coverage(Lines& out, const WeatherFileSummary& s) {
         out.warn("the data cover " + fixed(years, 2) + " years, not a whole number of years");
     int off = 0, worst = 0;
     double worstRatio = 0;
-    const auto shareOf = [&](int m) { return double(s.monthSeconds[static_cast<std::size_t>(m)]) / double(s.validSeconds); };
+    const auto shareOf = [&](int m) {
+        return double(s.monthSeconds[static_cast<std::size_t>(m)]) / double(s.validSeconds);
+    };
     for (int m = 0; m < 12; ++m) {
         const double ratio = std::abs(shareOf(m) / (kMonthDays[m] / 365.0) - 1);
         if (ratio > 0.1) ++off;
         if (ratio > worstRatio) worstRatio = ratio, worst = m;
     }
     if (off > 0)
-        out.warn(std::to_string(off) + (off == 1 ? " month" : " months") + " out of proportion (" + kMonths[worst] + " " +
-                 fixed(100 * shareOf(worst), 1) + " % of the time, not " + fixed(100 * kMonthDays[worst] / 365.0, 1) +
-                 " %)");
+        out.warn(std::to_string(off) + (off == 1 ? " month" : " months") + " out of proportion (" + kMonths[worst] +
+                 " " + fixed(100 * shareOf(worst), 1) + " % of the time, not " +
+                 fixed(100 * kMonthDays[worst] / 365.0, 1) + " %)");
 }
 
 void time(Lines& out, const WeatherFileSummary& s) {
@@ -95,8 +99,10 @@ void time(Lines& out, const WeatherFileSummary& s) {
     }
     out.add("Time step " + duration(double(t.medianStep)) + "; " + fixed(double(s.validSeconds) / 3600, 1) +
             " hours of time" + (t.typicalYear ? ", a typical year" : ""));
-    if (t.typicalYear) sourceYears(out, t);
-    else out.add("Period: " + dateText(t.first) + " to " + dateText(t.last));
+    if (t.typicalYear)
+        sourceYears(out, t);
+    else
+        out.add("Period: " + dateText(t.first) + " to " + dateText(t.last));
     if (t.offsetStamps)
         out.add(s.timing.localTime ? "Stamps with UTC offsets, turned into local standard time UTC" +
                                          std::string(t.utcOffsetHours < 0 ? "" : "+") + fixed(t.utcOffsetHours, 1)
@@ -127,7 +133,9 @@ void units(Lines& out, const WeatherFileSummary& s) {
 void pressure(Lines& out, const WeatherFileSummary& s) {
     const RowLayout& l = s.layout;
     const std::string at = fixed(s.elevation, 0) + " m";
-    const std::string elevationFrom = s.elevationGiven ? " (given)" : s.format->headerLines > 1 ? " (the file's)" : " (none given)";
+    const std::string elevationFrom = s.elevationGiven            ? " (given)"
+                                      : s.format->headerLines > 1 ? " (the file's)"
+                                                                  : " (none given)";
     if (l.hasPressure) {
         out.add("Pressure: " + quoted(l.pressureName) + ", " + l.pressureUnit + " " + unitFoundText(l.pressureFound) +
                 (s.pressureFromElevation > 0

@@ -74,8 +74,7 @@ CrsRecords::Pass CrsRecords::pass() {
         if (reader_) note(reader_->check());
         reader_.reset();
         p.own_ = std::make_unique<CrsReader>(files_, name_);
-    }
-    else if (!reader_ && !ended_)
+    } else if (!reader_ && !ended_)
         reader_.emplace(files_, name_);
     return p;
 }

@@ -120,8 +120,10 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions& options, Weath
         // A station pressure named otherwise ("Pressure (hPa)" keys as "pressure"); never a sea-level one.
         const bool pressure = c.keys[i].find("pres") != std::string::npos || c.keys[i].find("slp") != std::string::npos;
         if (!pressure) continue;
-        if (seaLevel(c.keys[i])) l.unusedPressureName = c.names[i];
-        else if (p == kNoColumn && given.pressure.empty()) p = i;
+        if (seaLevel(c.keys[i]))
+            l.unusedPressureName = c.names[i];
+        else if (p == kNoColumn && given.pressure.empty())
+            p = i;
     }
     if (p != kNoColumn) {
         l.hasPressure = true;
@@ -162,7 +164,7 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions& options, Weath
 
 }  // namespace
 
-extern const WeatherFormat kCsvFormat{"CSV", "a CSV file whose first line names its columns", kEndings, recognises,
-                                      1, layout};
+extern const WeatherFormat kCsvFormat{"CSV", "a CSV file whose first line names its columns", kEndings, recognises, 1,
+                                      layout};
 
 }  // namespace tembrix

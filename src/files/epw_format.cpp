@@ -27,7 +27,8 @@ RowLayout layout(const HeaderLines& header, const WeatherOptions&, WeatherFileSu
     const auto elevation = parseNumber(fields[9]);
     if (!elevation) throw HeaderFault{1, "elevation '" + std::string(fields[9]) + "' is not a number"};
     summary.elevation = *elevation;
-    if (!header[7].starts_with("DATA PERIODS")) throw HeaderFault{8, "expected the DATA PERIODS line of the EPW header"};
+    if (!header[7].starts_with("DATA PERIODS"))
+        throw HeaderFault{8, "expected the DATA PERIODS line of the EPW header"};
     RowLayout l;
     l.temperature = 6;
     l.humidity = 8;

@@ -37,10 +37,10 @@ std::string prbFileName(PrbVariable variable, std::string_view dataFile) {
     // Position of the first "." counted from 1; 0 when there is none.
     const std::ptrdiff_t d = point == std::string_view::npos ? 0 : static_cast<std::ptrdiff_t>(point) + 1;
     switch (variable) {
-        case PrbVariable::Temperature: return leading(dataFile, d) + "PRB";
-        case PrbVariable::RelativeHumidity: return leading(dataFile, d - 3) + "43.PRB";
-        case PrbVariable::WetBulbTemperature: return leading(dataFile, d - 4) + "TWB.PRB";
-        case PrbVariable::WetBulbDepression: return leading(dataFile, d - 4) + "WBD.PRB";
+    case PrbVariable::Temperature: return leading(dataFile, d) + "PRB";
+    case PrbVariable::RelativeHumidity: return leading(dataFile, d - 3) + "43.PRB";
+    case PrbVariable::WetBulbTemperature: return leading(dataFile, d - 4) + "TWB.PRB";
+    case PrbVariable::WetBulbDepression: return leading(dataFile, d - 4) + "WBD.PRB";
     }
     throw RunError(kIllegalFunctionCall);
 }

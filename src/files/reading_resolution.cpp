@@ -32,10 +32,14 @@ ReadingStep temperatureStep(std::int64_t nearF, std::int64_t nearC, std::int64_t
 
 const char* stepText(ReadingStep step) {
     switch (step) {
-        case ReadingStep::WholeFahrenheit: return "whole \xF8" "F";
-        case ReadingStep::WholeCelsius: return "whole \xF8" "C";
-        case ReadingStep::WholePercent: return "whole %";
-        case ReadingStep::Fine: break;
+    case ReadingStep::WholeFahrenheit:
+        return "whole \xF8"
+               "F";
+    case ReadingStep::WholeCelsius:
+        return "whole \xF8"
+               "C";
+    case ReadingStep::WholePercent: return "whole %";
+    case ReadingStep::Fine: break;
     }
     return "fine";
 }
@@ -67,20 +71,20 @@ std::string monthRanges(const std::vector<int>& months) {
 
 double stepWidth(ReadingStep step) {
     switch (step) {
-        case ReadingStep::WholeFahrenheit: return 5.0 / 9.0;
-        case ReadingStep::WholeCelsius:
-        case ReadingStep::WholePercent: return 1.0;
-        case ReadingStep::Fine: break;
+    case ReadingStep::WholeFahrenheit: return 5.0 / 9.0;
+    case ReadingStep::WholeCelsius:
+    case ReadingStep::WholePercent: return 1.0;
+    case ReadingStep::Fine: break;
     }
     return 0.0;
 }
 
 double readingOf(double value, ReadingStep step) {
     switch (step) {
-        case ReadingStep::WholeFahrenheit: return nearestWholeFahrenheit(value);
-        case ReadingStep::WholeCelsius:
-        case ReadingStep::WholePercent: return std::nearbyint(value);
-        case ReadingStep::Fine: break;
+    case ReadingStep::WholeFahrenheit: return nearestWholeFahrenheit(value);
+    case ReadingStep::WholeCelsius:
+    case ReadingStep::WholePercent: return std::nearbyint(value);
+    case ReadingStep::Fine: break;
     }
     return value;
 }
@@ -170,7 +174,8 @@ std::vector<std::string> describeResolution(const ReadingResolution& r, bool byM
             const std::vector<int>& in = months[text];
             const bool unknown = in.front() == 0;
             std::vector<int> calendar(in.begin() + (unknown ? 1 : 0), in.end());
-            std::string where = calendar.empty() ? "" : (calendar.size() == 1 ? "month " : "months ") + monthRanges(calendar);
+            std::string where =
+                calendar.empty() ? "" : (calendar.size() == 1 ? "month " : "months ") + monthRanges(calendar);
             if (unknown) where += std::string(where.empty() ? "" : ", ") + "undated hours";
             lines.push_back("Resolution " + where + ": " + text);
         }

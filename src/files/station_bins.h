@@ -22,8 +22,8 @@ struct HourlyObservation {
     double temperature;
     double humidity;
     double pressure;
-    int month = 0;  // 1-12
-    int hour = -1;  // 0-23, the hour of the record's local standard time (24:00 is 0)
+    int month = 0;                // 1-12
+    int hour = -1;                // 0-23, the hour of the record's local standard time (24:00 is 0)
     std::int64_t seconds = 3600;  // the time the record stands for
     double dewPoint = std::numeric_limits<double>::quiet_NaN();
 };

@@ -6,7 +6,9 @@
 namespace tembrix {
 
 std::string StationFileCheck::warning() const {
-    const auto atLine = [&](int line, const char* what) { return "Check " + name + ": line " + std::to_string(line) + what; };
+    const auto atLine = [&](int line, const char* what) {
+        return "Check " + name + ": line " + std::to_string(line) + what;
+    };
     if (textLine > 0) return atLine(textLine, " holds text where a number belongs");
     if (orderLine > 0) return atLine(orderLine, " is out of temperature order");
     if (negativeLine > 0) return atLine(negativeLine, " holds a negative share");

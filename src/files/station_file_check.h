@@ -9,13 +9,13 @@ namespace tembrix {
 // to 100 % (an empty file, a file of counts instead of shares). Such a file
 // still reads; the check turns its silent wrong result into a named warning.
 struct StationFileCheck {
-    std::string name;        // the file as the program named it
-    int textLine = 0;        // the first line holding text where a number belongs
-    int orderLine = 0;       // the first record colder than the one before it
-    int negativeLine = 0;    // the first record whose share is negative or no finite number
-    double shares = 0;       // the sum of the probabilities above 0 read
-    bool readToEnd = false;  // the pass read the whole file
-    bool checkShares = true; // whether the shares must add up to 100
+    std::string name;         // the file as the program named it
+    int textLine = 0;         // the first line holding text where a number belongs
+    int orderLine = 0;        // the first record colder than the one before it
+    int negativeLine = 0;     // the first record whose share is negative or no finite number
+    double shares = 0;        // the sum of the probabilities above 0 read
+    bool readToEnd = false;   // the pass read the whole file
+    bool checkShares = true;  // whether the shares must add up to 100
 
     // Empty when nothing is wrong, else one line naming the file and the reason:
     // "Check x.crs: line 3 holds text where a number belongs",

@@ -1,16 +1,16 @@
 #include "files/station_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <fcntl.h>
-#include <random>
-#include <unistd.h>
-#include <utility>
 #include <cstdio>
 #include <exception>
 #include <future>
 #include <optional>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "textio/launch_policy.h"
@@ -31,10 +31,16 @@ struct VariableText {
 };
 
 constexpr VariableText kVariables[] = {
-    {PrbVariable::Temperature, "dry bulb temperature, % of hours per 1 \xF8" "C class"},
+    {PrbVariable::Temperature,
+     "dry bulb temperature, % of hours per 1 \xF8"
+     "C class"},
     {PrbVariable::RelativeHumidity, "relative humidity, % of hours per 1 % class"},
-    {PrbVariable::WetBulbTemperature, "wet bulb temperature, % of hours per 1 \xF8" "C class"},
-    {PrbVariable::WetBulbDepression, "wet bulb depression, % of hours per 1 \xF8" "C class"},
+    {PrbVariable::WetBulbTemperature,
+     "wet bulb temperature, % of hours per 1 \xF8"
+     "C class"},
+    {PrbVariable::WetBulbDepression,
+     "wet bulb depression, % of hours per 1 \xF8"
+     "C class"},
 };
 
 double share(std::int64_t count, std::int64_t total) { return 100.0 * double(count) / double(total); }
@@ -53,8 +59,7 @@ void writeCrs(TextFileWriter& out, const StationBins& bins) {
     out.close();
 }
 
-void writePrb(TextFileWriter& out, const StationBins& bins, const StationHeader& header,
-              const VariableText& variable) {
+void writePrb(TextFileWriter& out, const StationBins& bins, const StationHeader& header, const VariableText& variable) {
     writeHeader(out, header, variable.description);
     const ClassCounts& classes = bins.classes(variable.variable);
     if (const auto range = classes.range()) {

@@ -36,15 +36,15 @@ struct StationSource {
         WeatherFiles,     // converted from hourly weather files
     };
     Kind kind = Kind::Unknown;
-    std::string stationName;  // after "Station CODE: ", when the header names one
-    std::string files;        // "USA_TX_Houston.epw", or "a.epw, b.epw and 3 more"
-    std::string filter;       // "months 6-9", when only some hours were kept
-    std::int64_t hours = 0;   // the hours the shares are of
-    std::int64_t records = 0; // the valid records they came from
-    std::string suspect;      // the conversion's warnings, when it gave any
+    std::string stationName;     // after "Station CODE: ", when the header names one
+    std::string files;           // "USA_TX_Houston.epw", or "a.epw, b.epw and 3 more"
+    std::string filter;          // "months 6-9", when only some hours were kept
+    std::int64_t hours = 0;      // the hours the shares are of
+    std::int64_t records = 0;    // the valid records they came from
+    std::string suspect;         // the conversion's warnings, when it gave any
     std::int64_t hoursRead = 0;  // the hours of the files, before any filter (of time, for records of other steps)
-    std::string method;       // the third header line, as it stands
-    bool spread = false;      // coarse readings were spread over their step
+    std::string method;          // the third header line, as it stands
+    bool spread = false;         // coarse readings were spread over their step
 };
 
 // Reads the three header lines of a PRB file; Unknown when the file cannot

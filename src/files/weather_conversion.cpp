@@ -23,10 +23,10 @@
 #include "textio/ascii_case.h"
 #include "textio/cp437.h"
 #include "textio/file_lock.h"
+#include "textio/gcc_false_positives.h"
 #include "textio/printable_text.h"
 #include "textio/regular_file.h"
 #include "textio/run_error.h"
-#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 

@@ -35,10 +35,10 @@ struct ConversionChoices {
 // pressure, the local time of stamps in UTC). Two conversions of equal
 // identity make the same files, so a set is reused only for its own identity.
 struct ConversionIdentity {
-    std::uint64_t digest = 0;  // of the bytes parsed, by blocks (files/block_digest.h)
-    std::string filter;        // "months 6-9, hours 8-17"; empty for all hours
-    std::string binning;       // ", readings spread over their step" or ", readings as recorded" when coarse
-    std::string units;         // "\xF8" "F from the values, % by the format"
+    std::uint64_t digest = 0;         // of the bytes parsed, by blocks (files/block_digest.h)
+    std::string filter;               // "months 6-9, hours 8-17"; empty for all hours
+    std::string binning;              // ", readings spread over their step" or ", readings as recorded" when coarse
+    std::string units;                // "\xF8" "F from the values, % by the format"
     std::optional<double> elevation;  // metres, for a file with hours without pressure
     std::optional<double> utcOffset;  // hours east of UTC, for stamps with offsets
 
@@ -51,16 +51,16 @@ struct ConversionIdentity {
 
 // What converting one weather file gave.
 struct ConvertedStation {
-    std::string code;         // "usat"
-    std::string dataFile;     // "usata28.crs", in the directory converted into
-    std::string stationName;  // from the weather file's header; empty when it names none
-    bool reused = false;      // a whole set of this identity was there already
-    std::int64_t hours = 0;   // hours of time binned (of the earlier conversion when reused)
+    std::string code;                  // "usat"
+    std::string dataFile;              // "usata28.crs", in the directory converted into
+    std::string stationName;           // from the weather file's header; empty when it names none
+    bool reused = false;               // a whole set of this identity was there already
+    std::int64_t hours = 0;            // hours of time binned (of the earlier conversion when reused)
     std::vector<SummaryLine> summary;  // the conversion's summary; empty when reused
     // The readings' resolution by source month and whether coarse ones were
     // spread, as summary lines; none when reused.
     std::vector<std::string> resolution;
-    bool coarse = false;      // some source month is coarse
+    bool coarse = false;  // some source month is coarse
 };
 
 // A conversion that failed; nothing in the directory was changed.

@@ -61,8 +61,8 @@ using HeaderLines = std::vector<std::string>;
 // formats (the readers, the conversion's progress total, file choosers and
 // help texts) reads it from the table.
 struct WeatherFormat {
-    const char* name;         // "EPW", as summaries name it
-    const char* description;  // "an EnergyPlus EPW file", for help texts
+    const char* name;                           // "EPW", as summaries name it
+    const char* description;                    // "an EnergyPlus EPW file", for help texts
     std::span<const std::string_view> endings;  // lower case, with the dot
     // Whether a file with these first two lines (the second empty when there
     // is none) is of this format; tried in the table's order.

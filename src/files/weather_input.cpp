@@ -1,21 +1,21 @@
 #include "files/weather_input.h"
 
-#include <cctype>
-#include <cerrno>
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <cstdio>
-#include <atomic>
-#include <limits>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "files/block_digest.h"
@@ -36,7 +36,7 @@ using ByteTap = std::function<void(const char* bytes, std::size_t size)>;
 // Weather outside these limits has never been measured: such a value is a fault.
 constexpr double kLowestTemperature = -90.0;
 constexpr double kHighestTemperature = 70.0;
-constexpr double kLowestPressure = 30000.0;   // Pa, above the highest stations
+constexpr double kLowestPressure = 30000.0;  // Pa, above the highest stations
 constexpr double kHighestPressure = 120000.0;
 
 // Lines of a text file with LF or CR LF ends, read through a fixed buffer.
@@ -162,8 +162,8 @@ public:
         if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
         if (layout_.time == TimeForm::EpwFields) need_ = std::max({need_, layout_.yearField + 1, layout_.dayField + 1});
         // No field after the last one used is split off, and only those used are looked at.
-        split_ = std::max({need_, layout_.hasPressure ? layout_.pressure + 1 : 0,
-                           layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
+        split_ = std::max(
+            {need_, layout_.hasPressure ? layout_.pressure + 1 : 0, layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
         if (!timesOnly_) wanted_ = {layout_.temperature, layout_.humidity};
         if (layout_.hasPressure && !timesOnly_) wanted_.push_back(layout_.pressure);
         if (layout_.hasDewPoint && !timesOnly_) wanted_.push_back(layout_.dewPoint);
@@ -218,8 +218,14 @@ private:
             const auto h = wholeNumber(clock);
             if (!m || *m < 1 || *m > 12) return timeFault("the month of '" + std::string(date) + "' is not 1 to 12");
             if (!h || *h < 1 || *h > 24) return timeFault("the hour of '" + std::string(clock) + "' is not 0 to 24");
-            if (!y || !d || *d < 1 || *d > 31) return timeFault("the day of '" + std::string(fields_[layout_.dayField]) + "' is not 1 to 31");
-            t = RecordTime{static_cast<std::int16_t>(*y), static_cast<std::int8_t>(*m), static_cast<std::int8_t>(*d), *h * 3600, 0, false};
+            if (!y || !d || *d < 1 || *d > 31)
+                return timeFault("the day of '" + std::string(fields_[layout_.dayField]) + "' is not 1 to 31");
+            t = RecordTime{static_cast<std::int16_t>(*y),
+                           static_cast<std::int8_t>(*m),
+                           static_cast<std::int8_t>(*d),
+                           *h * 3600,
+                           0,
+                           false};
             break;
         }
         case TimeForm::DateAndClock: t = parseDateAndClock(date, clock); break;
@@ -290,9 +296,9 @@ void settleUnits(RowLayout& layout, const std::vector<RawRecord>& records, const
         layout.temperatureUnit = *options.temperatureUnit;
         layout.temperatureFound = UnitFound::Option;
     } else if (layout.temperatureUnit == TemperatureUnit::Unknown) {
-        const TemperatureUnit found = temperatureUnitOfValues(
-            column(records, &RawRecord::temperature), column(records, &RawRecord::humidity),
-            layout.hasDewPoint ? column(records, &RawRecord::dewPoint) : std::vector<double>{});
+        const TemperatureUnit found =
+            temperatureUnitOfValues(column(records, &RawRecord::temperature), column(records, &RawRecord::humidity),
+                                    layout.hasDewPoint ? column(records, &RawRecord::dewPoint) : std::vector<double>{});
         layout.temperatureUnit = found == TemperatureUnit::Unknown ? TemperatureUnit::Celsius : found;
         layout.temperatureFound = found == TemperatureUnit::Unknown ? UnitFound::Default : UnitFound::Plausibility;
     }

@@ -59,23 +59,23 @@ struct WeatherOptions {
 struct WeatherFileSummary {
     std::filesystem::path path;
     const WeatherFormat* format = nullptr;  // its row of the format table
-    std::string location;          // station name from the file's header, if any
-    double elevation = 0.0;        // metres, used for hours without a pressure
-    bool elevationGiven = false;   // by the options, not the file
-    std::int64_t rows = 0;         // records read
+    std::string location;                   // station name from the file's header, if any
+    double elevation = 0.0;                 // metres, used for hours without a pressure
+    bool elevationGiven = false;            // by the options, not the file
+    std::int64_t rows = 0;                  // records read
     std::int64_t valid = 0;
-    std::int64_t missing = 0;      // skipped: temperature or humidity missing
-    std::int64_t impossible = 0;   // skipped: a value outside what weather can be
+    std::int64_t missing = 0;     // skipped: temperature or humidity missing
+    std::int64_t impossible = 0;  // skipped: a value outside what weather can be
     std::int64_t pressureFromElevation = 0;
-    std::int64_t validSeconds = 0; // the time the valid records stand for
-    double pressureSum = 0;        // pascal, over the valid records with the file's own pressure
+    std::int64_t validSeconds = 0;  // the time the valid records stand for
+    double pressureSum = 0;         // pascal, over the valid records with the file's own pressure
     std::int64_t pressureCount = 0;
-    RowLayout layout;              // the columns and units taken, and how they were found
+    RowLayout layout;  // the columns and units taken, and how they were found
     // A typical year (EPW, TMY3, months of several years): each calendar
     // month is a source of its own.
     bool typicalYear = false;
-    ReadingResolution resolution;  // of the records kept, by source month
-    Timing timing;                 // per-record vectors emptied once used
+    ReadingResolution resolution;                 // of the records kept, by source month
+    Timing timing;                                // per-record vectors emptied once used
     std::array<std::int64_t, 12> monthSeconds{};  // valid time per calendar month
 };
 

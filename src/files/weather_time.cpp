@@ -111,9 +111,12 @@ std::optional<int> parseOffset(std::string_view text) {
     if (text.size() < 3 || (text[0] != '+' && text[0] != '-')) return std::nullopt;
     const auto h = digits(text, 1, 2);
     std::optional<int> m = 0;
-    if (text.size() == 6 && text[3] == ':') m = digits(text, 4, 2);
-    else if (text.size() == 5) m = digits(text, 3, 2);
-    else if (text.size() != 3) return std::nullopt;
+    if (text.size() == 6 && text[3] == ':')
+        m = digits(text, 4, 2);
+    else if (text.size() == 5)
+        m = digits(text, 3, 2);
+    else if (text.size() != 3)
+        return std::nullopt;
     if (!h || !m || *h > 14 || *m > 59) return std::nullopt;
     return (text[0] == '-' ? -1 : 1) * (*h * 60 + *m);
 }

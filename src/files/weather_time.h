@@ -59,8 +59,8 @@ private:
 };
 
 struct TimingOptions {
-    bool typicalFormat = false;             // EPW, TMY3: always a typical year
-    std::optional<double> utcOffsetHours;   // local standard time of stamps with an offset
+    bool typicalFormat = false;            // EPW, TMY3: always a typical year
+    std::optional<double> utcOffsetHours;  // local standard time of stamps with an offset
 };
 
 // What the times of a file's records give.
@@ -72,12 +72,12 @@ struct Timing {
     std::int64_t medianStep = 0;        // seconds
     std::int64_t gaps = 0, longestGap = 0, gapSeconds = 0;
     std::int64_t duplicates = 0, orderFaults = 0;
-    bool offsetStamps = false;          // the stamps carry UTC offsets
-    bool localTime = true;              // month and hour are local standard time
-    double utcOffsetHours = 0;          // of that local time, for stamps with offsets
-    std::int64_t shift = 0;             // seconds from UTC to it
-    std::string daylightSaving;         // "forward 2019-03-10, back 2019-11-03" when the stamps are in DST
-    RecordTime first, last;             // the period, in the file's order
+    bool offsetStamps = false;   // the stamps carry UTC offsets
+    bool localTime = true;       // month and hour are local standard time
+    double utcOffsetHours = 0;   // of that local time, for stamps with offsets
+    std::int64_t shift = 0;      // seconds from UTC to it
+    std::string daylightSaving;  // "forward 2019-03-10, back 2019-11-03" when the stamps are in DST
+    RecordTime first, last;      // the period, in the file's order
 };
 
 // Times the records: each stands for the time until the next one; where

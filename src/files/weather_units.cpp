@@ -43,7 +43,8 @@ std::string bracketed(std::string& name) {
 // The degree sign as code page 437, Latin-1 and UTF-8 write it.
 std::string withoutDegreeSigns(std::string text) {
     for (std::string_view sign : {"\xC2\xB0", "\xF8", "\xB0", "\xBA"}) {
-        for (auto at = text.find(sign); at != std::string::npos; at = text.find(sign)) text.replace(at, sign.size(), "deg");
+        for (auto at = text.find(sign); at != std::string::npos; at = text.find(sign))
+            text.replace(at, sign.size(), "deg");
     }
     return text;
 }
@@ -51,9 +52,9 @@ std::string withoutDegreeSigns(std::string text) {
 bool isSeparator(char c) { return c == ' ' || c == '_' || c == '-' || c == '.' || c == '\t' || c == '/'; }
 
 // The unit words that may end a name after a blank or underscore.
-constexpr std::array<std::string_view, 17> kUnitWords{"c",   "f",    "k",    "degc",  "degf", "celsius",
-                                                      "fahrenheit", "kelvin", "pa", "hpa", "kpa",   "mbar",
-                                                      "mb",  "inhg", "pct",  "percent", "fraction"};
+constexpr std::array<std::string_view, 17> kUnitWords{"c",          "f",      "k",   "degc",    "degf",    "celsius",
+                                                      "fahrenheit", "kelvin", "pa",  "hpa",     "kpa",     "mbar",
+                                                      "mb",         "inhg",   "pct", "percent", "fraction"};
 
 bool isUnitWord(std::string_view word) {
     return std::find(kUnitWords.begin(), kUnitWords.end(), word) != kUnitWords.end();
@@ -74,20 +75,31 @@ std::string trailingUnit(std::string& name) {
 void readUnitWords(std::string_view text, NamedUnits& units) {
     std::string word;
     const auto take = [&] {
-        if (word == "f" || word == "degf" || word == "fahrenheit") units.temperature = TemperatureUnit::Fahrenheit;
-        else if (word == "k" || word == "kelvin") units.temperature = TemperatureUnit::Kelvin;
-        else if (word == "c" || word == "degc" || word == "celsius") units.temperature = TemperatureUnit::Celsius;
-        else if (word == "%" || word == "pct" || word == "percent") units.humidity = HumidityUnit::Percent;
-        else if (word == "fraction" || word == "0-1") units.humidity = HumidityUnit::Fraction;
-        else if (word == "pa") units.pressureScale = 1, units.pressureUnit = "Pa";
-        else if (word == "hpa" || word == "mbar" || word == "mb") units.pressureScale = 100, units.pressureUnit = "hPa";
-        else if (word == "kpa") units.pressureScale = 1000, units.pressureUnit = "kPa";
-        else if (word == "inhg") units.pressureScale = 3386.389, units.pressureUnit = "inHg";
+        if (word == "f" || word == "degf" || word == "fahrenheit")
+            units.temperature = TemperatureUnit::Fahrenheit;
+        else if (word == "k" || word == "kelvin")
+            units.temperature = TemperatureUnit::Kelvin;
+        else if (word == "c" || word == "degc" || word == "celsius")
+            units.temperature = TemperatureUnit::Celsius;
+        else if (word == "%" || word == "pct" || word == "percent")
+            units.humidity = HumidityUnit::Percent;
+        else if (word == "fraction" || word == "0-1")
+            units.humidity = HumidityUnit::Fraction;
+        else if (word == "pa")
+            units.pressureScale = 1, units.pressureUnit = "Pa";
+        else if (word == "hpa" || word == "mbar" || word == "mb")
+            units.pressureScale = 100, units.pressureUnit = "hPa";
+        else if (word == "kpa")
+            units.pressureScale = 1000, units.pressureUnit = "kPa";
+        else if (word == "inhg")
+            units.pressureScale = 3386.389, units.pressureUnit = "inHg";
         word.clear();
     };
     for (char c : text) {
-        if (c == ' ' || c == ',' || c == '\t' || c == '_') take();
-        else word += c;
+        if (c == ' ' || c == ',' || c == '\t' || c == '_')
+            take();
+        else
+            word += c;
     }
     take();
 }
@@ -107,9 +119,13 @@ const char* unitFoundText(UnitFound how) {
 
 const char* temperatureUnitText(TemperatureUnit unit) {
     switch (unit) {
-    case TemperatureUnit::Fahrenheit: return "\xF8" "F";
+    case TemperatureUnit::Fahrenheit:
+        return "\xF8"
+               "F";
     case TemperatureUnit::Kelvin: return "K";
-    default: return "\xF8" "C";
+    default:
+        return "\xF8"
+               "C";
     }
 }
 

@@ -14,10 +14,10 @@ namespace {
 const std::map<std::string, std::string>& namedKeys() {
     static const std::map<std::string, std::string> keys = [] {
         std::map<std::string, std::string> k = {
-            {"Enter", "\r"},        {"Esc", "\x1B"},       {"Tab", "\t"},          {"Backspace", "\b"},
-            {"Up", kKeyUp},         {"Down", kKeyDown},    {"Left", kKeyLeft},     {"Right", kKeyRight},
-            {"Home", kKeyHome},     {"End", kKeyEnd},      {"PgUp", kKeyPgUp},     {"PgDn", kKeyPgDn},
-            {"Ins", kKeyIns},       {"Del", kKeyDel},      {"LBrace", "{"},        {"RBrace", "}"},
+            {"Enter", "\r"},    {"Esc", "\x1B"},    {"Tab", "\t"},      {"Backspace", "\b"},
+            {"Up", kKeyUp},     {"Down", kKeyDown}, {"Left", kKeyLeft}, {"Right", kKeyRight},
+            {"Home", kKeyHome}, {"End", kKeyEnd},   {"PgUp", kKeyPgUp}, {"PgDn", kKeyPgDn},
+            {"Ins", kKeyIns},   {"Del", kKeyDel},   {"LBrace", "{"},    {"RBrace", "}"},
         };
         TEMBRIX_GCC12_RESTRICT_OFF
         for (int n = 1; n <= 10; ++n) k["F" + std::to_string(n)] = functionKey(n);

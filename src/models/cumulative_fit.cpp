@@ -199,7 +199,8 @@ void addRow(std::array<double, kMaxParameters * kMaxParameters>& a, std::array<d
     for (int i = 0; i < cols; ++i) {
         const double ri = row[static_cast<std::size_t>(i)];
         g[static_cast<std::size_t>(i)] += ri * e;
-        for (int j = 0; j <= i; ++j) a[static_cast<std::size_t>(i * kMaxParameters + j)] += ri * row[static_cast<std::size_t>(j)];
+        for (int j = 0; j <= i; ++j)
+            a[static_cast<std::size_t>(i * kMaxParameters + j)] += ri * row[static_cast<std::size_t>(j)];
     }
 }
 
@@ -233,8 +234,8 @@ Rational refine(Rational r, const Points& pts, const std::vector<double>& grid, 
                     const double f = withGradient(r, grid[k], row);
                     if (k > 0 && f < previous) {
                         for (int j = 0; j < cols; ++j)
-                            drop[static_cast<std::size_t>(j)] =
-                                rootWeight * (row[static_cast<std::size_t>(j)] - previousRow[static_cast<std::size_t>(j)]);
+                            drop[static_cast<std::size_t>(j)] = rootWeight * (row[static_cast<std::size_t>(j)] -
+                                                                              previousRow[static_cast<std::size_t>(j)]);
                         addRow(a, g, drop, rootWeight * (previous - f), cols);
                     }
                     previous = f;
@@ -243,7 +244,8 @@ Rational refine(Rational r, const Points& pts, const std::vector<double>& grid, 
             }
             for (int i = 0; i < cols; ++i)
                 for (int j = i + 1; j < cols; ++j)
-                    a[static_cast<std::size_t>(i * kMaxParameters + j)] = a[static_cast<std::size_t>(j * kMaxParameters + i)];
+                    a[static_cast<std::size_t>(i * kMaxParameters + j)] =
+                        a[static_cast<std::size_t>(j * kMaxParameters + i)];
         }
         std::array<double, kMaxParameters> delta{};
         if (!dampedSolve(a, g, cols, lambda, delta)) {
@@ -346,8 +348,10 @@ FittedCurve fitCumulativeCurve(std::span<const float> values, std::span<const fl
             c.hundredCut = true;
             break;
         }
-    c.xs.assign(values.begin() + static_cast<std::ptrdiff_t>(first), values.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    c.ys.assign(sums.begin() + static_cast<std::ptrdiff_t>(first), sums.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    c.xs.assign(values.begin() + static_cast<std::ptrdiff_t>(first),
+                values.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    c.ys.assign(sums.begin() + static_cast<std::ptrdiff_t>(first),
+                sums.begin() + static_cast<std::ptrdiff_t>(last) + 1);
     if (c.hundredCut) c.ys.back() = 100;
     for (std::size_t i = 1; i < c.xs.size(); ++i)
         if (!(c.xs[i] > c.xs[i - 1])) return c;

@@ -8,9 +8,9 @@
 #include "host/keys.h"
 #include "textio/ascii_case.h"
 #include "textio/blanks.h"
+#include "textio/gcc_false_positives.h"
 #include "textio/number_format.h"
 #include "textio/run_error.h"
-#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 

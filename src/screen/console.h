@@ -1,15 +1,15 @@
 #pragma once
 #include <cstdint>
-#include <initializer_list>
 #include <deque>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "screen/font.h"
 #include "host/host.h"
+#include "screen/font.h"
 #include "screen/pc_screen.h"
 #include "textio/text_file.h"
 

@@ -19,10 +19,14 @@ std::optional<unsigned> hexValue(std::string_view digits) {
     unsigned v = 0;
     for (char c : digits) {
         unsigned d;
-        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-        else return std::nullopt;
+        if (c >= '0' && c <= '9')
+            d = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<unsigned>(c - 'a' + 10);
+        else
+            return std::nullopt;
         v = v * 16 + d;
     }
     return v;
@@ -41,8 +45,8 @@ std::string codePoint(char32_t cp) {
 }
 
 [[noreturn]] void fontError(const std::string& path, const std::string& what) {
-    throw std::runtime_error("font file " + path + ": " + what + " (the font comes from the package \"" +
-                             kFontPackage + "\")");
+    throw std::runtime_error("font file " + path + ": " + what + " (the font comes from the package \"" + kFontPackage +
+                             "\")");
 }
 
 // The byte whose glyph a .hex line holds, or -1 when the program needs none of it.
@@ -92,8 +96,7 @@ Font loadFont(const std::string& path) {
     }
     if (std::ferror(file.get())) fontError(path, "read error");
     for (int b = 1; b < 0xFF; ++b)
-        if (!found[b])
-            fontError(path, "no glyph for " + codePoint(cp437ToUnicode()[b]) + " (byte " + hexByte(b) + ")");
+        if (!found[b]) fontError(path, "no glyph for " + codePoint(cp437ToUnicode()[b]) + " (byte " + hexByte(b) + ")");
     return font;
 }
 

@@ -50,8 +50,10 @@ bool cutToLimit(double& x1, double& y1, double& x2, double& y2, double& t0) {
     const auto edge = [&](double p, double q) {
         if (p == 0) return q >= 0;
         const double t = q / p;
-        if (p < 0) lo = std::max(lo, t);
-        else hi = std::min(hi, t);
+        if (p < 0)
+            lo = std::max(lo, t);
+        else
+            hi = std::min(hi, t);
         return lo <= hi;
     };
     if (!edge(-dx, x1 + kPixelLimit) || !edge(dx, kPixelLimit - x1) || !edge(-dy, y1 + kPixelLimit) ||
@@ -171,8 +173,10 @@ void Console::drawPixelLine(int x1, int y1, int x2, int y2, int colour, std::uin
         if (patternBit(pattern, i)) {
             const std::int64_t a = a1 + sa * i;
             const std::int64_t b = b1 + sb * offset;
-            if (xMajor) setPixel(static_cast<int>(a), static_cast<int>(b), c);
-            else setPixel(static_cast<int>(b), static_cast<int>(a), c);
+            if (xMajor)
+                setPixel(static_cast<int>(a), static_cast<int>(b), c);
+            else
+                setPixel(static_cast<int>(b), static_cast<int>(a), c);
         }
         error += 2 * m;
         if (error >= twoN) {
@@ -318,7 +322,8 @@ void Console::drawCircle(double x, double y, double radius, int colour) {
     const auto plot = [&](std::int64_t dx, std::int64_t dy) {
         const std::int64_t px = cx + dx;
         const std::int64_t py = cy + dy;
-        if (px >= vx1_ && px <= vx2_ && py >= vy1_ && py <= vy2_) setPixel(static_cast<int>(px), static_cast<int>(py), c);
+        if (px >= vx1_ && px <= vx2_ && py >= vy1_ && py <= vy2_)
+            setPixel(static_cast<int>(px), static_cast<int>(py), c);
     };
     std::int64_t dx = 0;
     std::int64_t dy = r;

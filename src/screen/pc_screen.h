@@ -17,8 +17,8 @@ inline constexpr int kCellHeight = 16;
 
 struct Cell {
     std::uint8_t ch = ' ';
-    std::uint8_t fg = 7;   // 0-15
-    std::uint8_t bg = 0;   // 0-15, 8-15 shown bright
+    std::uint8_t fg = 7;  // 0-15
+    std::uint8_t bg = 0;  // 0-15, 8-15 shown bright
     bool blink = false;
     bool operator==(const Cell&) const = default;
 };

@@ -12,8 +12,8 @@ void drawCell(IndexedImage& image, int row, int col, const Cell& cell, const Fon
     const auto& glyph = font.glyphs[cell.ch];
     const bool showGlyph = !cell.blink || blinkVisible;
     for (int r = 0; r < kCellHeight; ++r) {
-        std::uint8_t* out = image.pixels.data() +
-                            static_cast<std::size_t>((row - 1) * kCellHeight + r) * image.width + (col - 1) * kCellWidth;
+        std::uint8_t* out = image.pixels.data() + static_cast<std::size_t>((row - 1) * kCellHeight + r) * image.width +
+                            (col - 1) * kCellWidth;
         for (int b = 0; b < kCellWidth; ++b)
             out[b] = showGlyph && ((glyph[r] >> (7 - b)) & 1) ? cell.fg & 15 : cell.bg & 15;
     }
@@ -32,7 +32,8 @@ IndexedImage renderScreen(const PcScreen& screen, const Font& font, bool blinkVi
     image.height = kTextRows * kCellHeight;
     image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
     for (int row = 1; row <= kTextRows; ++row)
-        for (int col = 1; col <= kTextCols; ++col) drawCell(image, row, col, screen.textCell(row, col), font, blinkVisible);
+        for (int col = 1; col <= kTextCols; ++col)
+            drawCell(image, row, col, screen.textCell(row, col), font, blinkVisible);
     return image;
 }
 

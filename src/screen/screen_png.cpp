@@ -68,7 +68,8 @@ std::vector<std::uint8_t> encodePng(const IndexedImage& image) {
 void writePng(const std::string& path, const IndexedImage& image) { writeWhole(path, encodePng(image)); }
 
 void writeRgbPng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
-    if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+    if (width <= 0 || height <= 0 ||
+        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
         throw std::runtime_error("PNG encoding: the image size does not match its pixels");
     png_image png{};
     png.width = static_cast<png_uint_32>(width);

@@ -1,6 +1,6 @@
 #pragma once
-#include "state/app_state.h"
 #include "screen/console.h"
+#include "state/app_state.h"
 
 namespace tembrix {
 

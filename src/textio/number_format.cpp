@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "textio/float_chars.h"
-#include "textio/run_error.h"
 #include "textio/gcc_false_positives.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 
@@ -52,7 +52,7 @@ std::string roundedSignificant(float value, int* lastPower) {
     // Scientific notation with this many digits is the float's exact value.
     std::array<char, 200> buf{};
     auto res = floatToChars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
-                             std::chars_format::scientific, 120);
+                            std::chars_format::scientific, 120);
     std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
     auto ePos = text.find('e');
     int power = 0;
@@ -143,7 +143,7 @@ std::vector<Segment> parseTemplate(std::string_view templ) {
 void roundedFixed(float value, int decimals, std::string* whole, std::string* fraction) {
     std::array<char, 400> buf{};
     auto res = floatToChars(buf.data(), buf.data() + buf.size(), std::fabs(static_cast<double>(value)),
-                             std::chars_format::fixed, kExactFractionDigits);
+                            std::chars_format::fixed, kExactFractionDigits);
     std::string_view text(buf.data(), static_cast<std::size_t>(res.ptr - buf.data()));
     const auto point = text.find('.');
     std::string intPart(text.substr(0, point));
@@ -190,8 +190,8 @@ std::string numberText(float value) {
     int lastPower = 0;
     const std::string digits = roundedSignificant(value, &lastPower);
     const int n = static_cast<int>(digits.size());
-    const bool plain = lastPower >= -kPlainExponentLimit && lastPower <= kPlainExponentLimit &&
-                       n + lastPower <= kSignificantDigits;
+    const bool plain =
+        lastPower >= -kPlainExponentLimit && lastPower <= kPlainExponentLimit && n + lastPower <= kSignificantDigits;
     return sign + (plain ? plainNotation(digits, lastPower) : exponentNotation(digits, lastPower));
 }
 
@@ -222,7 +222,8 @@ void NumberScanner::feed(char c) {
             anyDigit_ = true;
             const bool significant = !digits_.empty() || c != '0';
             if (stage_ == Stage::Whole && significant) pointShift_ = std::min(pointShift_ + 1, kExponentSaturation);
-            if (stage_ == Stage::Fraction && !significant) pointShift_ = std::max(pointShift_ - 1, -kExponentSaturation);
+            if (stage_ == Stage::Fraction && !significant)
+                pointShift_ = std::max(pointShift_ - 1, -kExponentSaturation);
             if (!significant) return;
             if (digits_.size() < kKeptDigits)
                 digits_ += c;
@@ -252,8 +253,7 @@ void NumberScanner::feed(char c) {
         stage_ = Stage::Exponent;
         exponent_ = std::min(exponent_ * 10 + (c - '0'), kExponentSaturation);
         return;
-    case Stage::Done:
-        return;
+    case Stage::Done: return;
     }
 }
 
@@ -265,8 +265,7 @@ float NumberScanner::value() const {
     std::string text = "0." + digits_ + (inexact_ ? "1" : "") + "E" + std::to_string(power);
     float magnitude = 0.0f;
     auto res = charsToFloat(text.data(), text.data() + text.size(), magnitude);
-    if (res.ec == std::errc::result_out_of_range)
-        magnitude = power > 0 ? std::numeric_limits<float>::max() : 0.0f;
+    if (res.ec == std::errc::result_out_of_range) magnitude = power > 0 ? std::numeric_limits<float>::max() : 0.0f;
     return negative_ ? -magnitude : magnitude;
 }
 
@@ -459,6 +458,5 @@ std::string formatTemplate(std::string_view templ, std::span<const float> number
     }
     return out;
 }
-
 
 }  // namespace tembrix

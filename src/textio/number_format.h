@@ -49,9 +49,9 @@ private:
     Stage stage_ = Stage::Blanks;
     bool negative_ = false;
     bool anyDigit_ = false;
-    bool inexact_ = false;             // a nonzero digit beyond the kept ones
-    std::string digits_;               // significant digits, leading zeros dropped
-    std::int64_t pointShift_ = 0;      // value = 0.digits_ x 10^(pointShift_ + exponent)
+    bool inexact_ = false;         // a nonzero digit beyond the kept ones
+    std::string digits_;           // significant digits, leading zeros dropped
+    std::int64_t pointShift_ = 0;  // value = 0.digits_ x 10^(pointShift_ + exponent)
     bool exponentNegative_ = false;
     std::int64_t exponent_ = 0;
 };

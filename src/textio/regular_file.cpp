@@ -1,15 +1,13 @@
 #include "textio/regular_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace tembrix {
 
-std::string notRegularFileMessage(std::string_view name) {
-    return std::string(name) + " is not a regular file";
-}
+std::string notRegularFileMessage(std::string_view name) { return std::string(name) + " is not a regular file"; }
 
 OpenedFile openRegularFile(const std::filesystem::path& path) {
     OpenedFile opened;

@@ -1,19 +1,19 @@
 #include "textio/text_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include "textio/cp437.h"
+#include "textio/gcc_false_positives.h"
+#include "textio/number_format.h"
 #include "textio/printable_text.h"
 #include "textio/regular_file.h"
-#include "textio/number_format.h"
 #include "textio/run_error.h"
-#include "textio/gcc_false_positives.h"
 
 namespace tembrix {
 

@@ -100,11 +100,11 @@ public:
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-    TextFileWriter& text(std::string_view text);      // the characters, no quotes
-    TextFileWriter& number(float value);              // default format + one blank
-    TextFileWriter& integer(std::int16_t value);      // integer format + one blank
-    TextFileWriter& zone();                           // blanks to the next print zone
-    TextFileWriter& endRecord();                      // CR LF
+    TextFileWriter& text(std::string_view text);  // the characters, no quotes
+    TextFileWriter& number(float value);          // default format + one blank
+    TextFileWriter& integer(std::int16_t value);  // integer format + one blank
+    TextFileWriter& zone();                       // blanks to the next print zone
+    TextFileWriter& endRecord();                  // CR LF
     // At close(), an existing file of the target's name is kept under this
     // name (a name the program holds, resolved as the target is) before the
     // new one takes its place. A backup that cannot be made fails the close.

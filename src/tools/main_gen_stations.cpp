@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         tembrix::writeSampleStations(dir);
     } catch (const tembrix::RunError& e) {
-        std::cerr << "tembrix-gen-stations: writing into " << tembrix::printableUtf8Text(dir.string()) << ": " << e.what()
-                  << "\n";
+        std::cerr << "tembrix-gen-stations: writing into " << tembrix::printableUtf8Text(dir.string()) << ": "
+                  << e.what() << "\n";
         return 1;
     } catch (const std::filesystem::filesystem_error& e) {
         std::cerr << "tembrix-gen-stations: " << tembrix::printableUtf8Text(e.what()) << "\n";

@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
     tembrix::letFileSizeLimitFailWrites();
     std::vector<std::string> args(argv + 1, argv + argc);
     // The progress line rewrites itself with CR: for a terminal only.
-    return tembrix::runPrep(args, std::cout, std::cerr, isatty(STDERR_FILENO) ? tembrix::kProgressDelay : tembrix::kNoProgress);
+    return tembrix::runPrep(args, std::cout, std::cerr,
+                            isatty(STDERR_FILENO) ? tembrix::kProgressDelay : tembrix::kNoProgress);
 }

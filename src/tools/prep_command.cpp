@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 
 #include "cli/command_line.h"
 #include "files/conversion_summary.h"
@@ -43,71 +43,71 @@ std::string usage() {
     for (std::size_t i = 0; i < all.size(); ++i)
         formats += std::string(i == 0 ? "" : i + 1 == all.size() ? ", or " : ", ") + all[i]->description;
     std::string text =
-    "Usage: tembrix-prep --station CODE --out DIR [options] FILE...\n"
-    "\n"
-    "Turns hourly weather observations into the station files that tembrix reads:\n"
-    "CODEa28.crs (joint temperature / humidity distribution) and CODEa28.PRB,\n"
-    "CODEa43.PRB, CODETWB.PRB, CODEWBD.PRB (dry bulb temperature, relative\n"
-    "humidity, wet bulb temperature, wet bulb depression).\n"
-    "\n"
-    "@FORMATS@\n"
-    "Each hour is binned to the nearest whole degree and per cent, halves to the\n"
-    "even neighbour (coarse readings are first spread over their step, see\n"
-    "--as-recorded). Hours with a missing or impossible temperature or humidity\n"
-    "are skipped and counted. Wet bulb temperatures are taken at the station\n"
-    "pressure of each hour, or from the elevation by the standard atmosphere.\n"
-    "\n"
-    "  --station CODE       4 letters or digits naming the files, e.g. mia1\n"
-    "  --out DIR            directory for the five files (made if missing)\n"
-    "  --temp-col NAME      CSV column of the dry bulb temperature\n"
-    "  --rh-col NAME        CSV column of the relative humidity\n"
-    "  --pressure-col NAME  CSV column of the station pressure (optional)\n"
-    "                       (names match in any case, without blanks and\n"
-    "                       bracketed units; without these options the columns\n"
-    "                       are found by their names: temperature, temp, t, dry\n"
-    "                       bulb, tdb, air temperature; humidity, rh, relative\n"
-    "                       humidity; pressure, p, station pressure; dew point,\n"
-    "                       td. Units come from the names, as Temp (F), RH (%),\n"
-    "                       P (kPa), else from the values, and are reported)\n"
-    "  --temp-unit C|F|K    the temperature unit, whatever names and values say\n"
-    "  --rh-unit percent|fraction\n"
-    "                       the humidity unit, whatever names and values say\n"
-    "  --utc-offset H       hours east of UTC of the local standard time, for\n"
-    "                       stamps with an offset (Z, +HH:MM); e.g. -6 or 5.5\n"
-    "  --elevation M        station elevation in metres for records without a\n"
-    "                       pressure (default: the file's own, 0 for a CSV)\n"
-    "  --months LIST        keep only the hours of these months, e.g. 6-9 or\n"
-    "                       12,1,2 (a range may wrap: 11-2)\n"
-    "  --hours LIST         keep only these hours of the day, 0-23 in the local\n"
-    "                       standard time of the records, e.g. 8-17 or 22-5\n"
-    "                       (an EPW hour 24 or a TMY3 24:00 is midnight, hour 0)\n"
-    "  --time-col NAME      CSV column of each row's date and time, as\n"
-    "                       YYYY-MM-DD HH:MM or MM/DD/YYYY HH:MM (needed by\n"
-    "                       --months and --hours for a CSV)\n"
-    "  --as-recorded        bin every reading to the nearest class, also where\n"
-    "                       the readings are coarse (by default a month whose\n"
-    "                       values are whole degrees F or C is spread over\n"
-    "                       each reading's step, through the dew point where\n"
-    "                       the humidity was computed from it)\n"
-    "  --threads N          read a large file on N threads (default: one per\n"
-    "                       core, at most 32); the files are the same for any N\n"
-    "  --help               show this text\n"
-    "  --version            show the version\n"
-    "\n"
-    "Each record stands for the time until the next one (a gap, more than three\n"
-    "times the steps around it, counts as one such step). With --months or\n"
-    "--hours the files hold the shares of the time kept, and their header lines\n"
-    "name the filter and the hours it kept.\n"
-    "\n"
-    "Each file's summary (records, skipped, time step and period, gaps, columns,\n"
-    "units and pressure) goes to standard error; when it shows a warning (part\n"
-    "years, months out of proportion, a gap of over a week, over 1 % skipped, a\n"
-    "unit found from the values, an odd station pressure) the files are written\n"
-    "and the exit status is 1.\n"
-    "\n"
-    "Malformed input stops the run with \"file:line: what is wrong\" and writes\n"
-    "nothing. Then choose City / User in tembrix and type the CRS file's name\n"
-    "(tembrix also converts an @NAMES@ file typed there itself).\n";
+        "Usage: tembrix-prep --station CODE --out DIR [options] FILE...\n"
+        "\n"
+        "Turns hourly weather observations into the station files that tembrix reads:\n"
+        "CODEa28.crs (joint temperature / humidity distribution) and CODEa28.PRB,\n"
+        "CODEa43.PRB, CODETWB.PRB, CODEWBD.PRB (dry bulb temperature, relative\n"
+        "humidity, wet bulb temperature, wet bulb depression).\n"
+        "\n"
+        "@FORMATS@\n"
+        "Each hour is binned to the nearest whole degree and per cent, halves to the\n"
+        "even neighbour (coarse readings are first spread over their step, see\n"
+        "--as-recorded). Hours with a missing or impossible temperature or humidity\n"
+        "are skipped and counted. Wet bulb temperatures are taken at the station\n"
+        "pressure of each hour, or from the elevation by the standard atmosphere.\n"
+        "\n"
+        "  --station CODE       4 letters or digits naming the files, e.g. mia1\n"
+        "  --out DIR            directory for the five files (made if missing)\n"
+        "  --temp-col NAME      CSV column of the dry bulb temperature\n"
+        "  --rh-col NAME        CSV column of the relative humidity\n"
+        "  --pressure-col NAME  CSV column of the station pressure (optional)\n"
+        "                       (names match in any case, without blanks and\n"
+        "                       bracketed units; without these options the columns\n"
+        "                       are found by their names: temperature, temp, t, dry\n"
+        "                       bulb, tdb, air temperature; humidity, rh, relative\n"
+        "                       humidity; pressure, p, station pressure; dew point,\n"
+        "                       td. Units come from the names, as Temp (F), RH (%),\n"
+        "                       P (kPa), else from the values, and are reported)\n"
+        "  --temp-unit C|F|K    the temperature unit, whatever names and values say\n"
+        "  --rh-unit percent|fraction\n"
+        "                       the humidity unit, whatever names and values say\n"
+        "  --utc-offset H       hours east of UTC of the local standard time, for\n"
+        "                       stamps with an offset (Z, +HH:MM); e.g. -6 or 5.5\n"
+        "  --elevation M        station elevation in metres for records without a\n"
+        "                       pressure (default: the file's own, 0 for a CSV)\n"
+        "  --months LIST        keep only the hours of these months, e.g. 6-9 or\n"
+        "                       12,1,2 (a range may wrap: 11-2)\n"
+        "  --hours LIST         keep only these hours of the day, 0-23 in the local\n"
+        "                       standard time of the records, e.g. 8-17 or 22-5\n"
+        "                       (an EPW hour 24 or a TMY3 24:00 is midnight, hour 0)\n"
+        "  --time-col NAME      CSV column of each row's date and time, as\n"
+        "                       YYYY-MM-DD HH:MM or MM/DD/YYYY HH:MM (needed by\n"
+        "                       --months and --hours for a CSV)\n"
+        "  --as-recorded        bin every reading to the nearest class, also where\n"
+        "                       the readings are coarse (by default a month whose\n"
+        "                       values are whole degrees F or C is spread over\n"
+        "                       each reading's step, through the dew point where\n"
+        "                       the humidity was computed from it)\n"
+        "  --threads N          read a large file on N threads (default: one per\n"
+        "                       core, at most 32); the files are the same for any N\n"
+        "  --help               show this text\n"
+        "  --version            show the version\n"
+        "\n"
+        "Each record stands for the time until the next one (a gap, more than three\n"
+        "times the steps around it, counts as one such step). With --months or\n"
+        "--hours the files hold the shares of the time kept, and their header lines\n"
+        "name the filter and the hours it kept.\n"
+        "\n"
+        "Each file's summary (records, skipped, time step and period, gaps, columns,\n"
+        "units and pressure) goes to standard error; when it shows a warning (part\n"
+        "years, months out of proportion, a gap of over a week, over 1 % skipped, a\n"
+        "unit found from the values, an odd station pressure) the files are written\n"
+        "and the exit status is 1.\n"
+        "\n"
+        "Malformed input stops the run with \"file:line: what is wrong\" and writes\n"
+        "nothing. Then choose City / User in tembrix and type the CRS file's name\n"
+        "(tembrix also converts an @NAMES@ file typed there itself).\n";
     text.replace(text.find("@FORMATS@"), 9,
                  wrapped("Each FILE is " + formats + "; several files (one per year, say) are pooled."));
     text.replace(text.find("@NAMES@"), 7, weatherFormatNames());
@@ -177,15 +177,22 @@ PrepOptions checkedOptions(const PrepArguments& a, PrepOptions o) {
     }
     if (a.tempUnit) {
         const std::string& u = *a.tempUnit;
-        if (u == "C" || u == "c") o.weather.temperatureUnit = TemperatureUnit::Celsius;
-        else if (u == "F" || u == "f") o.weather.temperatureUnit = TemperatureUnit::Fahrenheit;
-        else if (u == "K" || u == "k") o.weather.temperatureUnit = TemperatureUnit::Kelvin;
-        else throw UsageError("--temp-unit wants C, F or K, not '" + u + "'");
+        if (u == "C" || u == "c")
+            o.weather.temperatureUnit = TemperatureUnit::Celsius;
+        else if (u == "F" || u == "f")
+            o.weather.temperatureUnit = TemperatureUnit::Fahrenheit;
+        else if (u == "K" || u == "k")
+            o.weather.temperatureUnit = TemperatureUnit::Kelvin;
+        else
+            throw UsageError("--temp-unit wants C, F or K, not '" + u + "'");
     }
     if (a.rhUnit) {
-        if (*a.rhUnit == "percent") o.weather.humidityUnit = HumidityUnit::Percent;
-        else if (*a.rhUnit == "fraction") o.weather.humidityUnit = HumidityUnit::Fraction;
-        else throw UsageError("--rh-unit wants percent or fraction, not '" + *a.rhUnit + "'");
+        if (*a.rhUnit == "percent")
+            o.weather.humidityUnit = HumidityUnit::Percent;
+        else if (*a.rhUnit == "fraction")
+            o.weather.humidityUnit = HumidityUnit::Fraction;
+        else
+            throw UsageError("--rh-unit wants percent or fraction, not '" + *a.rhUnit + "'");
     }
     if (a.utcOffset) {
         const std::string& text = *a.utcOffset;
@@ -203,8 +210,7 @@ PrepOptions checkedOptions(const PrepArguments& a, PrepOptions o) {
     o.weather.needTimes = !o.filter.keepsAll();
     if (!a.station) throw UsageError("--station is missing");
     o.station = *a.station;
-    if (!validStationCode(o.station))
-        throw UsageError("--station wants 4 letters or digits, not '" + o.station + "'");
+    if (!validStationCode(o.station)) throw UsageError("--station wants 4 letters or digits, not '" + o.station + "'");
     if (!a.out) throw UsageError("--out is missing");
     o.out = *a.out;
     if (a.inputs.empty()) throw UsageError("no input files");
@@ -268,8 +274,8 @@ StationHeader prepHeader(const PrepOptions& o, const std::vector<WeatherFileSumm
     if (!o.filter.keepsAll()) source += "; " + o.filter.describe() + ": " + std::to_string(kept) + " hours kept";
     if (!warnings.empty()) source += std::string(kSuspectMark) + warnings;
     std::string method = "Made by tembrix-prep from the hourly values";
-    const bool coarse = std::any_of(files.begin(), files.end(),
-                                    [](const WeatherFileSummary& f) { return f.resolution.anyCoarse(); });
+    const bool coarse =
+        std::any_of(files.begin(), files.end(), [](const WeatherFileSummary& f) { return f.resolution.anyCoarse(); });
     if (coarse) method += coarseBinningMark(!o.asRecorded);
     return {station, source, method};
 }
@@ -308,7 +314,9 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::string warnings;
     HourKeep keep;
     if (!options.filter.keepsAll())
-        keep = [&filter = options.filter](const HourlyObservation& hour) { return filter.keeps(hour.month, hour.hour); };
+        keep = [&filter = options.filter](const HourlyObservation& hour) {
+            return filter.keeps(hour.month, hour.hour);
+        };
     try {
         for (const auto& input : options.inputs) {
             progress.start(input);
@@ -324,18 +332,17 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             valid += summaries.back().valid;
         }
         if (valid == 0) throw InputError("no valid hours in the input; nothing written");
-        if (bins.hours() == 0)
-            throw InputError("no valid hours in " + options.filter.describe() + "; nothing written");
+        if (bins.hours() == 0) throw InputError("no valid hours in " + options.filter.describe() + "; nothing written");
         std::filesystem::create_directories(options.out);
-        writeStationFiles(bins, prepHeader(options, summaries, rows, valid, std::llround(bins.hours()), warnings), options.out,
-                          options.station);
+        writeStationFiles(bins, prepHeader(options, summaries, rows, valid, std::llround(bins.hours()), warnings),
+                          options.out, options.station);
     } catch (const InputError& e) {
         progress.abandon();
         err << printableUtf8Text(e.what()) << "\n";
         return 1;
     } catch (const RunError& e) {
-        err << "tembrix-prep: writing into " << printableUtf8Text(options.out.string()) << ": " << printableUtf8Text(e.what())
-            << "\n";
+        err << "tembrix-prep: writing into " << printableUtf8Text(options.out.string()) << ": "
+            << printableUtf8Text(e.what()) << "\n";
         return 1;
     } catch (const std::filesystem::filesystem_error& e) {
         err << "tembrix-prep: " << printableUtf8Text(e.what()) << "\n";
@@ -347,11 +354,12 @@ int runPrep(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (!options.filter.keepsAll())
         out << "Filter " << options.filter.describe() << ": " << std::llround(bins.hours()) << " of " << valid
             << " valid hours kept\n";
-    out << "Station " << options.station << ": " << std::llround(bins.hours()) << (options.filter.keepsAll() ? " valid" : "")
-        << " hours of " << rows << " read, in " << bins.cellCount() << " temperature / humidity cells\n";
+    out << "Station " << options.station << ": " << std::llround(bins.hours())
+        << (options.filter.keepsAll() ? " valid" : "") << " hours of " << rows << " read, in " << bins.cellCount()
+        << " temperature / humidity cells\n";
     out << "Wrote into " << printableUtf8Text(options.out.string()) << ": " << crs;
-    for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
-                              PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
+    for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity, PrbVariable::WetBulbTemperature,
+                          PrbVariable::WetBulbDepression})
         out << ", " << prbFileName(v, crs);
     out << "\nIn tembrix choose City / User and type " << crs << " (with the five files in its working directory)\n";
     return warnings.empty() ? 0 : 1;

@@ -144,12 +144,12 @@ EeiAccounting accountForEei(CrsRecords& records, const ProductionSpace& ps, cons
             a.eei += r->probability;
         if (where.place == EeiPlace::Ps) inPs += r->probability;
         switch (where.place) {
-            case EeiPlace::Colder: a.colder += p; break;
-            case EeiPlace::Ps: break;  // in single precision, above
-            case EeiPlace::Stage: a.inStage[static_cast<std::size_t>(where.index - 1)] += p; break;
-            case EeiPlace::Join: a.inJoin[static_cast<std::size_t>(where.index - 1)] += p; break;
-            case EeiPlace::TooDry: a.tooDry += p; break;
-            case EeiPlace::TooHumid: a.tooHumid += p; break;
+        case EeiPlace::Colder: a.colder += p; break;
+        case EeiPlace::Ps: break;  // in single precision, above
+        case EeiPlace::Stage: a.inStage[static_cast<std::size_t>(where.index - 1)] += p; break;
+        case EeiPlace::Join: a.inJoin[static_cast<std::size_t>(where.index - 1)] += p; break;
+        case EeiPlace::TooDry: a.tooDry += p; break;
+        case EeiPlace::TooHumid: a.tooHumid += p; break;
         }
     }
     if (check) *check = records.check();

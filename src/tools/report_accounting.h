@@ -45,7 +45,7 @@ EeiPlacement placeForEei(const ProductionSpace& ps, const AcceptableWeatherSpace
 // summed in double precision over the whole file.
 struct EeiAccounting {
     int stageCount = 0;
-    double inPs = 0;  // summed in single precision in file order, as WEI is
+    double inPs = 0;                              // summed in single precision in file order, as WEI is
     std::array<double, kMaxStages> inStage{};     // stage i at [i - 1], outside PS
     std::array<double, kMaxStages - 1> inJoin{};  // the region joining stages h, h + 1 at [h - 1]
     double colder = 0;

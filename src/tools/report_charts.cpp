@@ -113,8 +113,8 @@ void writeCellCharts(const FileContext& files, const std::string& dataFile, cons
     } catch (const RunError& e) {
         outcome.errors.push_back(dataFile + ": " + e.what());
     }
-    for (const MoistAirQuantity q : {MoistAirQuantity::DewPoint, MoistAirQuantity::HumidityRatio,
-                                     MoistAirQuantity::Enthalpy}) {
+    for (const MoistAirQuantity q :
+         {MoistAirQuantity::DewPoint, MoistAirQuantity::HumidityRatio, MoistAirQuantity::Enthalpy}) {
         Console con(host, font, files);
         drawMoistAirChart(con, station.name, station.filter, q, moistAirDistribution(station.cells, q, pressure.pascal),
                           pressure);

@@ -46,73 +46,75 @@ namespace {
 // The help text, which names the weather formats of the table.
 std::string usage() {
     return std::string(
-    "Usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
-    "\n"
-    "Evaluates one design at one or many stations: WEI (share of hours within the\n"
-    "Production Space) and EEI (within the Acceptable Weather Space), computed by\n"
-    "the same passes as the joint map of tembrix, and the accounting behind EEI:\n"
-    "the share of hours in the PS, in each stage outside the PS, in each region\n"
-    "joining two stages, and outside (colder, warmer, too dry, too humid), each\n"
-    "in per cent of all hours and in hours per year: share x the station's hours\n"
-    "a year / 100, its header's hours (those a filter kept) over the years its\n"
-    "files cover, else 8766. The stations are then ranked by EEI, then WEI.\n"
-    "\n"
-    "Design (default: tembrix.dft of the current directory, else of the data\n"
-    "directory, as tembrix finds it):\n"
-    "  --defaults PATH     a defaults file tembrix.dft, or the directory holding one\n"
-    "  --ps TMIN,TMAX,RHMIN,RHMAX\n"
-    "                      the Production Space (degC, %RH), replacing the defaults'\n"
-    "  --aws FILE          an AWS file (\".AWS\" is added to a name without a point),\n"
-    "                      replacing the defaults' stages; with both --ps and --aws\n"
-    "                      no defaults file is read\n"
-    "\n"
-    "Stations (default: the data set of the defaults file):\n"
-    "  --station FILE...   CRS files, e.g. r692a28.crs, or files of your own\n"
-    "                      (several names may follow, and --station may repeat);\n"
-    "                      a weather file (" + weatherFormatNames() + ") is converted as\n"
-    "                      tembrix converts it, into a directory of its own that\n"
-    "                      is removed afterwards\n"
-    "  --all               every catalogue station whose CRS file is present in the\n"
-    "                      current directory or the data directory; the others are\n"
-    "                      listed as missing\n"
-    "  --compare BASE OTHER...\n"
-    "                      the stations as with --station, and the change of each\n"
-    "                      OTHER against BASE: WEI, EEI and every share (OTHER - BASE)\n"
-    "\n"
-    "More per station:\n"
-    "  --fans FILE         a CSV of stage,airflow m3/h,power kW (one line per stage):\n"
-    "                      each stage's run hours, energy (kWh) and air moved per\n"
-    "                      year; an hour in a stage or in the region joining the\n"
-    "                      stage before to it runs that stage, an hour warmer than\n"
-    "                      the AWS the last stage, the others none\n"
-    "  --thi               hours per year in the heat stress classes of dairy cattle\n"
-    "                      by the temperature-humidity index\n"
-    "                      THI = 0.8 T + RH/100 x (T - 14.4) + 46.4\n"
-    "  --thi-limits A,B,C  the lower limits of the mild, moderate and severe\n"
-    "                      classes (default 72,79,89); implies --thi\n"
-    "\n"
-    "Output:\n"
-    "  --format FORMAT     text (an aligned table, the default), csv or json\n"
-    "  --png DIR           for each station, the joint map with the design drawn\n"
-    "                      over it and the four distribution charts, as\n"
-    "                      DIR/NAME-joint.png, -temperature.png, -humidity.png,\n"
-    "                      -wetbulb.png and -depression.png; the psychrometric\n"
-    "                      chart (-psychrometric.png) and the distributions of\n"
-    "                      dew point, humidity ratio and enthalpy (-dewpoint.png,\n"
-    "                      -humidityratio.png, -enthalpy.png); with --compare\n"
-    "                      also OTHER-difference.png, the change of each cell's\n"
-    "                      hours on the joint map\n"
-    "  --help              show this text\n"
-    "  --version           show the version\n"
-    "\n"
-    "A missing or damaged station file is reported with its name and the reader's\n"
-    "message, and the other stations still run. A file that holds text where a\n"
-    "number belongs, or whose shares do not add up to 100 %, is reported as\n"
-    "suspect with the reason and ranked after the good ones. A design that the\n"
-    "passes answer wrongly for (stages out of temperature order, an inverted PS)\n"
-    "is reported with a warning. Exit status: 0 every station was read and\n"
-    "plausible, 1 some station was suspect or some station or chart failed,\n"
-    "2 bad usage.\n");
+        "Usage: tembrix-report [design] [stations] [--format text|csv|json] [--png DIR]\n"
+        "\n"
+        "Evaluates one design at one or many stations: WEI (share of hours within the\n"
+        "Production Space) and EEI (within the Acceptable Weather Space), computed by\n"
+        "the same passes as the joint map of tembrix, and the accounting behind EEI:\n"
+        "the share of hours in the PS, in each stage outside the PS, in each region\n"
+        "joining two stages, and outside (colder, warmer, too dry, too humid), each\n"
+        "in per cent of all hours and in hours per year: share x the station's hours\n"
+        "a year / 100, its header's hours (those a filter kept) over the years its\n"
+        "files cover, else 8766. The stations are then ranked by EEI, then WEI.\n"
+        "\n"
+        "Design (default: tembrix.dft of the current directory, else of the data\n"
+        "directory, as tembrix finds it):\n"
+        "  --defaults PATH     a defaults file tembrix.dft, or the directory holding one\n"
+        "  --ps TMIN,TMAX,RHMIN,RHMAX\n"
+        "                      the Production Space (degC, %RH), replacing the defaults'\n"
+        "  --aws FILE          an AWS file (\".AWS\" is added to a name without a point),\n"
+        "                      replacing the defaults' stages; with both --ps and --aws\n"
+        "                      no defaults file is read\n"
+        "\n"
+        "Stations (default: the data set of the defaults file):\n"
+        "  --station FILE...   CRS files, e.g. r692a28.crs, or files of your own\n"
+        "                      (several names may follow, and --station may repeat);\n"
+        "                      a weather file (" +
+        weatherFormatNames() +
+        ") is converted as\n"
+        "                      tembrix converts it, into a directory of its own that\n"
+        "                      is removed afterwards\n"
+        "  --all               every catalogue station whose CRS file is present in the\n"
+        "                      current directory or the data directory; the others are\n"
+        "                      listed as missing\n"
+        "  --compare BASE OTHER...\n"
+        "                      the stations as with --station, and the change of each\n"
+        "                      OTHER against BASE: WEI, EEI and every share (OTHER - BASE)\n"
+        "\n"
+        "More per station:\n"
+        "  --fans FILE         a CSV of stage,airflow m3/h,power kW (one line per stage):\n"
+        "                      each stage's run hours, energy (kWh) and air moved per\n"
+        "                      year; an hour in a stage or in the region joining the\n"
+        "                      stage before to it runs that stage, an hour warmer than\n"
+        "                      the AWS the last stage, the others none\n"
+        "  --thi               hours per year in the heat stress classes of dairy cattle\n"
+        "                      by the temperature-humidity index\n"
+        "                      THI = 0.8 T + RH/100 x (T - 14.4) + 46.4\n"
+        "  --thi-limits A,B,C  the lower limits of the mild, moderate and severe\n"
+        "                      classes (default 72,79,89); implies --thi\n"
+        "\n"
+        "Output:\n"
+        "  --format FORMAT     text (an aligned table, the default), csv or json\n"
+        "  --png DIR           for each station, the joint map with the design drawn\n"
+        "                      over it and the four distribution charts, as\n"
+        "                      DIR/NAME-joint.png, -temperature.png, -humidity.png,\n"
+        "                      -wetbulb.png and -depression.png; the psychrometric\n"
+        "                      chart (-psychrometric.png) and the distributions of\n"
+        "                      dew point, humidity ratio and enthalpy (-dewpoint.png,\n"
+        "                      -humidityratio.png, -enthalpy.png); with --compare\n"
+        "                      also OTHER-difference.png, the change of each cell's\n"
+        "                      hours on the joint map\n"
+        "  --help              show this text\n"
+        "  --version           show the version\n"
+        "\n"
+        "A missing or damaged station file is reported with its name and the reader's\n"
+        "message, and the other stations still run. A file that holds text where a\n"
+        "number belongs, or whose shares do not add up to 100 %, is reported as\n"
+        "suspect with the reason and ranked after the good ones. A design that the\n"
+        "passes answer wrongly for (stages out of temperature order, an inverted PS)\n"
+        "is reported with a warning. Exit status: 0 every station was read and\n"
+        "plausible, 1 some station was suspect or some station or chart failed,\n"
+        "2 bad usage.\n");
 }
 
 enum class Format { Text, Csv, Json };
@@ -235,7 +237,7 @@ FileContext defaultsContext(const std::string& path, const FileContext& files) {
 
 struct LoadedDesign {
     ReportDesign design;
-    std::string dataFile;      // the defaults' data set, if read
+    std::string dataFile;  // the defaults' data set, if read
     std::string stationLabel;
 };
 
@@ -391,7 +393,6 @@ bool convertIfWeather(StationTask& task, const FileContext& files) {
     s.status = StationStatus::Failed;
     return false;
 }
-
 
 // What a station's run adds to the accounting.
 struct StationExtras {
@@ -573,8 +574,8 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
     bool failed = false;
     for (StationTask& t : tasks) {
         if (t.report.status == StationStatus::Failed || t.report.status == StationStatus::Suspect) {
-            err << "tembrix-report: " << printableUtf8Text(t.report.name) << " (" << printableUtf8Text(t.report.dataFile)
-                << "): " << printableUtf8Text(t.report.message) << "\n";
+            err << "tembrix-report: " << printableUtf8Text(t.report.name) << " ("
+                << printableUtf8Text(t.report.dataFile) << "): " << printableUtf8Text(t.report.message) << "\n";
             failed = true;
         }
     }
@@ -587,9 +588,9 @@ int runReport(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     std::ostringstream text;
     switch (options.format) {
-        case Format::Text: writeTextReport(report, text); break;
-        case Format::Csv: writeCsvReport(report, text); break;
-        case Format::Json: writeJsonReport(report, text); break;
+    case Format::Text: writeTextReport(report, text); break;
+    case Format::Csv: writeCsvReport(report, text); break;
+    case Format::Json: writeJsonReport(report, text); break;
     }
     // What reaches a terminal is valid UTF-8 without controls; JSON keeps
     // every name whole, with its C1 controls escaped.

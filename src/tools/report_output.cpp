@@ -60,10 +60,10 @@ std::string valueText(float value) {
 
 const char* statusName(StationStatus s) {
     switch (s) {
-        case StationStatus::Ok: return "ok";
-        case StationStatus::Suspect: return "suspect";
-        case StationStatus::Missing: return "missing";
-        case StationStatus::Failed: return "failed";
+    case StationStatus::Ok: return "ok";
+    case StationStatus::Suspect: return "suspect";
+    case StationStatus::Missing: return "missing";
+    case StationStatus::Failed: return "failed";
     }
     return "failed";
 }
@@ -143,7 +143,8 @@ void writeThiBlock(const StationReport& s, const std::optional<ThiLimits>& limit
     out << "  heat stress of dairy cattle (THI)            hours/year\n";
     char buf[160];
     for (const ThiLine& l : thiLines(*s.thi, *limits)) {
-        std::snprintf(buf, sizeof buf, "    %-38s %12s\n", l.label.c_str(), hoursOnly(l.share * s.hoursPerYear / 100).c_str());
+        std::snprintf(buf, sizeof buf, "    %-38s %12s\n", l.label.c_str(),
+                      hoursOnly(l.share * s.hoursPerYear / 100).c_str());
         out << buf;
     }
 }
@@ -199,7 +200,8 @@ void writeStationBlock(const StationReport& s, const std::optional<ThiLimits>& t
 }
 
 void writeDifferenceBlock(const StationDifference& d, std::ostream& out) {
-    out << "\n" << printableText(d.station->name) << " (" << printableText(d.station->dataFile) << ") against "
+    out << "\n"
+        << printableText(d.station->name) << " (" << printableText(d.station->dataFile) << ") against "
         << printableText(d.against->name) << " (" << printableText(d.against->dataFile) << ")\n";
     out << "  WEI " << changeText("%.5f", d.wei) << "   EEI " << changeText("%.5f", d.eei) << "\n";
     char buf[160];
@@ -326,8 +328,9 @@ Json jsonShares(const EeiAccounting& a, double perYear) {
     Json stages = Json::array(), joins = Json::array();
     for (int i = 1; i <= a.stageCount; ++i) {
         const double share = a.inStage[static_cast<std::size_t>(i - 1)];
-        stages.push_back(
-            {{"stage", i}, {"percent", jsonNumber(percentText(share))}, {"hours", jsonNumber(hoursText(share, perYear))}});
+        stages.push_back({{"stage", i},
+                          {"percent", jsonNumber(percentText(share))},
+                          {"hours", jsonNumber(hoursText(share, perYear))}});
     }
     for (int h = 1; h < a.stageCount; ++h) {
         const double share = a.inJoin[static_cast<std::size_t>(h - 1)];
@@ -532,8 +535,8 @@ void writeCsvReport(const Report& report, std::ostream& out) {
         if (s->status == StationStatus::Suspect) notes.insert(notes.begin(), s->message);
         std::vector<std::string> row{ok ? std::to_string(s->rank) : "", csvField(s->name)};
         if (report.compare) row.emplace_back();
-        for (const std::string& f : {csvField(s->dataFile), std::string(statusName(s->status)),
-                                     csvField(ok ? joined(notes) : s->message)})
+        for (const std::string& f :
+             {csvField(s->dataFile), std::string(statusName(s->status)), csvField(ok ? joined(notes) : s->message)})
             row.push_back(f);
         if (ok) {
             row.push_back(indexNumber(s->wei));
@@ -563,9 +566,9 @@ void writeCsvReport(const Report& report, std::ostream& out) {
     }
     if (!report.compare) return;
     for (const StationDifference& d : stationDifferences(report.stations)) {
-        std::vector<std::string> row{"", csvField(d.station->name), csvField(d.against->name),
-                                     csvField(d.station->dataFile), "difference", "",
-                                     roundedText("%.5f", d.wei), roundedText("%.5f", d.eei)};
+        std::vector<std::string> row{
+            "", csvField(d.station->name),  csvField(d.against->name), csvField(d.station->dataFile), "difference",
+            "", roundedText("%.5f", d.wei), roundedText("%.5f", d.eei)};
         for (const AccountLine& l : differenceLines(d)) {
             row.push_back(roundedText("%.5f", l.percent));
             row.push_back(roundedText("%.1f", l.hours));

@@ -32,12 +32,12 @@ enum class StationStatus {
 inline bool hasIndices(StationStatus s) { return s == StationStatus::Ok || s == StationStatus::Suspect; }
 
 struct StationReport {
-    std::string name;      // "Taipei", or the stem of a file of the user's own
+    std::string name;                // "Taipei", or the stem of a file of the user's own
     bool nameIsProgramText = false;  // a catalogue name, in code page 437
-    std::string dataFile;  // the CRS file as named
+    std::string dataFile;            // the CRS file as named
     StationStatus status = StationStatus::Ok;
-    std::string message;   // the reader's message, or why the file is suspect
-    float wei = 0;         // as the joint map shows them
+    std::string message;  // the reader's message, or why the file is suspect
+    float wei = 0;        // as the joint map shows them
     float eei = 0;
     EeiAccounting accounting;
     double hoursPerYear = kHoursPerYear;   // what a share of 100 % is in hours a year
@@ -77,7 +77,7 @@ std::vector<AccountLine> differenceLines(const StationDifference& d);
 struct Report {
     ReportDesign design;
     std::vector<StationReport> stations;
-    bool compare = false;  // stations[0] is the base, the others are compared with it
+    bool compare = false;                // stations[0] is the base, the others are compared with it
     std::optional<ThiLimits> thiLimits;  // with --thi
 };
 

@@ -18,16 +18,11 @@ constexpr int kLastYear = 1991;
 
 // Alishan stands high in the mountains; the others lie near the coast or the plain.
 constexpr SampleStation kStations[] = {
-    {"r692", "Taipei", 6.0, 22.5, 6.5, 3.5, 4.0},
-    {"r699", "Hualian", 16.0, 23.0, 5.0, 2.5, 4.0},
-    {"r708", "Ilan", 7.0, 22.5, 6.0, 3.0, 3.0},
-    {"r741", "Tainan", 14.0, 24.0, 5.0, 3.5, 4.5},
-    {"r744", "Kaohsiung", 2.0, 25.0, 4.5, 3.0, 4.5},
-    {"r748", "Chiayi", 27.0, 22.5, 6.0, 4.5, 3.5},
-    {"r749", "Taichung", 84.0, 22.5, 6.0, 4.0, 4.5},
-    {"r753", "Alishan", 2413.0, 10.5, 5.0, 3.0, 2.5},
-    {"r766", "Taitung", 9.0, 24.5, 4.5, 2.5, 4.5},
-    {"r777", "Wuchi", 31.0, 22.5, 6.0, 2.0, 4.0},
+    {"r692", "Taipei", 6.0, 22.5, 6.5, 3.5, 4.0},    {"r699", "Hualian", 16.0, 23.0, 5.0, 2.5, 4.0},
+    {"r708", "Ilan", 7.0, 22.5, 6.0, 3.0, 3.0},      {"r741", "Tainan", 14.0, 24.0, 5.0, 3.5, 4.5},
+    {"r744", "Kaohsiung", 2.0, 25.0, 4.5, 3.0, 4.5}, {"r748", "Chiayi", 27.0, 22.5, 6.0, 4.5, 3.5},
+    {"r749", "Taichung", 84.0, 22.5, 6.0, 4.0, 4.5}, {"r753", "Alishan", 2413.0, 10.5, 5.0, 3.0, 2.5},
+    {"r766", "Taitung", 9.0, 24.5, 4.5, 2.5, 4.5},   {"r777", "Wuchi", 31.0, 22.5, 6.0, 2.0, 4.0},
 };
 
 // A small, fully specified generator so the samples come out the same on
@@ -109,8 +104,8 @@ std::vector<double> classCumulative(const CurveFit& fit, int lo, int hi) {
 // lies between the shares of k - 1 and k. So the share of hours in classes up
 // to k is the curve's value at k.
 template <typename Get, typename Set>
-void mapThroughCurve(std::vector<ModelHour>& hours, const CurveFit& fit, int lo, int hi, double floor,
-                     double ceiling, Get get, Set set) {
+void mapThroughCurve(std::vector<ModelHour>& hours, const CurveFit& fit, int lo, int hi, double floor, double ceiling,
+                     Get get, Set set) {
     std::vector<std::size_t> order(hours.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
@@ -130,8 +125,8 @@ void mapThroughCurve(std::vector<ModelHour>& hours, const CurveFit& fit, int lo,
 }
 
 std::string sourceText(std::size_t hours, std::uint64_t seed) {
-    return "Source: seeded hourly model " + std::to_string(kFirstYear) + "-" + std::to_string(kLastYear) +
-           " (seed " + std::to_string(seed) + "), " + std::to_string(hours) + " hours";
+    return "Source: seeded hourly model " + std::to_string(kFirstYear) + "-" + std::to_string(kLastYear) + " (seed " +
+           std::to_string(seed) + "), " + std::to_string(hours) + " hours";
 }
 
 std::uint64_t stationSeed(const SampleStation& s) { return std::stoull(std::string(s.code.substr(1))); }
@@ -145,10 +140,12 @@ std::vector<HourlyObservation> sampleHours(const SampleStation& station) {
     const std::string crs = crsFileName(station.code);
     const CurveFit* temperature = findCurveFit(prbFileName(PrbVariable::Temperature, crs));
     const CurveFit* humidity = findCurveFit(prbFileName(PrbVariable::RelativeHumidity, crs));
-    mapThroughCurve(hours, *temperature, -20, 50, -20.5, 50.5, [](const ModelHour& h) { return h.temperature; },
-                    [](ModelHour& h, double v) { h.temperature = v; });
-    mapThroughCurve(hours, *humidity, 0, 100, 0.0, 100.0, [](const ModelHour& h) { return h.humidity; },
-                    [](ModelHour& h, double v) { h.humidity = v; });
+    mapThroughCurve(
+        hours, *temperature, -20, 50, -20.5, 50.5, [](const ModelHour& h) { return h.temperature; },
+        [](ModelHour& h, double v) { h.temperature = v; });
+    mapThroughCurve(
+        hours, *humidity, 0, 100, 0.0, 100.0, [](const ModelHour& h) { return h.humidity; },
+        [](ModelHour& h, double v) { h.humidity = v; });
     const double pressure = standardPressure(station.elevation);
     std::vector<HourlyObservation> out;
     out.reserve(hours.size());
@@ -161,11 +158,10 @@ void writeSampleStations(const std::filesystem::path& dir) {
         StationBins bins;
         const std::vector<HourlyObservation> hours = sampleHours(station);
         for (const HourlyObservation& h : hours) bins.add(h);
-        const StationHeader header{
-            "Station " + std::string(station.code) + " " + std::string(station.name) +
-                ": synthetic sample, not measured data",
-            sourceText(hours.size(), stationSeed(station)),
-            "Made by tembrix-gen-stations; T and RH follow the station curve models"};
+        const StationHeader header{"Station " + std::string(station.code) + " " + std::string(station.name) +
+                                       ": synthetic sample, not measured data",
+                                   sourceText(hours.size(), stationSeed(station)),
+                                   "Made by tembrix-gen-stations; T and RH follow the station curve models"};
         writeStationFiles(bins, header, dir, station.code);
     }
 }

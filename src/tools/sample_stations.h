@@ -13,8 +13,8 @@ namespace tembrix {
 struct SampleStation {
     std::string_view code;  // file code, e.g. "r692"
     std::string_view name;
-    double elevation;       // metres
-    double meanTemperature; // shape of the hourly model before the curves take over
+    double elevation;        // metres
+    double meanTemperature;  // shape of the hourly model before the curves take over
     double seasonalSwing;
     double dailySwing;
     double meanDewDeficit;

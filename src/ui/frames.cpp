@@ -8,9 +8,7 @@ namespace tembrix {
 
 namespace {
 
-std::string frameLine(char left, char right) {
-    return left + std::string(kTextCols - 2, '\xC4') + right;
-}
+std::string frameLine(char left, char right) { return left + std::string(kTextCols - 2, '\xC4') + right; }
 
 }  // namespace
 

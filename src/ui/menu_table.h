@@ -100,7 +100,8 @@ int runPullDown(AppState& state, Console& con, int column, std::string_view hotK
 // with the bar entry's label, and returns the entry chosen (1..n) with the
 // normal text colours set again.
 template <typename Entries>
-int pullDownMenu(AppState& state, Console& con, int column, const Entries& entries, std::string_view fallbackTitle = {}) {
+int pullDownMenu(AppState& state, Console& con, int column, const Entries& entries,
+                 std::string_view fallbackTitle = {}) {
     state.menuLines[0] = barEntryTitle(state, fallbackTitle);
     loadMenuItems(state, entries);
     return runPullDown(state, con, column, hotKeyList(entries));

@@ -261,8 +261,8 @@ private:
                 return false;
             }
         } else if ((upper.empty() || upper.front() != 'X') && numberValue(typed) > numberValue(upper)) {
-            statusMessage(con_, kStatusRow, kStatusColumn,
-                          " The input value exceeds the maximum range :" + upper + " ", 1);
+            statusMessage(con_, kStatusRow, kStatusColumn, " The input value exceeds the maximum range :" + upper + " ",
+                          1);
             return false;
         }
         const bool lowerChecked = lower.empty() || (lower.front() != 'X' && lower.front() != '!');
@@ -297,8 +297,7 @@ void popupMenu(AppState& state, Console& con, int column, int row, ValueList& va
     Menu(state, con, column, row, Style::Value, &values, maxList, minList, hotKeys).run();
 }
 
-void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style,
-               std::string_view hotKeys) {
+void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style, std::string_view hotKeys) {
     const Style look = style == "BAR" ? Style::PullDown : Style::Boxed;
     Menu(state, con, column, row, look, nullptr, {}, {}, hotKeys).run();
 }

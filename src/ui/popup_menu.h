@@ -21,8 +21,7 @@ void popupMenu(AppState& state, Console& con, int column, int row, ValueList& va
                std::string_view minList, std::string_view hotKeys);
 
 // The pull-down ("BAR") and boxed ("") styles.
-void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style,
-               std::string_view hotKeys);
+void popupMenu(AppState& state, Console& con, int column, int row, std::string_view style, std::string_view hotKeys);
 
 // Writes the '@'-terminated fields of text into table entries 1, 2, ...;
 // entry 0 and entries beyond the fields read are left unchanged.

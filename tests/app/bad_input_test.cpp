@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
 #include "textio/blanks.h"
 #include "textio/run_error.h"
-#include "support/test_support.h"
 
 namespace tembrix {
 namespace {
@@ -45,7 +45,8 @@ const BaseFile kPrbT{"t001a28.PRB", kPrbText, 3};
 const BaseFile kPrbRh{"t001a43.PRB", kPrbText, 3};
 const BaseFile kPrbTwb{"t001TWB.PRB", kPrbText, 3};
 const BaseFile kPrbWbd{"t001WBD.PRB", kPrbText, 3};
-const BaseFile kAws{"BAD.AWS", " `2` \r\n10 {90}\r\n20 90\r\n2|0 40\r\n10 40\r\n21 80\r\n25 80\r\n25 45\r\n21 45\r\n", 1};
+const BaseFile kAws{"BAD.AWS", " `2` \r\n10 {90}\r\n20 90\r\n2|0 40\r\n10 40\r\n21 80\r\n25 80\r\n25 45\r\n21 45\r\n",
+                    1};
 
 // The defaults of the test station, in the form Quit writes: data set
 // t001a28.crs, PS 10..30 / 50..90, one stage (30, 90) (40, 90) (40, 40) (30, 40).
@@ -66,14 +67,28 @@ BaseFile markedDefaults() {
 // ---------------------------------------------------------------- damages
 
 enum class Damage {
-    Missing, Empty, Truncated, OneFieldPerLine, CrOnly, LfOnly, Tabs, Commas, CtrlZ,
-    NonNumeric, Huge, NegativeHuge, NanText, LongDigits, StageCount,
+    Missing,
+    Empty,
+    Truncated,
+    OneFieldPerLine,
+    CrOnly,
+    LfOnly,
+    Tabs,
+    Commas,
+    CtrlZ,
+    NonNumeric,
+    Huge,
+    NegativeHuge,
+    NanText,
+    LongDigits,
+    StageCount,
 };
 
 const char* nameOf(Damage d) {
-    static const char* names[] = {"missing", "empty", "truncated inside a number", "one field per line", "CR only",
-                                  "LF only", "tabs", "commas", "Ctrl-Z in the middle", "non-numeric text",
-                                  "1E+38", "minus 1E+38", "NaN text", "10 MB of digits", "stage count 32767"};
+    static const char* names[] = {
+        "missing",  "empty",           "truncated inside a number", "one field per line", "CR only", "LF only",
+        "tabs",     "commas",          "Ctrl-Z in the middle",      "non-numeric text",   "1E+38",   "minus 1E+38",
+        "NaN text", "10 MB of digits", "stage count 32767"};
     return names[static_cast<int>(d)];
 }
 
@@ -123,25 +138,25 @@ std::string separatedBy(const BaseFile& f, const std::string& separator) {
 std::string damaged(const BaseFile& f, Damage d) {
     const std::string plain = withoutMarks(f.text);
     switch (d) {
-        case Damage::Missing:
-        case Damage::Empty: return {};
-        case Damage::Truncated: return withoutMarks(f.text.substr(0, f.text.find('|')));
-        case Damage::OneFieldPerLine: return separatedBy(f, "\r\n");
-        case Damage::CrOnly: return joinLines(splitLines(plain), "\r");
-        case Damage::LfOnly: return joinLines(splitLines(plain), "\n");
-        case Damage::Tabs: return separatedBy(f, "\t");
-        case Damage::Commas: return separatedBy(f, ",");
-        case Damage::CtrlZ: {
-            // At the start of the line with the marked value: the data end there.
-            const auto lineStart = f.text.rfind('\n', f.text.find('{')) + 1;
-            return withoutMarks(f.text.substr(0, lineStart)) + "\x1A" + withoutMarks(f.text.substr(lineStart));
-        }
-        case Damage::NonNumeric: return withoutMarks(replaceMarked(f.text, '{', '}', "abc"));
-        case Damage::Huge: return withoutMarks(replaceMarked(f.text, '{', '}', "1E+38"));
-        case Damage::NegativeHuge: return withoutMarks(replaceMarked(f.text, '{', '}', "-1E+38"));
-        case Damage::NanText: return withoutMarks(replaceMarked(f.text, '{', '}', "NaN"));
-        case Damage::LongDigits: return withoutMarks(replaceMarked(f.text, '{', '}', std::string(10'000'000, '9')));
-        case Damage::StageCount: return withoutMarks(replaceMarked(f.text, '`', '`', "32767"));
+    case Damage::Missing:
+    case Damage::Empty: return {};
+    case Damage::Truncated: return withoutMarks(f.text.substr(0, f.text.find('|')));
+    case Damage::OneFieldPerLine: return separatedBy(f, "\r\n");
+    case Damage::CrOnly: return joinLines(splitLines(plain), "\r");
+    case Damage::LfOnly: return joinLines(splitLines(plain), "\n");
+    case Damage::Tabs: return separatedBy(f, "\t");
+    case Damage::Commas: return separatedBy(f, ",");
+    case Damage::CtrlZ: {
+        // At the start of the line with the marked value: the data end there.
+        const auto lineStart = f.text.rfind('\n', f.text.find('{')) + 1;
+        return withoutMarks(f.text.substr(0, lineStart)) + "\x1A" + withoutMarks(f.text.substr(lineStart));
+    }
+    case Damage::NonNumeric: return withoutMarks(replaceMarked(f.text, '{', '}', "abc"));
+    case Damage::Huge: return withoutMarks(replaceMarked(f.text, '{', '}', "1E+38"));
+    case Damage::NegativeHuge: return withoutMarks(replaceMarked(f.text, '{', '}', "-1E+38"));
+    case Damage::NanText: return withoutMarks(replaceMarked(f.text, '{', '}', "NaN"));
+    case Damage::LongDigits: return withoutMarks(replaceMarked(f.text, '{', '}', std::string(10'000'000, '9')));
+    case Damage::StageCount: return withoutMarks(replaceMarked(f.text, '`', '`', "32767"));
     }
     return plain;
 }
@@ -151,7 +166,17 @@ std::string damaged(const BaseFile& f, Damage d) {
 // The screens that read the files, the keys that reach them from the main
 // menu and the keys that leave them (or the message a failure shows).
 enum class Screen {
-    JointMap, TChart, TCumulative, RhChart, RhCumulative, TwbChart, TwbLookup, WbdChart, WbdLookup, AwsImport, StartUp,
+    JointMap,
+    TChart,
+    TCumulative,
+    RhChart,
+    RhCumulative,
+    TwbChart,
+    TwbLookup,
+    WbdChart,
+    WbdLookup,
+    AwsImport,
+    StartUp,
 };
 
 struct ScreenKeys {
@@ -192,11 +217,11 @@ enum class Kind {
 
 struct Expected {
     Kind kind;
-    std::string text;         // Message, Fatal: the message; Shows: a text shown
-    std::string also;         // Shows: a second text shown (may be empty)
-    std::string absent;       // Shows: a text not shown (may be empty)
-    float value = 0;          // Imported: UL humidity; Started: PS maximum
-    int count = 0;            // Imported, Started: the stage count
+    std::string text;    // Message, Fatal: the message; Shows: a text shown
+    std::string also;    // Shows: a second text shown (may be empty)
+    std::string absent;  // Shows: a text not shown (may be empty)
+    float value = 0;     // Imported: UL humidity; Started: PS maximum
+    int count = 0;       // Imported, Started: the stage count
 };
 
 Expected message(const std::string& m) { return {Kind::Message, m, "", "", 0, 0}; }
@@ -225,10 +250,30 @@ constexpr const char* kWbdTitle = "Probability distribution of Wet Bulb Depressi
 
 // The look-up lines for 15 degrees; the upper share of Twb is summed from
 // the file, that of WBD is 100 less the lower share.
-std::string twbBelow(const char* share) { return std::string("Prob. of Twb <   15 \xF8" "C = ") + share; }
-std::string twbAbove(const char* share) { return std::string("Prob. of Twb >=  15 \xF8" "C = ") + share; }
-std::string wbdBelow(const char* share) { return std::string("Prob. of WBD <   15 \xF8" "C = ") + share; }
-std::string wbdAbove(const char* share) { return std::string("Prob. of WBD >=  15 \xF8" "C = ") + share; }
+std::string twbBelow(const char* share) {
+    return std::string(
+               "Prob. of Twb <   15 \xF8"
+               "C = ") +
+           share;
+}
+std::string twbAbove(const char* share) {
+    return std::string(
+               "Prob. of Twb >=  15 \xF8"
+               "C = ") +
+           share;
+}
+std::string wbdBelow(const char* share) {
+    return std::string(
+               "Prob. of WBD <   15 \xF8"
+               "C = ") +
+           share;
+}
+std::string wbdAbove(const char* share) {
+    return std::string(
+               "Prob. of WBD >=  15 \xF8"
+               "C = ") +
+           share;
+}
 
 Expected lookup(const std::string& below, const std::string& above) { return shows(below, above); }
 
@@ -266,10 +311,12 @@ std::vector<Case> allCases() {
         {Screen::JointMap, Damage::Commas, shows("EEI =  15.00000", "WEI =  10.00000")},
         {Screen::JointMap, Damage::CtrlZ, shows("EEI =   0.00000", "", "WEI =")},
         {Screen::JointMap, Damage::NonNumeric, shows("EEI =   5.00000", "", "WEI =")},
-        {Screen::JointMap, Damage::Huge, shows(std::string("EEI = ") + kHugeDigits, std::string("WEI = ") + kHugeDigits)},
+        {Screen::JointMap, Damage::Huge,
+         shows(std::string("EEI = ") + kHugeDigits, std::string("WEI = ") + kHugeDigits)},
         {Screen::JointMap, Damage::NegativeHuge, shows("EEI =   5.00000", "", "WEI =")},
         {Screen::JointMap, Damage::NanText, shows("EEI =   5.00000", "", "WEI =")},
-        {Screen::JointMap, Damage::LongDigits, shows(std::string("EEI = ") + kMaxDigits, std::string("WEI = ") + kMaxDigits)},
+        {Screen::JointMap, Damage::LongDigits,
+         shows(std::string("EEI = ") + kMaxDigits, std::string("WEI = ") + kMaxDigits)},
         {Screen::TChart, Damage::LongDigits, shows(kTTitle)},
         {Screen::TCumulative, Damage::LongDigits, shows(kTCumTitle)},
 
@@ -285,8 +332,7 @@ std::vector<Case> allCases() {
         {Screen::TwbLookup, Damage::CtrlZ, lookup(twbBelow(" 20.00 %"), twbAbove("  0.00 %"))},
         {Screen::TwbLookup, Damage::NonNumeric, lookup(twbBelow(" 20.00 %"), twbAbove(" 30.00 %"))},
         {Screen::TwbLookup, Damage::Huge, lookup(twbBelow(" 20.00 %"), twbAbove(kHugeDigits))},
-        {Screen::TwbLookup, Damage::NegativeHuge,
-         lookup(twbBelow(" 20.00 %"), twbAbove("%-99999996802856924650656"))},
+        {Screen::TwbLookup, Damage::NegativeHuge, lookup(twbBelow(" 20.00 %"), twbAbove("%-99999996802856924650656"))},
         {Screen::TwbLookup, Damage::NanText, lookup(twbBelow(" 20.00 %"), twbAbove(" 30.00 %"))},
         {Screen::TwbLookup, Damage::LongDigits, lookup(twbBelow(" 20.00 %"), twbAbove(kMaxDigits))},
         {Screen::WbdLookup, Damage::Missing, message(kFileNotFound)},
@@ -340,9 +386,12 @@ std::vector<Case> allCases() {
         // stages in force at start-up (none, all corners 0) stay.
         {Screen::StartUp, Damage::StageCount, started(30, kStagesRefused)},
     };
-    for (auto [screen, title] : {std::pair{Screen::TChart, kTTitle}, {Screen::TCumulative, kTCumTitle},
-                                 {Screen::RhChart, kRhTitle}, {Screen::RhCumulative, kRhCumTitle},
-                                 {Screen::TwbChart, kTwbTitle}, {Screen::WbdChart, kWbdTitle}})
+    for (auto [screen, title] : {std::pair{Screen::TChart, kTTitle},
+                                 {Screen::TCumulative, kTCumTitle},
+                                 {Screen::RhChart, kRhTitle},
+                                 {Screen::RhCumulative, kRhCumTitle},
+                                 {Screen::TwbChart, kTwbTitle},
+                                 {Screen::WbdChart, kWbdTitle}})
         for (const Case& c : chartCases(screen, title)) cases.push_back(c);
     return cases;
 }
@@ -446,21 +495,21 @@ TEST_P(BadInput, ShowsTheOutcomeAndKeepsTheSession) {
     ASSERT_EQ(out.snaps.size(), 2u);
     const PcScreen& at = out.snaps[0];
     switch (e.kind) {
-        case Kind::Message: expectMessage(at, e.text, s.file->name); break;
-        case Kind::Shows:
-            EXPECT_TRUE(screenShows(at, e.text)) << "missing: " << e.text << "\n" << screenDump(at);
-            if (!e.also.empty()) {
-                EXPECT_TRUE(screenShows(at, e.also)) << "missing: " << e.also << "\n" << screenDump(at);
-            }
-            if (!e.absent.empty()) {
-                EXPECT_FALSE(screenShows(at, e.absent)) << "shown: " << e.absent << "\n" << screenDump(at);
-            }
-            break;
-        case Kind::Refused:
-            EXPECT_EQ(trimBlanks(rowBytes(at, 24)), "Not imported: the number of stages must be 0 to 6") << screenDump(at);
-            break;
-        case Kind::Started: EXPECT_TRUE(screenShows(at, "Weather of [Test]")) << screenDump(at); break;
-        default: break;
+    case Kind::Message: expectMessage(at, e.text, s.file->name); break;
+    case Kind::Shows:
+        EXPECT_TRUE(screenShows(at, e.text)) << "missing: " << e.text << "\n" << screenDump(at);
+        if (!e.also.empty()) {
+            EXPECT_TRUE(screenShows(at, e.also)) << "missing: " << e.also << "\n" << screenDump(at);
+        }
+        if (!e.absent.empty()) {
+            EXPECT_FALSE(screenShows(at, e.absent)) << "shown: " << e.absent << "\n" << screenDump(at);
+        }
+        break;
+    case Kind::Refused:
+        EXPECT_EQ(trimBlanks(rowBytes(at, 24)), "Not imported: the number of stages must be 0 to 6") << screenDump(at);
+        break;
+    case Kind::Started: EXPECT_TRUE(screenShows(at, "Weather of [Test]")) << screenDump(at); break;
+    default: break;
     }
     expectMainMenu(out.snaps[1]);
 

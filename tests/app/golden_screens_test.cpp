@@ -60,7 +60,9 @@ TEST_P(GoldenScreens, MatchItsPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GoldenScreens, ::testing::ValuesIn(kScreens),
-                         [](const ::testing::TestParamInfo<GoldenScreen>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenScreen>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(GoldenDiff, OneChangedCellIsShownWithItsRowAndColumn) {
     const std::string before = "first\nsecond\nthird\nfourth\nfifth\nsixth\nseventh\n";
@@ -87,7 +89,13 @@ TEST(GoldenDiff, AddedRemovedAndDistantChanges) {
         // A changed line among repeated ones is shown in its own place.
         {"p\nX\np\np\nq\n", "p\np\np\np\nq\n", "@@ -1,4 +1,4 @@\n p\n-X\n+p\n?^\n p\n p\n"},
         // Box characters count as one column each.
-        {"\xe2\x94\x82" "ab\n", "\xe2\x94\x82" "aX\n", "@@ -1,1 +1,1 @@\n-\xe2\x94\x82" "ab\n+\xe2\x94\x82" "aX\n?  ^\n"},
+        {"\xe2\x94\x82"
+         "ab\n",
+         "\xe2\x94\x82"
+         "aX\n",
+         "@@ -1,1 +1,1 @@\n-\xe2\x94\x82"
+         "ab\n+\xe2\x94\x82"
+         "aX\n?  ^\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test::unifiedDiff(c.before, c.after, "g", "n"), "--- g\n+++ n\n" + c.diff) << c.before;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/main_menu.h"
-#include "screen/font.h"
 #include "host/keys.h"
+#include "screen/font.h"
 #include "support/key_queue_host.h"
 #include "support/test_support.h"
 #include "textio/gcc_false_positives.h"
@@ -41,19 +41,60 @@ struct KeyCase {
 
 TEST(MainMenu, HotKeysAndArrowsMoveTheHighlight) {
     const KeyCase cases[] = {
-        {"", 1},           {"p", 2},          {"P", 2},          {"8", 8},          {"3", 3},
-        {"30", 1},         {"3@", 1},         {"q", 9},          {"{Left}", 9},     {"{Left}{Right}", 1},
-        {"{Up}", 9},       {"{Down}", 2},     {"H", 9},          {"K", 9},          {"M", 2},
-        {"{Right}{Right}", 3},                {"{Right}{repeat}", 2},               {"{Right}{repeat}{repeat}", 2},
-        {"{Esc}", 1},      {"x", 1},          {"d", 7},          {"{F1}", 1},
+        {"", 1},
+        {"p", 2},
+        {"P", 2},
+        {"8", 8},
+        {"3", 3},
+        {"30", 1},
+        {"3@", 1},
+        {"q", 9},
+        {"{Left}", 9},
+        {"{Left}{Right}", 1},
+        {"{Up}", 9},
+        {"{Down}", 2},
+        {"H", 9},
+        {"K", 9},
+        {"M", 2},
+        {"{Right}{Right}", 3},
+        {"{Right}{repeat}", 2},
+        {"{Right}{repeat}{repeat}", 2},
+        {"{Esc}", 1},
+        {"x", 1},
+        {"d", 7},
+        {"{F1}", 1},
         // Every hot letter in either case, every digit, and the first "0" and "@" of the table.
-        {"c", 1},          {"C", 1},          {"f", 3},          {"A", 4},          {"r", 5},
-        {"l", 6},          {"L", 6},          {"D", 7},          {"Q", 9},          {"1", 1},
-        {"2", 2},          {"4", 4},          {"5", 5},          {"6", 6},          {"7", 7},
-        {"9", 9},          {"0", 1},          {"@", 1},          {"8{Right}", 9},   {"9{Right}", 1},
+        {"c", 1},
+        {"C", 1},
+        {"f", 3},
+        {"A", 4},
+        {"r", 5},
+        {"l", 6},
+        {"L", 6},
+        {"D", 7},
+        {"Q", 9},
+        {"1", 1},
+        {"2", 2},
+        {"4", 4},
+        {"5", 5},
+        {"6", 6},
+        {"7", 7},
+        {"9", 9},
+        {"0", 1},
+        {"@", 1},
+        {"8{Right}", 9},
+        {"9{Right}", 1},
         // Only capital H, K and M act as arrows; other extended keys do nothing.
-        {"h", 1},          {"k", 1},          {"m", 1},          {"M{repeat}", 2},  {"H{repeat}", 9},
-        {"p{repeat}", 2},  {"{Home}", 1},     {"{End}", 1},      {"{PgDn}", 1},     {"{F10}", 1},
+        {"h", 1},
+        {"k", 1},
+        {"m", 1},
+        {"M{repeat}", 2},
+        {"H{repeat}", 9},
+        {"p{repeat}", 2},
+        {"{Home}", 1},
+        {"{End}", 1},
+        {"{PgDn}", 1},
+        {"{F10}", 1},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -95,7 +136,8 @@ TEST(MainMenu, ListReturnRedrawsTheBarWithoutClearing) {
     for (const auto& c : cases) {
         const PcScreen s = test::run(dir.path(), std::string("{Enter}") + c.keys).screen;
         bool returnItem = false;
-        for (int r = 3; r <= 23; ++r) returnItem |= test::rowBytes(s, r).find("Return to main menu") != std::string::npos;
+        for (int r = 3; r <= 23; ++r)
+            returnItem |= test::rowBytes(s, r).find("Return to main menu") != std::string::npos;
         EXPECT_EQ(returnItem, c.pullDownLeft) << c.keys;
         EXPECT_EQ(cellsAt(s, 24, 1, 70), std::string(70, '\xDB')) << c.keys;
         EXPECT_EQ(cellsAt(s, 24, 71, 80), "[Ver. 2.1]") << c.keys;
@@ -141,8 +183,7 @@ TEST(MainMenu, DescriptionsArePaddedToTheLabelAtColumn78) {
         EXPECT_EQ(cellsAt(s, 3, 2, 79), std::string(78, ' ')) << what << ": nothing wraps";
         for (int i = 1; i <= 9; ++i) {
             EXPECT_EQ(state.menuLines[i].size(), 76u) << what << " entry " << i;
-            EXPECT_EQ(state.menuLines[i].substr(76 - std::min<std::size_t>(c.label.size(), 76)),
-                      c.label.substr(0, 76))
+            EXPECT_EQ(state.menuLines[i].substr(76 - std::min<std::size_t>(c.label.size(), 76)), c.label.substr(0, 76))
                 << what << " entry " << i;
         }
     }

@@ -20,8 +20,10 @@ std::vector<std::string> firstChartKeys() {
     bool inside = false;
     const std::regex step(R"(^  ((?:[0-9a-z] )?(?:Enter|Esc)) )");
     for (std::string line; std::getline(guide, line);) {
-        if (line == "First chart:") inside = true;
-        else if (line.empty()) inside = false;
+        if (line == "First chart:")
+            inside = true;
+        else if (line.empty())
+            inside = false;
         std::smatch m;
         if (!inside || !std::regex_search(line, m, step)) continue;
         std::string keys = m[1];

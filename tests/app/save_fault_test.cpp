@@ -4,17 +4,17 @@
 // behind in the directory.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
+#include <csignal>
 
 #include "app/start_up.h"
 #include "screen/font.h"
 #include "support/key_queue_host.h"
+#include "support/test_support.h"
 #include "textio/blanks.h"
 #include "textio/run_error.h"
-#include "support/test_support.h"
 
 namespace tembrix {
 namespace {
@@ -74,7 +74,8 @@ ProgramResult runSession(test::KeyQueueHost& host, const test::TempDir& dir) {
 }
 
 const std::string kDefaults = test::readFile(test::fixture("bad_input/tembrix.dft"));
-const std::string kOldAws = " 1 \r\n 5             90 \r\n 9             90 \r\n 9             40 \r\n 5             40 \r\n";
+const std::string kOldAws =
+    " 1 \r\n 5             90 \r\n 9             90 \r\n 9             40 \r\n 5             40 \r\n";
 
 TEST(SaveFaults, QuitOnAFullDiskKeepsTheOldDefaultsAndTheSession) {
     test::TempDir dir;

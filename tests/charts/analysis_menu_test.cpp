@@ -23,20 +23,22 @@ int highlightedItem(const PcScreen& s) {
     return found;
 }
 
-bool pullDownShown(const PcScreen& s) { return test::rowBytes(s, 3).find("A. Cross  Probability") != std::string::npos; }
+bool pullDownShown(const PcScreen& s) {
+    return test::rowBytes(s, 3).find("A. Cross  Probability") != std::string::npos;
+}
 
 class AnalysisMenu : public ::testing::Test {
 protected:
     test::TempDir dir;
     ScriptOutcome run(const std::string& keys) {
         dir.write("joint.crs", "20 60 .5\r\n");
-        dir.write("tembrix.dft",
-                  "joint.crs\r\n[Joint]\r\n10@30@55@85@>>>@\r\n>>>@0@0@0@0@0@>>>@\r\n10 30 55 85\r\n0\r\n" +
-                      [] {
-                          std::string corners;
-                          for (int i = 0; i < 24; ++i) corners += "0 0\r\n";
-                          return corners;
-                      }());
+        dir.write(
+            "tembrix.dft",
+            "joint.crs\r\n[Joint]\r\n10@30@55@85@>>>@\r\n>>>@0@0@0@0@0@>>>@\r\n10 30 55 85\r\n0\r\n" + [] {
+                std::string corners;
+                for (int i = 0; i < 24; ++i) corners += "0 0\r\n";
+                return corners;
+            }());
         return test::run(dir.path(), keys);
     }
 };

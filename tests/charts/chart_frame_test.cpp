@@ -145,8 +145,7 @@ TEST_F(ChartFrameTest, VerticalTitleOneCharacterPerRowAroundRow15) {
         drawVerticalTitle(con, frame);
         std::string column;
         for (int r = 1; r <= 29; ++r) column += static_cast<char>(con.screen().shadowCell(r, 6).ch);
-        const std::string expected =
-            std::string(c.first - 1, ' ') + c.title + std::string(29 - c.last, ' ');
+        const std::string expected = std::string(c.first - 1, ' ') + c.title + std::string(29 - c.last, ' ');
         EXPECT_EQ(column, expected) << c.title;
         EXPECT_EQ(con.screen().shadowCell(c.first, 6).fg, 14);
         EXPECT_EQ(con.foreground(), 14);
@@ -161,8 +160,8 @@ TEST_F(ChartFrameTest, TemperatureAndHumidityLabels) {
     const struct {
         int col;
         const char* text;
-    } every5[] = {{10, "-10"}, {16, "-5"}, {22, " 0"}, {28, " 5"}, {34, "10"}, {40, "15"}, {46, "20"},
-                  {52, "25"},  {58, "30"}, {64, "35"}, {70, "40"}};
+    } every5[] = {{10, "-10"}, {16, "-5"}, {22, " 0"}, {28, " 5"}, {34, "10"}, {40, "15"},
+                  {46, "20"},  {52, "25"}, {58, "30"}, {64, "35"}, {70, "40"}};
     for (const auto& l : every5) expected.replace(l.col - 1, std::string(l.text).size(), l.text);
     EXPECT_EQ(row(25), expected);
 
@@ -238,7 +237,8 @@ TEST(DataSourceTitle, FromTheHeaderOfTheTemperatureFile) {
         {"x", "", original},
     };
     for (const auto& c : cases) {
-        if (!c.header.empty()) dir.write(prbFileName(PrbVariable::Temperature, c.dataFile), c.header + "    20 100\r\n");
+        if (!c.header.empty())
+            dir.write(prbFileName(PrbVariable::Temperature, c.dataFile), c.header + "    20 100\r\n");
         EXPECT_EQ(dataSourceTitle(files, c.dataFile), c.title) << c.dataFile;
     }
 }

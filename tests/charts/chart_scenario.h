@@ -21,7 +21,7 @@ public:
         std::string corners;
         for (int i = 0; i < 24; ++i) corners += "0 0\r\n";
         dir_->write("tembrix.dft", dataFile + "\r\n" + label +
-                                      "\r\n10@30@55@85@>>>@\r\n>>>@0@0@0@0@0@>>>@\r\n10 30 55 85\r\n0\r\n" + corners);
+                                       "\r\n10@30@55@85@>>>@\r\n>>>@0@0@0@0@0@>>>@\r\n10 30 55 85\r\n0\r\n" + corners);
     }
     // Copies tests/fixtures/charts/<fixture> in under the name the program reads.
     void copy(const std::string& fixture, const std::string& as) const {

@@ -29,7 +29,10 @@ std::string repeat(const std::string& key, int n) {
 
 std::string temperatureReadout(float x, float y) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "\xBA %6.2f \xF8" "C  %6.2f  %% \xBA ", static_cast<double>(x), static_cast<double>(y));
+    std::snprintf(buf, sizeof buf,
+                  "\xBA %6.2f \xF8"
+                  "C  %6.2f  %% \xBA ",
+                  static_cast<double>(x), static_cast<double>(y));
     return buf;
 }
 
@@ -40,7 +43,9 @@ std::string humidityReadout(float x, float y) {
 }
 
 std::string stepReadout(bool temperature, const char* step) {
-    return temperature ? std::string("\xBA      step =  ") + step + " \xF8" "C \xBA "
+    return temperature ? std::string("\xBA      step =  ") + step +
+                             " \xF8"
+                             "C \xBA "
                        : std::string("\xBA        step =  ") + step + " % \xBA ";
 }
 
@@ -169,21 +174,32 @@ TEST(CumulativeChart, FrameTitlesAndLabels) {
         int axisColumn, yLabelColumn, xLabelRow;
         std::vector<std::pair<int, const char*>> xLabels;  // column, text
     } cases[] = {
-        {"d", "Cum. Probability distribution of Temperature", "Temperature, \xF8" "C", 6, 9, 25,
+        {"d",
+         "Cum. Probability distribution of Temperature",
+         "Temperature, \xF8"
+         "C",
+         6,
+         9,
+         25,
          {{10, "-10"}, {16, "-5"}, {22, " 0"}, {40, "15"}, {70, "40"}}},
-        {"e", "Cum. Probability distribution of R.H.", "Relative Humidity, %", 5, 7, 26,
+        {"e",
+         "Cum. Probability distribution of R.H.",
+         "Relative Humidity, %",
+         5,
+         7,
+         26,
          {{10, " 0"}, {16, " 10"}, {40, " 50"}, {64, " 90"}, {70, "100"}}},
     };
     const std::string hint = "\x1A\x1B: move cross hair, \x18\x19: change step or <Enter> to exit ";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        const ScriptOutcome out = hengchun("cumulative_end_pair.PRB").run(std::string("{Enter}5{Enter}") + c.entry +
-                                                                          "{Enter}");
+        const ScriptOutcome out =
+            hengchun("cumulative_end_pair.PRB").run(std::string("{Enter}5{Enter}") + c.entry + "{Enter}");
         ASSERT_EQ(out.exitCode, 0) << out.error;
         const PcScreen& s = out.screen;
         ASSERT_EQ(s.mode, 12);
-        for (const auto& [row, text] : std::vector<std::pair<int, std::string>>{
-                 {1, "[Hengchun]"}, {2, c.title}, {27, c.xTitle}, {28, hint}}) {
+        for (const auto& [row, text] :
+             std::vector<std::pair<int, std::string>>{{1, "[Hengchun]"}, {2, c.title}, {27, c.xTitle}, {28, hint}}) {
             const int col = 40 - static_cast<int>(text.size()) / 2 + 1;
             EXPECT_EQ(test::cellsAt(s, row, 1, col + static_cast<int>(text.size()) - 1),
                       std::string(col - 1, ' ') + text)
@@ -299,7 +315,6 @@ TEST(CumulativeChart, AnyNumberOfClasses) {
         }
     }
     EXPECT_TRUE(circleAt(out.screen, kTemperature, 34.7, std::nearbyint(sum), 0.2));
-
 }
 
 // A wild first class does not stall the curve: only the pieces that can

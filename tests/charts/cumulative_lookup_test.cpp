@@ -34,8 +34,10 @@ Expected sharesOf(const Station& st, const char* file, float v, bool depression)
 
 std::string shareLine(const char* variable, const char* relation, float v, float share) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "Prob. of %s %-2s %3.0f \xF8" "C = %6.2f %% ", variable, relation,
-                  static_cast<double>(v), static_cast<double>(share));
+    std::snprintf(buf, sizeof buf,
+                  "Prob. of %s %-2s %3.0f \xF8"
+                  "C = %6.2f %% ",
+                  variable, relation, static_cast<double>(v), static_cast<double>(share));
     return buf;
 }
 
@@ -46,9 +48,9 @@ TEST(CumulativeLookup, SharesBelowAndAtOrAbove) {
         float v;
         const char* shown;  // the "###" field
     } cases[] = {
-        {"i", "", 0, "  0"},       {"i", "word", 0, "  0"},  {"i", "3", 3, "  3"},   {"i", "99", 99, " 99"},
-        {"g", "12", 12, " 12"},    {"g", "12.4", 12.4f, " 12"}, {"g", "8", 8, "  8"}, {"g", "99", 99, " 99"},
-        {"g", "-5", -5, " -5"},
+        {"i", "", 0, "  0"},    {"i", "word", 0, "  0"}, {"i", "3", 3, "  3"},
+        {"i", "99", 99, " 99"}, {"g", "12", 12, " 12"},  {"g", "12.4", 12.4f, " 12"},
+        {"g", "8", 8, "  8"},   {"g", "99", 99, " 99"},  {"g", "-5", -5, " -5"},
     };
     const Station st = lookupStation();
     for (const auto& c : cases) {
@@ -97,10 +99,22 @@ TEST(CumulativeLookup, PromptFramesAndColours) {
         bool mono;
         int box;  // colour of the box and its texts
     } cases[] = {
-        {"g", "Enter 2 digit \xF8" "C value to see Cum. Twb ", false, 14},
-        {"i", "Enter 2 digit \xF8" "C value to see Cum. WBD ", false, 10},
-        {"g", "Enter 2 digit \xF8" "C value to see Cum. Twb ", true, 15},
-        {"i", "Enter 2 digit \xF8" "C value to see Cum. WBD ", true, 15},
+        {"g",
+         "Enter 2 digit \xF8"
+         "C value to see Cum. Twb ",
+         false, 14},
+        {"i",
+         "Enter 2 digit \xF8"
+         "C value to see Cum. WBD ",
+         false, 10},
+        {"g",
+         "Enter 2 digit \xF8"
+         "C value to see Cum. Twb ",
+         true, 15},
+        {"i",
+         "Enter 2 digit \xF8"
+         "C value to see Cum. WBD ",
+         true, 15},
     };
     const Station st = lookupStation();
     for (const auto& c : cases) {

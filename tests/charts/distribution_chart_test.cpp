@@ -39,28 +39,80 @@ std::vector<Label> join(std::vector<Label> a, const std::vector<Label>& b) {
 }
 
 const ChartCase kCharts[] = {
-    {"b", "Probability distribution of Temperature", "", "Temperature, \xF8" "C", 6,
-     join(kEvery5, {{22, 10, " 1"}, {20, 10, " 2"}, {18, 10, " 3"}, {16, 10, " 4"}, {14, 10, " 5"},
-                    {12, 10, " 6"}, {10, 10, " 7"}, {8, 10, " 8"}, {6, 10, " 9"}, {4, 10, "10"}}),
-     {-15, -5, 45, 105}, -10, 0, 40, 100},
-    {"c", "Probability distribution of R.H.", "", "Relative  Humidity, %", 5,
-     {{26, 10, " 0"}, {26, 16, " 10"}, {26, 22, " 20"}, {26, 28, " 30"}, {26, 34, " 40"}, {26, 40, " 50"},
-      {26, 46, " 60"}, {26, 52, " 70"}, {26, 58, " 80"}, {26, 64, " 90"}, {26, 70, "100"},
-      {22, 7, "0.5"}, {20, 7, "1.0"}, {18, 7, "1.5"}, {16, 7, "2.0"}, {14, 7, "2.5"},
-      {12, 7, "3.0"}, {10, 7, "3.5"}, {8, 7, "4.0"}, {6, 7, "4.5"}, {4, 7, "5.0"}},
-     {-5, -2, 105, 52}, 0, 0, 100, 50},
-    {"f", "Probability distribution of Wet Bulb Temperature", "", "Wet Bulb Temperature, \xF8" "C", 6,
-     join(kEvery5, {{5, 10, "13"}, {6, 10, "12"}, {8, 10, "11"}, {9, 10, "10"}, {11, 10, "9"}, {12, 10, "8"},
-                    {14, 10, "7"}, {15, 10, "6"}, {17, 10, "5"}, {18, 10, "4"}, {20, 10, "3"}, {21, 10, "2"},
-                    {23, 10, "1"}}),
-     {-15, -10, 45, 140}, -10, 0, 40, 130},
-    {"h", "Probability distribution of Wet Bulb Depression (WBD)", "WBD = Tdb - Twb", "Wet Bulb Depression, \xF8" "C",
+    {"b",
+     "Probability distribution of Temperature",
+     "",
+     "Temperature, \xF8"
+     "C",
      6,
-     {{25, 12, "0"}, {25, 17, "2"}, {25, 22, " 4"}, {25, 27, " 6"}, {25, 32, " 8"}, {25, 37, "10"},
-      {25, 42, " 12"}, {25, 47, " 14"}, {25, 52, " 16"}, {25, 57, " 18"}, {25, 62, "  20"},
-      {4, 10, "36"}, {7, 10, "32"}, {9, 10, "28"}, {11, 10, "24"}, {13, 10, "20"}, {15, 10, "16"},
-      {18, 10, "12"}, {20, 10, " 8"}, {22, 10, " 4"}},
-     {-2, -2, 24, 38}, 0, 0, 22, 36},
+     join(kEvery5, {{22, 10, " 1"},
+                    {20, 10, " 2"},
+                    {18, 10, " 3"},
+                    {16, 10, " 4"},
+                    {14, 10, " 5"},
+                    {12, 10, " 6"},
+                    {10, 10, " 7"},
+                    {8, 10, " 8"},
+                    {6, 10, " 9"},
+                    {4, 10, "10"}}),
+     {-15, -5, 45, 105},
+     -10,
+     0,
+     40,
+     100},
+    {"c",
+     "Probability distribution of R.H.",
+     "",
+     "Relative  Humidity, %",
+     5,
+     {{26, 10, " 0"},  {26, 16, " 10"}, {26, 22, " 20"}, {26, 28, " 30"}, {26, 34, " 40"}, {26, 40, " 50"},
+      {26, 46, " 60"}, {26, 52, " 70"}, {26, 58, " 80"}, {26, 64, " 90"}, {26, 70, "100"}, {22, 7, "0.5"},
+      {20, 7, "1.0"},  {18, 7, "1.5"},  {16, 7, "2.0"},  {14, 7, "2.5"},  {12, 7, "3.0"},  {10, 7, "3.5"},
+      {8, 7, "4.0"},   {6, 7, "4.5"},   {4, 7, "5.0"}},
+     {-5, -2, 105, 52},
+     0,
+     0,
+     100,
+     50},
+    {"f",
+     "Probability distribution of Wet Bulb Temperature",
+     "",
+     "Wet Bulb Temperature, \xF8"
+     "C",
+     6,
+     join(kEvery5, {{5, 10, "13"},
+                    {6, 10, "12"},
+                    {8, 10, "11"},
+                    {9, 10, "10"},
+                    {11, 10, "9"},
+                    {12, 10, "8"},
+                    {14, 10, "7"},
+                    {15, 10, "6"},
+                    {17, 10, "5"},
+                    {18, 10, "4"},
+                    {20, 10, "3"},
+                    {21, 10, "2"},
+                    {23, 10, "1"}}),
+     {-15, -10, 45, 140},
+     -10,
+     0,
+     40,
+     130},
+    {"h",
+     "Probability distribution of Wet Bulb Depression (WBD)",
+     "WBD = Tdb - Twb",
+     "Wet Bulb Depression, \xF8"
+     "C",
+     6,
+     {{25, 12, "0"},    {25, 17, "2"},   {25, 22, " 4"},  {25, 27, " 6"},  {25, 32, " 8"},
+      {25, 37, "10"},   {25, 42, " 12"}, {25, 47, " 14"}, {25, 52, " 16"}, {25, 57, " 18"},
+      {25, 62, "  20"}, {4, 10, "36"},   {7, 10, "32"},   {9, 10, "28"},   {11, 10, "24"},
+      {13, 10, "20"},   {15, 10, "16"},  {18, 10, "12"},  {20, 10, " 8"},  {22, 10, " 4"}},
+     {-2, -2, 24, 38},
+     0,
+     0,
+     22,
+     36},
 };
 
 std::string keysFor(const char* entry) { return std::string("{Enter}5{Enter}") + entry + "{Enter}"; }
@@ -117,7 +169,8 @@ TEST(DistributionChart, TemperatureHeightsAreRoundedTenthsOfAPerCent) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.probability);
         Station st("r692a28.crs", "[T]");
-        st.write("r692a28.PRB", std::string(chart_test::kPrbHeader) + "    -5 " + c.probability + "\r\n------ -----\r\n");
+        st.write("r692a28.PRB",
+                 std::string(chart_test::kPrbHeader) + "    -5 " + c.probability + "\r\n------ -----\r\n");
         const ScriptOutcome out = st.run(keysFor("b"));
         ASSERT_EQ(out.exitCode, 0) << out.error;
         const PcScreen& s = out.screen;
@@ -146,9 +199,7 @@ TEST(DistributionChart, PolygonInFileOrderEndsAtTheEndPair) {
     ASSERT_EQ(out.exitCode, 0) << out.error;
     const PcScreen& s = out.screen;
     // The classes before the end pair, at round(10 x p).
-    const struct {
-        double x, y;
-    } points[] = {{-5, 2}, {0, 8}, {5, 25}, {10, 10}};
+    const struct { double x, y; } points[] = {{-5, 2}, {0, 8}, {5, 25}, {10, 10}};
     for (const auto& p : points) {
         EXPECT_EQ(s.pixel(kTemperature.px(p.x), kTemperature.py(p.y)), 14) << p.x;
         EXPECT_TRUE(circleAt(s, kTemperature, p.x, p.y, 0.2)) << p.x;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/font.h"
+#include "host/drawing_host.h"
 #include "host/host.h"
+#include "screen/font.h"
 #include "support/test_support.h"
 #include "textio/number_format.h"
-#include "host/drawing_host.h"
 
 namespace tembrix {
 namespace {
@@ -64,8 +64,7 @@ protected:
 };
 
 TEST_F(Passes, BoundaryRecordsCountAndEmptyCellsNever) {
-    dir.write("b.crs",
-              "20 50 .125\r\n20 80 .25\r\n25 65 0\r\n25 66 -.5\r\n30 50 .5\r\n30 80 1\r\n30 81 2\r\n");
+    dir.write("b.crs", "20 50 .125\r\n20 80 .25\r\n25 65 0\r\n25 66 -.5\r\n30 50 .5\r\n30 80 1\r\n30 81 2\r\n");
     const float wei = weiOnlyPass(files, "b.crs", kPs);
     EXPECT_EQ(wei, 1.875f);
     EXPECT_EQ(eeiPass(files, "b.crs", kPs, aws({})), 1.875f);
@@ -76,11 +75,13 @@ TEST_F(Passes, BoundaryRecordsCountAndEmptyCellsNever) {
 TEST_F(Passes, ARecordIsCountedOnceHoweverManyRegionsHoldIt) {
     dir.write("one.crs", "15 60 .25\r\n22 60 .5\r\n");
     // 22/60 lies in the PS and in both stages; 15/60 in both stages.
-    const auto twice = aws({stage({10, 90}, {24, 90}, {24, 40}, {10, 40}), stage({10, 90}, {24, 90}, {24, 40}, {10, 40})});
+    const auto twice =
+        aws({stage({10, 90}, {24, 90}, {24, 40}, {10, 40}), stage({10, 90}, {24, 90}, {24, 40}, {10, 40})});
     EXPECT_EQ(eeiPass(files, "one.crs", kPs, twice), 0.75f);
     // Stages out of temperature order give two gaps over 15 degrees (12..20 and 11..20).
-    const auto crossed = aws({stage({10, 90}, {12, 90}, {12, 40}, {10, 40}), stage({20, 90}, {22, 90}, {22, 40}, {20, 40}),
-                              stage({10, 90}, {11, 90}, {11, 40}, {10, 40}), stage({20, 90}, {21, 90}, {21, 40}, {20, 40})});
+    const auto crossed =
+        aws({stage({10, 90}, {12, 90}, {12, 40}, {10, 40}), stage({20, 90}, {22, 90}, {22, 40}, {20, 40}),
+             stage({10, 90}, {11, 90}, {11, 40}, {10, 40}), stage({20, 90}, {21, 90}, {21, 40}, {20, 40})});
     ASSERT_TRUE(insideGap(crossed, 1, 15, 60));
     ASSERT_TRUE(insideGap(crossed, 3, 15, 60));
     dir.write("gap.crs", "15 60 .25\r\n");
@@ -90,8 +91,7 @@ TEST_F(Passes, ARecordIsCountedOnceHoweverManyRegionsHoldIt) {
 TEST_F(Passes, StopAtTheFirstRecordBeyondTheirLimitAndShowIt) {
     // PS up to 30 degrees, the last stage's lower right corner at 35. The record
     // at 20 degrees stands after warmer ones, so the passes never reach it.
-    dir.write("late.crs",
-              "22 60 .5\r\n31 45 .25\r\n33 46 .125\r\n36 47 .0625\r\n20 60 8\r\n");
+    dir.write("late.crs", "22 60 .5\r\n31 45 .25\r\n33 46 .125\r\n36 47 .0625\r\n20 60 8\r\n");
     const auto a = aws({stage({30, 50}, {35, 50}, {35, 40}, {30, 40})});
     con.setScreenMode(12);
     EXPECT_EQ(weiOnlyPass(files, "late.crs", kPs, IndexLines::wei(con)), 0.5f);
@@ -141,13 +141,16 @@ TEST_F(Passes, ComposedLinesLeaveTheScreenAsWrittenOneByOne) {
     } cases[] = {
         {"a short line after long ones leaves no tail",
          {{-10, 0, .5f}, {-12.5f, 100, .25f}, {-9, 5, 0}, {22, 60, .125f}, {23, 65, .5f}, {24, 40, 1}},
-         "working on T= 24.00  RH=  40   ", "WEI =   0.62500   "},
+         "working on T= 24.00  RH=  40   ",
+         "WEI =   0.62500   "},
         {"a long line last, and a result in its overflow form",
          {{22, 60, .125f}, {25, 70, 1500}, {-15, 55, 0}},
-         "working on T= %-15.00  RH=  55 ", "WEI = %1500.12500 "},
+         "working on T= %-15.00  RH=  55 ",
+         "WEI = %1500.12500 "},
         {"a short line last over a long one",
          {{25, 70, 1500}, {-15, 55, 0}, {26, 71, .5f}},
-         "working on T= 26.00  RH=  71   ", "WEI = %1500.50000 "},
+         "working on T= 26.00  RH=  71   ",
+         "WEI = %1500.50000 "},
     };
     for (const auto& c : cases) {
         DrawingHost hostA, hostB;

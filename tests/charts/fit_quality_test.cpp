@@ -17,7 +17,10 @@ std::string shadowText(const PcScreen& screen, int row, int first, int last) {
 }
 
 TEST(ShowFitQuality, WritesRSquaredLineAtRow23Column56) {
-    struct Case { const char* name; const char* text; };
+    struct Case {
+        const char* name;
+        const char* text;
+    };
     const Case cases[] = {
         {"r741a43.PRB", "R\xFD = 0.9996 "},  // Tainan humidity
         {"r692a28.PRB", "R\xFD = 0.9983 "},

@@ -107,7 +107,8 @@ std::string withRecord(int line, const std::string& record) {
 }
 
 TEST(HostileStationFiles, SameIndicesOrANamedWarning) {
-    const std::string epw = wholeRecordsOf(test::readFile(fs::path(TEMBRIX_FIXTURES) / "weather" / "USA_TX_Houston.epw"));
+    const std::string epw =
+        wholeRecordsOf(test::readFile(fs::path(TEMBRIX_FIXTURES) / "weather" / "USA_TX_Houston.epw"));
     const Hostile cases[] = {
         {"CR LF as shipped", kTaipei, defaults(), "EEI =  70.44753", "WEI =  55.49746", ""},
         {"LF only", rewritten(" ", "\n"), defaults(), "EEI =  70.44753", "WEI =  55.49746", ""},
@@ -120,12 +121,14 @@ TEST(HostileStationFiles, SameIndicesOrANamedWarning) {
          "Check t.crs: its shares add up to 150000.0 %, not 100"},
         {"stages in reverse order", kTaipei, defaults("", true), "", "WEI =  55.49746",
          "Stage 2 is colder than stage 1: EEI stops early"},
-        {"inverted PS", kTaipei, defaults("40,20,60,85"), "", "", "PS minimum temperature exceeds its maximum: WEI is 0"},
+        {"inverted PS", kTaipei, defaults("40,20,60,85"), "", "",
+         "PS minimum temperature exceeds its maximum: WEI is 0"},
         {"one record at 999 degrees", withRecord(3, "999 60 .01"), defaults(), "EEI =   0.00000", "",
          "Check t.crs: line 4 is out of temperature order"},
-        {"999 degrees, the map's colours off", withRecord(3, "999 60 .01"), noColours(defaults()), "EEI =   0.00000", "",
-         "Check t.crs: line 4 is out of temperature order"},
-        {"a negative share", withRecord(5, "4 60 -.5"), defaults(), "", "", "Check t.crs: line 5 holds a negative share"},
+        {"999 degrees, the map's colours off", withRecord(3, "999 60 .01"), noColours(defaults()), "EEI =   0.00000",
+         "", "Check t.crs: line 4 is out of temperature order"},
+        {"a negative share", withRecord(5, "4 60 -.5"), defaults(), "", "",
+         "Check t.crs: line 5 holds a negative share"},
     };
     for (const Hostile& c : cases) {
         test::TempDir dir;

@@ -28,13 +28,31 @@ TEST(MapColour, ClassesByProbability) {
         int colour;
     } cases[] = {
         // the single-precision values of 0.08, 0.21 and 0.13 against their bounds
-        {0.08f, 9}, {0.079f, 1}, {0.25f, 15}, {0.21f, 8}, {0.13f, 11},
+        {0.08f, 9},
+        {0.079f, 1},
+        {0.25f, 15},
+        {0.21f, 8},
+        {0.13f, 11},
         // one value inside each class
-        {0.001f, 1}, {0.085f, 9}, {0.095f, 2}, {0.105f, 10}, {0.115f, 3}, {0.125f, 11}, {0.135f, 4},
-        {0.145f, 12}, {0.155f, 5}, {0.165f, 13}, {0.175f, 6}, {0.185f, 14}, {0.195f, 7}, {0.205f, 8},
-        {0.215f, 15}, {50.0f, 15},
+        {0.001f, 1},
+        {0.085f, 9},
+        {0.095f, 2},
+        {0.105f, 10},
+        {0.115f, 3},
+        {0.125f, 11},
+        {0.135f, 4},
+        {0.145f, 12},
+        {0.155f, 5},
+        {0.165f, 13},
+        {0.175f, 6},
+        {0.185f, 14},
+        {0.195f, 7},
+        {0.205f, 8},
+        {0.215f, 15},
+        {50.0f, 15},
         // empty cells
-        {0.0f, 0}, {-0.05f, 0},
+        {0.0f, 0},
+        {-0.05f, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(mapColour(c.p), c.colour) << c.p;
 }
@@ -167,7 +185,9 @@ TEST_F(JointMapScenario, AllOptionsDrawMapOverlaysAndIndices) {
     expectIndexLines(s, records);
 
     EXPECT_EQ(test::rowBytes(s, 1), std::string(31, ' ') + "Weather of [Joint]" + std::string(31, ' '));
-    EXPECT_EQ(test::cellsAt(s, 26, 34, 48), "Temperature, \xF8" "C");
+    EXPECT_EQ(test::cellsAt(s, 26, 34, 48),
+              "Temperature, \xF8"
+              "C");
     EXPECT_EQ(test::cellsAt(s, 27, 32, 50), "Press <Esc> to exit");
     EXPECT_EQ(s.shadowCell(27, 32).fg, 12);
     EXPECT_EQ(test::cellsAt(s, 22, 9, 11), " 10");
@@ -243,7 +263,9 @@ TEST_F(JointMapScenario, AllOptionsOffShowOnlyTheFrame) {
     const PcScreen& s = out.screen;
     ASSERT_EQ(s.mode, 12);
     EXPECT_NE(test::rowBytes(s, 1).find("Weather of [Joint]"), std::string::npos);
-    EXPECT_NE(test::rowBytes(s, 26).find("Temperature, \xF8" "C"), std::string::npos);
+    EXPECT_NE(test::rowBytes(s, 26).find("Temperature, \xF8"
+                                         "C"),
+              std::string::npos);
     EXPECT_EQ(test::cellsAt(s, 27, 32, 50), "Press <Esc> to exit");
     EXPECT_EQ(test::cellsAt(s, 25, 10, 12), "-10");
     for (int row : {28, 29}) EXPECT_EQ(test::rowBytes(s, row), std::string(80, ' ')) << row;

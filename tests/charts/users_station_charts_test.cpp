@@ -27,8 +27,8 @@ Station stationWith(const std::string& header, const std::string& crs, const std
     // The joint map's options: the colour index alone.
     std::string corners;
     for (int i = 0; i < 24; ++i) corners += "0 0\r\n";
-    s.write("tembrix.dft", "usr1a28.crs\r\n[Mine]\r\n10@30@55@85@>>>@\r\n>>>@1@0@0@0@0@>>>@\r\n10 30 55 85\r\n0\r\n" +
-                               corners);
+    s.write("tembrix.dft",
+            "usr1a28.crs\r\n[Mine]\r\n10@30@55@85@>>>@\r\n>>>@1@0@0@0@0@>>>@\r\n10 30 55 85\r\n0\r\n" + corners);
     s.write("usr1a28.crs", crs);
     s.write("usr1a28.PRB", header + temperature + "------ --------\r\n");
     s.write("usr1a43.PRB", header + humidity + "------ --------\r\n");
@@ -55,7 +55,10 @@ TEST(UsersStationMap, CellsBeyondTheFrameAreCountedNotDrawn) {
             EXPECT_EQ(aboveTop, 0);
             EXPECT_EQ(leftOfFrame, 0);
             EXPECT_NE(map.screen.pixel(w.px(30), w.py(99.8)), 0) << "the cell stays below the edge";
-            const std::string line = "1 hour below -10 \xF8" "C and 2 above 40 \xF8" "C are not drawn";
+            const std::string line =
+                "1 hour below -10 \xF8"
+                "C and 2 above 40 \xF8"
+                "C are not drawn";
             EXPECT_EQ(row30, line + std::string(80 - line.size(), ' '));
         } else {
             EXPECT_NE(beyond, 0);

@@ -72,7 +72,9 @@ TEST(CommandLine, HelpAndVersionGoToStdoutUsageErrorsToStderrWithStatus2) {
         {{"--name"}, "demo: --name needs a value\n"},
         // A control byte of an argument never reaches the terminal.
         {{"--bo\x1b[2Jgus"}, "demo: unknown option --bo?[2Jgus\n"},
-        {{"--bo\xC2\x9B" "2Jgus"}, "demo: unknown option --bo?2Jgus\n"},
+        {{"--bo\xC2\x9B"
+          "2Jgus"},
+         "demo: unknown option --bo?2Jgus\n"},
     };
     for (const auto& c : errors) {
         const Parsed p = parse(c.args);

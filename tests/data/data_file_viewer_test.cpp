@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <deque>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "app/start_up.h"
@@ -178,14 +178,18 @@ private:
 
 TEST(DataFileViewer, HighBytesAreShownFromAPrivateUtf8Copy) {
     // The degree sign, byte 0xF8, and box lines become UTF-8; other bytes stay.
-    const std::string prb = "Station t\r\nSource: x\r\nMade: dry bulb, % of hours per 1 \xF8" "C class\r\n    20 100\r\n";
+    const std::string prb =
+        "Station t\r\nSource: x\r\nMade: dry bulb, % of hours per 1 \xF8"
+        "C class\r\n    20 100\r\n";
     const struct {
         const char* name;
         std::string bytes;
         bool copied;
         std::string shownContent;
     } cases[] = {
-        {"mine.PRB", prb, true, "Station t\r\nSource: x\r\nMade: dry bulb, % of hours per 1 \xC2\xB0" "C class\r\n    20 100\r\n"},
+        {"mine.PRB", prb, true,
+         "Station t\r\nSource: x\r\nMade: dry bulb, % of hours per 1 \xC2\xB0"
+         "C class\r\n    20 100\r\n"},
         {"box.txt", "\xDA\xC4\xBF\r\n\x1A", true, "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n\x1A"},
         {"plain.txt", "only ASCII\r\n", false, "only ASCII\r\n"},
     };

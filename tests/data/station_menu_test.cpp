@@ -1,9 +1,9 @@
 // The City entry driven through whole-program key scripts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <chrono>
 #include <filesystem>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,8 @@ const char* kStartFile = "start.crs";
 const char* kStartLabel = "[Start]";
 
 std::string defaultsFile() {
-    std::vector<std::string> lines = {kStartFile, kStartLabel, "10@30@55@85@>>>@", ">>>@0@1@0@1@1@>>>@",
-                                      " 10  30  55  85 ", " 5 "};
+    std::vector<std::string> lines = {kStartFile,           kStartLabel,        "10@30@55@85@>>>@",
+                                      ">>>@0@1@0@1@1@>>>@", " 10  30  55  85 ", " 5 "};
     for (int corner = 0; corner < 24; ++corner) lines.push_back(" 20  60 ");
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
@@ -82,7 +82,12 @@ int highlightedItem(const PcScreen& screen) {
     return found;
 }
 
-bool catalogueOpen(const PcScreen& screen) { return cellsAt(screen, 1, 2, 7) == "\xB3" "City" "\xB3"; }
+bool catalogueOpen(const PcScreen& screen) {
+    return cellsAt(screen, 1, 2, 7) ==
+           "\xB3"
+           "City"
+           "\xB3";
+}
 
 TEST(StationMenu, KeysMoveTheHighlightWithoutChoosing) {
     struct Case {
@@ -90,9 +95,8 @@ TEST(StationMenu, KeysMoveTheHighlightWithoutChoosing) {
         int highlighted;
     };
     const std::vector<Case> cases = {
-        {"", 13},          {"1", 1},           {"j", 10},      {"J", 10},         {"1{Up}", 13},
-        {"{Down}", 1},     {"{Up}{Up}", 11},   {"m", 13},      {"9", 9},          {"P", 1},
-        {"H", 8},          {"{Esc}", 13},      {"l{Right}", 13},
+        {"", 13},  {"1", 1}, {"j", 10}, {"J", 10}, {"1{Up}", 13}, {"{Down}", 1},    {"{Up}{Up}", 11},
+        {"m", 13}, {"9", 9}, {"P", 1},  {"H", 8},  {"{Esc}", 13}, {"l{Right}", 13},
     };
     for (const auto& c : cases) {
         Session s("{Enter}{Enter}" + c.keys);
@@ -164,9 +168,9 @@ TEST(StationMenu, UserAnswersSetTheDataFileAndAlwaysTheLabel) {
     const std::vector<Case> cases = {
         {"mydata.crs", "mydata.crs"},
         {"   spaced.crs   ", "spaced.crs"},
-        {"nopoint", "nopoint"},                 // the derived PRB names fail later
-        {"", kStartFile},                       // empty: the data file stays
-        {"a,b{Enter}c.crs", "c.crs"},           // a comma is asked again
+        {"nopoint", "nopoint"},        // the derived PRB names fail later
+        {"", kStartFile},              // empty: the data file stays
+        {"a,b{Enter}c.crs", "c.crs"},  // a comma is asked again
         {"\"a,b\"", "a,b"},
     };
     // Each name typed is a file that begins with three numbers.
@@ -208,7 +212,8 @@ TEST(StationMenu, UserNamesThatAreNoStationFileAreRefused) {
                   c.typed == "folder" ? std::vector<std::pair<std::string, std::string>>{{"folder/x", "1"}} : files);
         ASSERT_TRUE(s.outcome.quit) << c.typed << " " << s.outcome.error;
         const PcScreen& at = s.outcome.snaps.at(0);
-        EXPECT_EQ(cellsAt(at, 21, 4, 14 + static_cast<int>(c.reason.size())), "Not taken: " + c.reason) << test::rowText(at, 21);
+        EXPECT_EQ(cellsAt(at, 21, 4, 14 + static_cast<int>(c.reason.size())), "Not taken: " + c.reason)
+            << test::rowText(at, 21);
         EXPECT_EQ(s.saved(0), kStartFile) << c.typed;
         EXPECT_EQ(s.saved(1), kStartLabel) << c.typed;
     }
@@ -222,7 +227,8 @@ TEST(StationMenu, UserNamesOfSpecialFilesAreRefusedAtOnce) {
         dir.write("tembrix.dft", defaultsFile());
         ASSERT_EQ(::mkfifo((dir.path() / "pipe.crs").c_str(), 0600), 0);
         const auto start = std::chrono::steady_clock::now();
-        const ScriptOutcome outcome = test::run(dir.path(), "{Enter}{Enter}l{Enter}" + typed + "{Enter}{snap} 9{Enter}");
+        const ScriptOutcome outcome =
+            test::run(dir.path(), "{Enter}{Enter}l{Enter}" + typed + "{Enter}{snap} 9{Enter}");
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << typed;
         ASSERT_TRUE(outcome.quit) << typed << " " << outcome.error;
         const std::string reason = "Not taken: " + typed + " is not a regular file";
@@ -236,8 +242,9 @@ TEST(StationMenu, ALongUserNameScrollsInsideTheBox) {
     std::string name(251, 'n');
     for (std::size_t i = 0; i < name.size(); ++i) name[i] = static_cast<char>('a' + i % 26);
     name += ".crs";
-    Session s("{Enter}{Enter}l{Enter}" + name + "{snap}{Backspace}{Backspace}{Backspace}{Backspace}{snap}.crs{Enter}9{Enter}",
-              {{name, "20 60 100\r\n"}});
+    Session s(
+        "{Enter}{Enter}l{Enter}" + name + "{snap}{Backspace}{Backspace}{Backspace}{Backspace}{snap}.crs{Enter}9{Enter}",
+        {{name, "20 60 100\r\n"}});
     ASSERT_EQ(s.outcome.snaps.size(), 2u) << s.outcome.error;
     const PcScreen& typed = s.outcome.snaps[0];
     EXPECT_EQ(cellsAt(typed, 17, 4, 5), "\xB3 ");

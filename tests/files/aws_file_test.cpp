@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/run_error.h"
 #include "support/test_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {
@@ -51,9 +51,14 @@ std::string cornerLine(const std::string& temperature, int blanks, const std::st
 
 TEST(AwsFileName, PointDecidesWhetherAwsIsAppended) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"STAGE5", "STAGE5.AWS"},         {"STAGE5.AWS", "STAGE5.AWS"}, {"STAGE5.TXT", "STAGE5.TXT"},
-        {"stage5", "stage5.AWS"},         {"stage5.aws", "stage5.aws"}, {"STAGE5.", "STAGE5."},
-        {"old.dir/STAGE5", "old.dir/STAGE5"}, {"sub/STAGE5", "sub/STAGE5.AWS"},
+        {"STAGE5", "STAGE5.AWS"},
+        {"STAGE5.AWS", "STAGE5.AWS"},
+        {"STAGE5.TXT", "STAGE5.TXT"},
+        {"stage5", "stage5.AWS"},
+        {"stage5.aws", "stage5.aws"},
+        {"STAGE5.", "STAGE5."},
+        {"old.dir/STAGE5", "old.dir/STAGE5"},
+        {"sub/STAGE5", "sub/STAGE5.AWS"},
     };
     for (const auto& [answer, name] : cases) EXPECT_EQ(awsFileName(answer), name) << answer;
 }
@@ -67,15 +72,11 @@ TEST(AwsFileWrite, TwoStagesAreNineLinesInPrintZones) {
     TempDir dir;
     writeAwsFile({dir.path(), {}}, "TWO.AWS", aws);
 
-    const std::string expected = std::string(" 2 \r\n") +
-                                 cornerLine(" 10 ", 10, " 30 ") +
-                                 cornerLine(" 20 ", 10, " .5 ") +
-                                 cornerLine("-3.25 ", 8, " 100 ") +
-                                 cornerLine(" 0 ", 11, " 85 ") +
-                                 cornerLine(" 12.5 ", 8, " 55 ") +
-                                 cornerLine(" 1234567 ", 5, "-.05 ") +
-                                 cornerLine(" 1.234568E+07 ", 14, " 60 ") +  // ends on a zone edge
-                                 cornerLine(" 28.75 ", 7, " .0000001 ");
+    const std::string expected =
+        std::string(" 2 \r\n") + cornerLine(" 10 ", 10, " 30 ") + cornerLine(" 20 ", 10, " .5 ") +
+        cornerLine("-3.25 ", 8, " 100 ") + cornerLine(" 0 ", 11, " 85 ") + cornerLine(" 12.5 ", 8, " 55 ") +
+        cornerLine(" 1234567 ", 5, "-.05 ") + cornerLine(" 1.234568E+07 ", 14, " 60 ") +  // ends on a zone edge
+        cornerLine(" 28.75 ", 7, " .0000001 ");
     const std::string written = dir.read("TWO.AWS");
     EXPECT_EQ(written, expected);
 
@@ -116,8 +117,9 @@ TEST(AwsFileWrite, ReplacesAnExistingFileWhole) {
     aws.stageCount = 1;
     aws.stage(1) = stageOf({1, 2}, {3, 4}, {5, 6}, {7, 8});
     writeAwsFile({dir.path(), {}}, "OLD.AWS", aws);
-    EXPECT_EQ(dir.read("OLD.AWS"), std::string(" 1 \r\n") + cornerLine(" 1 ", 11, " 2 ") + cornerLine(" 3 ", 11, " 4 ") +
-                                       cornerLine(" 5 ", 11, " 6 ") + cornerLine(" 7 ", 11, " 8 "));
+    EXPECT_EQ(dir.read("OLD.AWS"), std::string(" 1 \r\n") + cornerLine(" 1 ", 11, " 2 ") +
+                                       cornerLine(" 3 ", 11, " 4 ") + cornerLine(" 5 ", 11, " 6 ") +
+                                       cornerLine(" 7 ", 11, " 8 "));
 }
 
 TEST(AwsFileWrite, SavingOverAFileKeepsItsOldContentAsBak) {
@@ -209,8 +211,10 @@ TEST(AwsFileRead, OtherSeparatorsReadTheSameAsTheSavedFile) {
 
     const std::vector<std::pair<std::string, std::string>> variants = {
         {"commas on one line", " 2 \r\n10,30,20,.5,-3.25,100,0,85,12.5,55,1,2,3,4,5,6\r\n"},
-        {"one number a line", " 2\r\n10\r\n30\r\n20\r\n.5\r\n-3.25\r\n100\r\n0\r\n85\r\n12.5\r\n55\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6"},
-        {"mixed blanks, commas and a Ctrl-Z", "2\r\n   10   30   20  0.5\r\n-3.25 100 0 85 12.5 55\r\n1 , 2 , 3 , 4 , 5 , 6\r\n\x1A"},
+        {"one number a line",
+         " 2\r\n10\r\n30\r\n20\r\n.5\r\n-3.25\r\n100\r\n0\r\n85\r\n12.5\r\n55\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6"},
+        {"mixed blanks, commas and a Ctrl-Z",
+         "2\r\n   10   30   20  0.5\r\n-3.25 100 0 85 12.5 55\r\n1 , 2 , 3 , 4 , 5 , 6\r\n\x1A"},
     };
     for (const auto& [what, text] : variants) {
         dir.write("OTHER.AWS", text);
@@ -223,7 +227,8 @@ TEST(AwsFileRead, OtherSeparatorsReadTheSameAsTheSavedFile) {
 
 TEST(AwsFileRead, CountLineIsRoundedHalvesToEven) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {" 0 ", 0}, {" 6 ", 6}, {"2.5", 2}, {"3.5", 4}, {"6.5", 6}, {"-0.4", 0}, {"-.5", 0}, {"abc", 0}, {"4 stages", 4},
+        {" 0 ", 0},  {" 6 ", 6}, {"2.5", 2}, {"3.5", 4},      {"6.5", 6},
+        {"-0.4", 0}, {"-.5", 0}, {"abc", 0}, {"4 stages", 4},
     };
     TempDir dir;
     // Enough corners for any count; stage fields all 7.
@@ -250,7 +255,8 @@ TEST(AwsFileRead, CountOutsideZeroToSixIsRefused) {
 }
 
 TEST(AwsFileRead, StageCountFromTypedValues) {
-    const std::vector<std::pair<float, int>> accepted = {{0, 0}, {1, 1}, {6, 6}, {2.5f, 2}, {3.5f, 4}, {6.5f, 6}, {-0.5f, 0}};
+    const std::vector<std::pair<float, int>> accepted = {{0, 0},    {1, 1},    {6, 6},    {2.5f, 2},
+                                                         {3.5f, 4}, {6.5f, 6}, {-0.5f, 0}};
     for (const auto& [value, count] : accepted) {
         const auto c = stageCountFrom(value);
         ASSERT_TRUE(c) << value;

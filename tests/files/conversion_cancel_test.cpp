@@ -34,10 +34,11 @@ void writeLargeEpw(const fs::path& path) {
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fputs("LOCATION,Bigtown,,XX,src,0,0,0,0,10\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n"
-               "GROUND TEMPERATURES,0\nHOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
-               "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n",
-               f);
+    std::fputs(
+        "LOCATION,Bigtown,,XX,src,0,0,0,0,10\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n"
+        "GROUND TEMPERATURES,0\nHOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
+        "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n",
+        f);
     for (std::int64_t written = 0; written < kSize; written += static_cast<std::int64_t>(year.size()))
         ASSERT_EQ(std::fwrite(year.data(), 1, year.size(), f), year.size());
     ASSERT_EQ(std::fclose(f), 0);
@@ -65,7 +66,8 @@ public:
     void present(const PcScreen& screen) override {
         const std::string row = test::cellsAt(screen, 21, 4, 79);
         if (lines.empty() || lines.back() != row) lines.push_back(row);
-        if (row.starts_with("Reading ") && firstProgress < Clock::duration::zero()) firstProgress = Clock::now() - lastKey_;
+        if (row.starts_with("Reading ") && firstProgress < Clock::duration::zero())
+            firstProgress = Clock::now() - lastKey_;
         asking = row.starts_with("Stop converting");
     }
     std::string pollKey() override {

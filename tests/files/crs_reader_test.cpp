@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/run_error.h"
 #include "support/test_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {
@@ -41,7 +41,9 @@ TEST(CrsReader, ReadsOneRecordWhateverItsSeparators) {
         {"third number on the next line", "12 65\r\n.25\r\n"},
         {"one number per line", "12\r\n65\r\n.25\r\n"},
         {"no line end after the last record", "12   65   0.25"},
-        {"Ctrl-Z after the last record", "12 65 .25\r\n\x1A" "99 99 99\r\n"},
+        {"Ctrl-Z after the last record",
+         "12 65 .25\r\n\x1A"
+         "99 99 99\r\n"},
     };
     for (const auto& l : layouts) {
         test::TempDir dir;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/run_error.h"
 #include "support/test_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {
@@ -37,8 +37,8 @@ bool sameStage(const AwsStage& a, const AwsStage& b) {
     const auto same = [](const AwsCorner& x, const AwsCorner& y) {
         return x.temperature == y.temperature && x.humidity == y.humidity;
     };
-    return same(a.upperLeft, b.upperLeft) && same(a.upperRight, b.upperRight) &&
-           same(a.lowerRight, b.lowerRight) && same(a.lowerLeft, b.lowerLeft);
+    return same(a.upperLeft, b.upperLeft) && same(a.upperRight, b.upperRight) && same(a.lowerRight, b.lowerRight) &&
+           same(a.lowerLeft, b.lowerLeft);
 }
 
 // A state with six distinct stages; values chosen to need every part of the number format.
@@ -164,8 +164,8 @@ TEST(DefaultsFile, StageCountIsRoundedAndOneOutsideTheTableIsRefused) {
         const char* text;
         int count;  // -1: refused
     };
-    const Case cases[] = {{"5", 5},   {"2.5", 2},    {"3.5", 4},     {"0", 0},     {"6", 6},     {"-0.4", 0},
-                          {"6.6", -1}, {"7", -1}, {"40000", -1}, {"1E+30", -1}, {"1e9", -1}, {"-1", -1}};
+    const Case cases[] = {{"5", 5},    {"2.5", 2}, {"3.5", 4},    {"0", 0},      {"6", 6},    {"-0.4", 0},
+                          {"6.6", -1}, {"7", -1},  {"40000", -1}, {"1E+30", -1}, {"1e9", -1}, {"-1", -1}};
     for (const Case& c : cases) {
         test::TempDir dir;
         dir.write(kDefaultsFileName, fileWith("[Hualian]", c.text));
@@ -283,7 +283,6 @@ TEST(DefaultsFile, ShippedFileIsTheProgramsOwnFormat) {
     EXPECT_EQ(dir.read(kDefaultsFileName), test::readFile(std::filesystem::path(TEMBRIX_STATIONS) / kDefaultsFileName));
 }
 
-
 // Scenarios: the program reads the file at start-up and writes it on Quit.
 
 // Past the preface; then Left wraps from City to Quit.
@@ -339,7 +338,6 @@ TEST(DefaultsFileScenario, FailedSaveOnQuitReturnsToTheMenu) {
     EXPECT_EQ(test::cellsAt(out.snaps[1], 1, 55, 60), " Quit ") << "back at the menu on Quit";
 }
 
-
 // The value shown after an option line's "<1.Y/0.N>".
 char optionValue(const std::string& row) {
     const auto marker = row.find("0.N>");
@@ -350,10 +348,10 @@ char optionValue(const std::string& row) {
 TEST(DefaultsFileScenario, ChangesOfOneRunAreThereInTheNext) {
     test::TempDir dir;
     std::string first = kPreface;
-    first += "{Enter}B{Enter}";                          // City: Hualian
-    first += "P{Enter}1{Enter}12{Enter}Q{Enter}";        // PS: minimum temperature 12
-    first += "A{Enter}A{Enter}{Enter}7.5{Enter}";        // AWS: stage 1 upper left at 7.5 degrees
-    for (int i = 0; i < 39; ++i) first += "{Enter}";     //   the other answers keep their values
+    first += "{Enter}B{Enter}";                            // City: Hualian
+    first += "P{Enter}1{Enter}12{Enter}Q{Enter}";          // PS: minimum temperature 12
+    first += "A{Enter}A{Enter}{Enter}7.5{Enter}";          // AWS: stage 1 upper left at 7.5 degrees
+    for (int i = 0; i < 39; ++i) first += "{Enter}";       //   the other answers keep their values
     first += "R{Enter}A{Enter}2{Enter}0{Enter}Q{Enter}x";  // Run, Cross Probability: no colour index
     first += "Q{Enter}";
     const auto one = test::run(dir.path(), first);
@@ -375,7 +373,8 @@ TEST(DefaultsFileScenario, ChangesOfOneRunAreThereInTheNext) {
     ASSERT_EQ(two.snaps.size(), 3u) << two.error;
     EXPECT_EQ(test::cellsAt(two.snaps[0], 2, 70, 78), "[Hualian]");
     EXPECT_NE(test::rowText(two.snaps[1], 8).find(" 12"), std::string::npos) << test::rowText(two.snaps[1], 8);
-    EXPECT_NE(test::rowText(two.snaps[2], 14).find("7.50    95.00"), std::string::npos) << test::rowText(two.snaps[2], 14);
+    EXPECT_NE(test::rowText(two.snaps[2], 14).find("7.50    95.00"), std::string::npos)
+        << test::rowText(two.snaps[2], 14);
 
     std::string third = kPreface;
     third += "R{Enter}A{Enter}{snap}";

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "textio/run_error.h"
 #include "support/test_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {
@@ -35,9 +35,9 @@ TEST(PrbFileName, StemTooShortIsAnIllegalCall) {
         const char* dataFile;
         PrbVariable variable;
     } cases[] = {
-        {"mydata", PrbVariable::RelativeHumidity},   {"mydata", PrbVariable::WetBulbTemperature},
-        {"mydata", PrbVariable::WetBulbDepression},  {"ab.crs", PrbVariable::WetBulbTemperature},
-        {".crs", PrbVariable::RelativeHumidity},     {"", PrbVariable::WetBulbDepression},
+        {"mydata", PrbVariable::RelativeHumidity},  {"mydata", PrbVariable::WetBulbTemperature},
+        {"mydata", PrbVariable::WetBulbDepression}, {"ab.crs", PrbVariable::WetBulbTemperature},
+        {".crs", PrbVariable::RelativeHumidity},    {"", PrbVariable::WetBulbDepression},
     };
     for (const auto& c : cases) {
         try {
@@ -101,17 +101,26 @@ struct ReaderCase {
 
 TEST(PrbPairReader, DataBlocksAndTheirEnds) {
     const ReaderCase cases[] = {
-        {"rule line of two runs", "     5 1\r\n     6 2.5\r\n------ --------\r\n     9 9\r\n", {{5, 1}, {6, 2.5f}}, "",
+        {"rule line of two runs",
+         "     5 1\r\n     6 2.5\r\n------ --------\r\n     9 9\r\n",
+         {{5, 1}, {6, 2.5f}},
+         "",
          false},
         {"no rule line", "     5 1\r\n     6 2\r\n     7 3\r\n", {{5, 1}, {6, 2}, {7, 3}}, "", true},
         {"no line end after the last pair", "    -3 .25\r\n    -2 .75", {{-3, 0.25f}, {-2, 0.75f}}, "", true},
         {"Ctrl-Z after the last line", "     5 1\r\n     6 2\r\n\x1A     7 3\r\n", {{5, 1}, {6, 2}}, "", true},
         {"(0, 0) after the first pair ends the data", "     5 1\r\n     0 0\r\n     7 3\r\n", {{5, 1}}, "", false},
         {"(0, 0) as the first pair is a class", "     0 0\r\n     5 1\r\n", {{0, 0}, {5, 1}}, "", true},
-        {"0 with a probability is a class", "    -1 2\r\n     0 4\r\n     1 2\r\n", {{-1, 2}, {0, 4}, {1, 2}}, "",
+        {"0 with a probability is a class",
+         "    -1 2\r\n     0 4\r\n     1 2\r\n",
+         {{-1, 2}, {0, 4}, {1, 2}},
+         "",
          true},
-        {"one-run rule line takes the next line's first field", "     5 1\r\n--------\r\n     7 3\r\n",
-         {{5, 1}, {0, 7}}, kInputPastEnd, false},
+        {"one-run rule line takes the next line's first field",
+         "     5 1\r\n--------\r\n     7 3\r\n",
+         {{5, 1}, {0, 7}},
+         kInputPastEnd,
+         false},
         {"one-run rule line before text ends the data", "     5 1\r\n--------\r\nend of data\r\n", {{5, 1}}, "", false},
         {"one-run rule line at the end of the file", "     5 1\r\n--------\r\n", {{5, 1}}, kInputPastEnd, false},
         {"empty last line", "     5 1\r\n\r\n", {{5, 1}}, kInputPastEnd, false},
@@ -129,15 +138,24 @@ TEST(PrbPairReader, DataBlocksAndTheirEnds) {
 
 TEST(PrbLineReader, FixedColumnsUpToTheRuleLine) {
     const ReaderCase cases[] = {
-        {"rule line ends the data", "     5 1\r\n     6 2.5\r\n------ --------\r\n     9 9\r\n", {{5, 1}, {6, 2.5f}}, "",
+        {"rule line ends the data",
+         "     5 1\r\n     6 2.5\r\n------ --------\r\n     9 9\r\n",
+         {{5, 1}, {6, 2.5f}},
+         "",
          false},
         {"one-run rule line ends the data too", "     5 1\r\n--------\r\n     7 3\r\n", {{5, 1}}, "", false},
         {"four hyphens anywhere", "     5 1\r\n  x----y\r\n     7 3\r\n", {{5, 1}}, "", false},
         {"no rule line", "     5 1\r\n     6 2\r\n     7 3", {{5, 1}, {6, 2}, {7, 3}}, "", false},
-        {"(0, 0) after the first is counted", "     5 1\r\n     0 0\r\n     7 3\r\n", {{5, 1}, {0, 0}, {7, 3}}, "",
+        {"(0, 0) after the first is counted",
+         "     5 1\r\n     0 0\r\n     7 3\r\n",
+         {{5, 1}, {0, 0}, {7, 3}},
+         "",
          false},
         // columns 1-6 and 7 on, whatever the blanks
-        {"columns, not fields", "123456789\r\n  -1.5 .25\r\n    12\r\n", {{123456, 789}, {-1.5f, 0.25f}, {12, 0}}, "",
+        {"columns, not fields",
+         "123456789\r\n  -1.5 .25\r\n    12\r\n",
+         {{123456, 789}, {-1.5f, 0.25f}, {12, 0}},
+         "",
          false},
         {"Ctrl-Z after the last line", "     5 1\r\n\x1A     7 3\r\n", {{5, 1}}, "", false},
         {"header only", "", {}, "", false},

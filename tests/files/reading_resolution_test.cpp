@@ -89,7 +89,8 @@ TEST(ReadingResolution, TypicalYearJudgedMonthByMonth) {
     // As one source the file is half coarse: fine.
     EXPECT_FALSE(survey.judge(false).anyCoarse());
     EXPECT_EQ(describeResolution(months, true),
-              (std::vector<std::string>{"Resolution month 1: temperature whole \xF8" "F, humidity whole %",
+              (std::vector<std::string>{"Resolution month 1: temperature whole \xF8"
+                                        "F, humidity whole %",
                                         "Resolution month 2: temperature fine, humidity whole %",
                                         "Readings binned as recorded, to the nearest class"}));
 }
@@ -139,8 +140,8 @@ TEST(SpreadBinning, HumidityFromTheDewPointGrid) {
     const auto humidities = saturated.classes(PrbVariable::RelativeHumidity).entries();
     ASSERT_FALSE(humidities.empty());
     EXPECT_EQ(humidities.back().first, 100);
-    EXPECT_GT(humidities.back().second, 50);   // 55 of the 100 samples lie at or above it
-    EXPECT_LT(humidities.front().first, 98);   // the driest sample, 1 degF below: about 96.8 %
+    EXPECT_GT(humidities.back().second, 50);  // 55 of the 100 samples lie at or above it
+    EXPECT_LT(humidities.front().first, 98);  // the driest sample, 1 degF below: about 96.8 %
 
     // The mean humidity of the samples stays at the recorded one.
     StationBins bins = spreading(r);
@@ -159,7 +160,8 @@ TEST(SpreadBinning, SumsDoNotDependOnOrderAndFineMonthsStayAsRecorded) {
     ReadingResolution resolution;
     resolution.present.fill(true);
     resolution.spread = true;
-    resolution.byMonth[1] = {ReadingStep::WholeFahrenheit, ReadingStep::WholeFahrenheit, ReadingStep::WholePercent, true};
+    resolution.byMonth[1] = {ReadingStep::WholeFahrenheit, ReadingStep::WholeFahrenheit, ReadingStep::WholePercent,
+                             true};
     std::mt19937 random(3);
     std::vector<HourlyObservation> hours = hoursOf("dew point", random);
     for (std::size_t i = 0; i < hours.size(); ++i) hours[i].month = 1 + static_cast<int>(i % 2);

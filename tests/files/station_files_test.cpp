@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "textio/run_error.h"
 #include "support/test_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {
@@ -24,18 +24,20 @@ TEST(StationFileNames, FiveFilesNamedAfterTheCode) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"r692TWB.PRB", "r692WBD.PRB", "r692a28.PRB", "r692a28.crs",
-                                               "r692a43.PRB"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"r692TWB.PRB", "r692WBD.PRB", "r692a28.PRB", "r692a28.crs", "r692a43.PRB"}));
 }
 
 TEST(PrbDataLine, ClassInColumnsOneToSixProbabilityFromEight) {
-    struct Case { int k; double p; const char* line; };
+    struct Case {
+        int k;
+        double p;
+        const char* line;
+    };
     const Case cases[] = {
-        {-10, 0.0114155, "   -10 0.0114"},
-        {5, 12.345649, "     5 12.3456"},
+        {-10, 0.0114155, "   -10 0.0114"}, {5, 12.345649, "     5 12.3456"},
         {5, 0.03125, "     5 0.0313"},  // an exact half goes away from zero, as in the program's templates
-        {100, 100.0, "   100 100.0000"},
-        {0, 0.0, "     0 0.0000"},
+        {100, 100.0, "   100 100.0000"},   {0, 0.0, "     0 0.0000"},
         {-123, 0.00004, "  -123 0.0000"},
     };
     for (const Case& c : cases) EXPECT_EQ(prbDataLine(c.k, c.p), c.line) << c.k;
@@ -61,19 +63,18 @@ TEST(WriteStationFiles, PrbHasHeaderClassesAndRule) {
     writeStationFiles(bins, header(), dir.path(), "t001");
     // Class 0 has no hours and stands between others: its line would read as
     // the end of the data, so it is left out. 2.5 goes to 2, 2.6 to 3.
-    EXPECT_EQ(dir.read("t001a28.PRB"),
-              kHeader +
-                  "Made by hand: dry bulb temperature, % of hours per 1 \xF8" "C class\r\n"
-                  "    -1 40.0000\r\n"
-                  "     1 20.0000\r\n"
-                  "     2 20.0000\r\n"
-                  "     3 20.0000\r\n"
-                  "------ --------\r\n");
-    EXPECT_EQ(dir.read("t001a43.PRB"),
-              kHeader +
-                  "Made by hand: relative humidity, % of hours per 1 % class\r\n"
-                  "    80 100.0000\r\n"
-                  "------ --------\r\n");
+    EXPECT_EQ(dir.read("t001a28.PRB"), kHeader +
+                                           "Made by hand: dry bulb temperature, % of hours per 1 \xF8"
+                                           "C class\r\n"
+                                           "    -1 40.0000\r\n"
+                                           "     1 20.0000\r\n"
+                                           "     2 20.0000\r\n"
+                                           "     3 20.0000\r\n"
+                                           "------ --------\r\n");
+    EXPECT_EQ(dir.read("t001a43.PRB"), kHeader +
+                                           "Made by hand: relative humidity, % of hours per 1 % class\r\n"
+                                           "    80 100.0000\r\n"
+                                           "------ --------\r\n");
 }
 
 TEST(WriteStationFiles, EmptyClassesBetweenAreWrittenAsZero) {
@@ -95,7 +96,8 @@ TEST(WriteStationFiles, FirstClassZeroIsKept) {
     bins.add({30.0, 40.0, 101325.0});
     writeStationFiles(bins, header(), dir.path(), "t001");
     std::string wbd = dir.read("t001WBD.PRB");
-    EXPECT_NE(wbd.find("Made by hand: wet bulb depression, % of hours per 1 \xF8" "C class\r\n     0 50.0000\r\n     1 0.0000\r\n"),
+    EXPECT_NE(wbd.find("Made by hand: wet bulb depression, % of hours per 1 \xF8"
+                       "C class\r\n     0 50.0000\r\n     1 0.0000\r\n"),
               std::string::npos)
         << wbd;
 }

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <tuple>
-#include <unistd.h>
 #include <vector>
 
 #include "app/start_up.h"
@@ -40,10 +40,14 @@ TEST(WeatherConversion, NamesAndCodes) {
         bool weather;
         const char* code;
     } cases[] = {
-        {"USA_TX_Houston.epw", true, "usat"}, {"FL-Miami_Intl_Ap.tmy3", true, "flmi"},
-        {"ab.CSV", true, "ab00"},             {"x-1.Epw", true, "x100"},
-        {"r692a28.crs", false, "r692"},       {"houston.epw.txt", false, "hous"},
-        {"csv", false, "csv0"},               {"_.tmy3", true, "0000"},
+        {"USA_TX_Houston.epw", true, "usat"},
+        {"FL-Miami_Intl_Ap.tmy3", true, "flmi"},
+        {"ab.CSV", true, "ab00"},
+        {"x-1.Epw", true, "x100"},
+        {"r692a28.crs", false, "r692"},
+        {"houston.epw.txt", false, "hous"},
+        {"csv", false, "csv0"},
+        {"_.tmy3", true, "0000"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isWeatherFileName(c.name), c.weather) << c.name;
@@ -214,7 +218,8 @@ TEST(WeatherConversion, AMixedOrPartialSetIsConvertedAgain) {
     EXPECT_EQ(mixed.code, "usat");
     const std::string method = methodLine(dir.path() / "usata28.PRB");
     for (const char* name : {"usata43.PRB", "usatTWB.PRB", "usatWBD.PRB"})
-        EXPECT_EQ(methodLine(dir.path() / name).substr(0, method.find(": ")), method.substr(0, method.find(": "))) << name;
+        EXPECT_EQ(methodLine(dir.path() / name).substr(0, method.find(": ")), method.substr(0, method.find(": ")))
+            << name;
 
     fs::remove(dir.path() / "usata28.crs");
     const ConvertedStation partial = convertWeatherFile(epw, dir.path());
@@ -297,14 +302,14 @@ TEST(WeatherConversion, StoppedAtTheLastCheckpointWritesNothing) {
 
 TEST(WeatherConversion, CsvWithTheDefaultColumns) {
     test::TempDir dir;
-    const fs::path csv = dir.write("mine.csv", "time,temperature,humidity,pressure\n0,20.4,50,1000\n1,21.6,NA,1000\n"
-                                               "2,22,61,\n");
+    const fs::path csv = dir.write("mine.csv",
+                                   "time,temperature,humidity,pressure\n0,20.4,50,1000\n1,21.6,NA,1000\n"
+                                   "2,22,61,\n");
     const ConvertedStation s = convertWeatherFile(csv, dir.path());
     EXPECT_EQ(s.code, "mine");
     EXPECT_EQ(s.stationName, "");
     EXPECT_EQ(s.hours, 2);
-    EXPECT_EQ(test::crlfLines(dir.read("minea28.crs")),
-              (std::vector<std::string>{" 20  50  50 ", " 22  61  50 "}));
+    EXPECT_EQ(test::crlfLines(dir.read("minea28.crs")), (std::vector<std::string>{" 20  50  50 ", " 22  61  50 "}));
     const StationSource source = readStationSource(FileContext{dir.path(), {}}, "minea43.PRB");
     EXPECT_EQ(source.kind, StationSource::Kind::WeatherFiles);
     EXPECT_EQ(source.files, "mine.csv");
@@ -327,10 +332,11 @@ TEST(WeatherConversion, HeadersHoldLettersAndNoControlCharacters) {
     };
     for (const auto& c : cases) {
         test::TempDir dir;
-        const std::string epw = std::string("LOCATION,") + c.place +
-                                ",,CHE,src,0,0,0,0,10\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n"
-                                "GROUND TEMPERATURES,0\nHOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
-                                "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n1999,1,1,1,60,x,20,10,50,101300\n";
+        const std::string epw =
+            std::string("LOCATION,") + c.place +
+            ",,CHE,src,0,0,0,0,10\nDESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\n"
+            "GROUND TEMPERATURES,0\nHOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
+            "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n1999,1,1,1,60,x,20,10,50,101300\n";
         const ConvertedStation s = convertWeatherFile(dir.write(c.file, epw), dir.path());
         EXPECT_EQ(s.stationName, c.name) << c.file;
         const StationSource source = readStationSource(FileContext{dir.path(), {}}, s.code + "a43.PRB");
@@ -354,8 +360,10 @@ struct Session {
     Session() {
         std::string corners;
         for (int i = 0; i < 24; ++i) corners += "0 0\r\n";
-        dir.write("tembrix.dft", "r699a28.crs\r\n[Hualian]\r\n10@30@55@85@>>>@\r\n>>>@1@1@0@0@1@>>>@\r\n"
-                                 "10 30 55 85\r\n0\r\n" + corners);
+        dir.write("tembrix.dft",
+                  "r699a28.crs\r\n[Hualian]\r\n10@30@55@85@>>>@\r\n>>>@1@1@0@0@1@>>>@\r\n"
+                  "10 30 55 85\r\n0\r\n" +
+                      corners);
     }
     // A weather file's name is followed by its months and hours, all by default.
     ScriptOutcome run(const std::string& typed, const std::string& then, const std::string& months = "",
@@ -429,8 +437,8 @@ TEST(UserWeatherFile, EpwAndTmy3OpenInOneStep) {
         EXPECT_NEAR(std::stod(weiLine.substr(6)), crsWei(s.dir.read(c.dataFile)), 0.01);
         EXPECT_NE(test::rowBytes(map.screen, 1).find(c.label), std::string::npos);
         // Their readings are whole degrees Fahrenheit: spread, as the title says.
-        EXPECT_NE(test::rowBytes(map.screen, 2).find(std::string("Probability distribution based on ") + c.typed +
-                                                      ", 8760 hours, spread"),
+        EXPECT_NE(test::rowBytes(map.screen, 2)
+                      .find(std::string("Probability distribution based on ") + c.typed + ", 8760 hours, spread"),
                   std::string::npos)
             << test::rowBytes(map.screen, 2);
 
@@ -706,7 +714,8 @@ std::map<int, double> prbShares(const std::string& prb) {
     std::istringstream in(prb);
     std::string line;
     for (int i = 0; std::getline(in, line); ++i)
-        if (i >= 3 && line.find("----") == std::string::npos) shares[std::stoi(line.substr(0, 6))] = std::stod(line.substr(6));
+        if (i >= 3 && line.find("----") == std::string::npos)
+            shares[std::stoi(line.substr(0, 6))] = std::stod(line.substr(6));
     return shares;
 }
 
@@ -804,10 +813,11 @@ std::string expectReadoutsFollowSums(const Session& s, const std::string& typed,
 // An EPW file of a smooth climate: temperatures and humidities at 0.1 from
 // a normal distribution of their ranks, the hours shuffled together.
 std::string smoothEpw() {
-    std::string text = std::string("LOCATION,Smoothville,XX,YYY,src,0,0,0,0,10\nDESIGN CONDITIONS,0\n"
-                                   "TYPICAL/EXTREME PERIODS,0\nGROUND TEMPERATURES,0\n"
-                                   "HOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
-                                   "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n");
+    std::string text = std::string(
+        "LOCATION,Smoothville,XX,YYY,src,0,0,0,0,10\nDESIGN CONDITIONS,0\n"
+        "TYPICAL/EXTREME PERIODS,0\nGROUND TEMPERATURES,0\n"
+        "HOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,x\nCOMMENTS 2,x\n"
+        "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n");
     const int hours = 8760;
     // Quantiles of a normal distribution by bisection on erfc.
     const auto quantile = [](double p, double mean, double sd) {
@@ -835,7 +845,7 @@ TEST(UserWeatherFile, CumulativeReadoutsFollowTheRunningSums) {
     // The shipped files' whole degrees Fahrenheit, spread over their step,
     // give running sums that a fitted dry bulb curve follows.
     for (const auto& [fixture, typed, stem] : {std::tuple{"USA_TX_Houston.epw", "Houston_2025.epw", "housa"},
-                                                std::tuple{"FL-Miami_Intl_Ap.tmy3", "my-miami.tmy3", "mymia"}}) {
+                                               std::tuple{"FL-Miami_Intl_Ap.tmy3", "my-miami.tmy3", "mymia"}}) {
         SCOPED_TRACE(typed);
         Session s;
         s.dir.write(typed, test::readFile(kWeather / fixture));
@@ -1014,7 +1024,7 @@ TEST(UserWeatherFile, ALabelCutAtTwentyCharactersEndsOnAWord) {
         const char* label;
     } cases[] = {
         {"BROWNSVILLE S PADRE ISL,TX,USA", "[BROWNSVILLE S PADRE]"},  // cut before "ISL"
-        {"CORPUS CHRISTI,TX,USA", "[CORPUS CHRISTI, TX]"},             // cut after ", TX"
+        {"CORPUS CHRISTI,TX,USA", "[CORPUS CHRISTI, TX]"},            // cut after ", TX"
         {"AB,CD,EF", "[AB, CD, EF]"},
     };
     for (const auto& c : cases) {

@@ -35,7 +35,8 @@ struct Read {
 Read readText(const test::TempDir& dir, const std::string& name, const std::string& text,
               const WeatherOptions& options = {}) {
     Read r;
-    r.summary = readWeatherFile(dir.write(name, text), options, [&](const HourlyObservation& h) { r.hours.push_back(h); });
+    r.summary =
+        readWeatherFile(dir.write(name, text), options, [&](const HourlyObservation& h) { r.hours.push_back(h); });
     return r;
 }
 
@@ -93,9 +94,10 @@ TEST(WeatherInput, PlaceNameLeavesOutEmptyParts) {
         const std::string text = c.location + std::string(",src,0,0,0,0,10") + rest + epwRow("20", "50", "101200");
         EXPECT_EQ(readText(dir, "p.epw", text).summary.location, c.name) << c.location;
     }
-    EXPECT_EQ(readText(dir, "p.tmy3", "722020,\"\",FL,-5.0,25.817,-80.300,2400\n"
-                                      "Date (MM/DD/YYYY),Time (HH:MM),RHum (%),Pressure (mbar),Dry-bulb (C)\n"
-                                      "01/01/1995,01:00,90,1020,19.4\n")
+    EXPECT_EQ(readText(dir, "p.tmy3",
+                       "722020,\"\",FL,-5.0,25.817,-80.300,2400\n"
+                       "Date (MM/DD/YYYY),Time (HH:MM),RHum (%),Pressure (mbar),Dry-bulb (C)\n"
+                       "01/01/1995,01:00,90,1020,19.4\n")
                   .summary.location,
               "FL");
 }
@@ -118,7 +120,7 @@ TEST(WeatherInput, Tmy3ColumnsFoundByName) {
     ASSERT_EQ(r.hours.size(), 2u);
     EXPECT_EQ(r.hours[0].temperature, 19.4);
     EXPECT_EQ(r.hours[0].humidity, 90.0);
-    EXPECT_EQ(r.hours[0].pressure, 102000.0);  // mbar to pascal
+    EXPECT_EQ(r.hours[0].pressure, 102000.0);          // mbar to pascal
     EXPECT_NEAR(r.hours[1].pressure, 75600.0, 100.0);  // from the 2400 m elevation
 }
 
@@ -171,7 +173,12 @@ TEST(WeatherInput, MalformedInputNamesFileAndLine) {
     const WeatherOptions fromFile;
     WeatherOptions columns;
     columns.columns = {"temp", "rh", ""};
-    struct Case { const char* name; std::string text; WeatherOptions options; std::string error; };
+    struct Case {
+        const char* name;
+        std::string text;
+        WeatherOptions options;
+        std::string error;
+    };
     const Case cases[] = {
         {"a.epw", std::string(kEpwHeader) + epwRow("20", "50", "101200") + epwRow("2O.5", "50", "101200"), fromFile,
          p + "a.epw:10: dry bulb temperature '2O.5' is not a number"},

@@ -25,8 +25,12 @@ TEST(WeatherUnits, NamesGiveKeysAndUnits) {
         {"Temperature (C)", "temperature", C, H, 0},
         {"Temp_C", "temp", C, H, 0},
         {"temp_F", "temp", F, H, 0},
-        {"T (\xC2\xB0" "F)", "t", F, H, 0},       // UTF-8 degree sign
-        {"T [\xF8" "F]", "t", F, H, 0},           // code page 437
+        {"T (\xC2\xB0"
+         "F)",
+         "t", F, H, 0},  // UTF-8 degree sign
+        {"T [\xF8"
+         "F]",
+         "t", F, H, 0},  // code page 437
         {"Air Temperature degF", "airtemperature", F, H, 0},
         {"Dry Bulb Fahrenheit", "drybulb", F, H, 0},
         {"Dry-Bulb (K)", "drybulb", K, H, 0},

@@ -71,7 +71,8 @@ TEST(CommandChoice, ViewerTableOfPagerValues) {
         {"only more", onlyMore.path().string(), "", {more, file}},
         {"nothing", none.path().string(), "mypager", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(commandToRun({"list", file}, {"", c.pagerValue, c.path}), c.expected) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(commandToRun({"list", file}, {"", c.pagerValue, c.path}), c.expected) << c.name;
 }
 
 TEST(CommandChoice, ShellIsShellVariableElseBinSh) {
@@ -98,9 +99,9 @@ TEST(CommandChoice, ViewerIsListElsePagerElseLessElseMore) {
         {"pager not found", {"", "absent -R", pagers.string()}, {(pagers / "less").string(), file}},
         {"no pager set", {"", "", pagers.string()}, {(pagers / "less").string(), file}},
         {"more last", {"", "", onlyMore.string()}, {(onlyMore / "more").string(), file}},
-        {"searched in path order", {"", "", onlyMore.string() + ":" + all.string()},
-         {(all / "list").string(), file}},
-        {"not executable is skipped", {"", "", blocked.string() + ":" + onlyMore.string()},
+        {"searched in path order", {"", "", onlyMore.string() + ":" + all.string()}, {(all / "list").string(), file}},
+        {"not executable is skipped",
+         {"", "", blocked.string() + ":" + onlyMore.string()},
          {(onlyMore / "more").string(), file}},
         {"pager by path", {"", (pagers / "view").string(), none.string()}, {(pagers / "view").string(), file}},
         {"nothing to view with", {"", "", none.string()}, {}},

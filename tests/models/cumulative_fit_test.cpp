@@ -109,9 +109,7 @@ TEST(CumulativeFit, TooFewClassesFollowStraightLines) {
     const std::vector<float> values{5, 6, 7}, sums{1, 3, 6};
     const FittedCurve fit = fitCumulativeCurve(values, sums);
     EXPECT_FALSE(fit.rational);
-    const struct {
-        float x, y;
-    } cases[] = {{4.9f, 0}, {5, 1}, {5.5f, 2}, {6, 3}, {6.25f, 3.75f}, {7, 6}, {15, 6}};
+    const struct { float x, y; } cases[] = {{4.9f, 0}, {5, 1}, {5.5f, 2}, {6, 3}, {6.25f, 3.75f}, {7, 6}, {15, 6}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(evaluateFitted(fit, c.x), c.y) << c.x;
     // A station without a tabulated curve has no R-squared line then.
     EXPECT_FALSE(CumulativeCurve::forChart("r759a28.PRB", values, sums).rSquared());

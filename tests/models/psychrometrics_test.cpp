@@ -18,9 +18,13 @@ namespace {
 // Reference values of the ASHRAE Handbook Fundamentals tables (thermodynamic
 // properties of water at saturation, standard atmosphere).
 TEST(Psychrometrics, SaturationPressureMatchesHandbookTable) {
-    struct Case { double t; double pascal; double tolerance; };
+    struct Case {
+        double t;
+        double pascal;
+        double tolerance;
+    };
     const Case cases[] = {
-        {-20.0, 103.26, 0.05}, {-10.0, 259.90, 0.1}, {0.01, 611.65, 0.1}, {20.0, 2339.2, 0.5},
+        {-20.0, 103.26, 0.05}, {-10.0, 259.90, 0.1}, {0.01, 611.65, 0.1},  {20.0, 2339.2, 0.5},
         {30.0, 4246.9, 1.0},   {40.0, 7384.9, 1.5},  {50.0, 12352.0, 3.0},
     };
     for (const Case& c : cases) EXPECT_NEAR(saturationVapourPressure(c.t), c.pascal, c.tolerance) << c.t;
@@ -35,7 +39,10 @@ TEST(Psychrometrics, DewPointInvertsSaturationPressure) {
 }
 
 TEST(Psychrometrics, StandardAtmosphere) {
-    struct Case { double z; double pascal; };
+    struct Case {
+        double z;
+        double pascal;
+    };
     const Case cases[] = {{0.0, 101325.0}, {500.0, 95461.0}, {1000.0, 89875.0}, {2500.0, 74682.0}};
     for (const Case& c : cases) EXPECT_NEAR(standardPressure(c.z), c.pascal, 5.0) << c.z;
 }
@@ -44,7 +51,11 @@ TEST(Psychrometrics, StandardAtmosphere) {
 // 0.621945 pws / (p - pws) of the table's saturation pressures above (the
 // handbook's own ratios, with the enhancement factor, are 0.4 % higher).
 TEST(Psychrometrics, HumidityRatioAndEnthalpyOfSaturatedAir) {
-    struct Case { double t; double ratio; double enthalpy; };
+    struct Case {
+        double t;
+        double ratio;
+        double enthalpy;
+    };
     const Case cases[] = {{0.0, 0.003774, 9.44}, {20.0, 0.014698, 57.43}, {30.0, 0.027204, 99.73}};
     for (const Case& c : cases) {
         const double w = humidityRatioAt(c.t, 100.0, 101325.0);
@@ -73,7 +84,9 @@ TEST(Psychrometrics, WetBulbBounds) {
     EXPECT_LT(bone, 12.0);
 }
 
-struct GridPoint { double t, rh, p; };
+struct GridPoint {
+    double t, rh, p;
+};
 
 std::vector<GridPoint> comparisonGrid() {
     std::vector<GridPoint> grid;
@@ -113,8 +126,8 @@ TEST(Psychrometrics, WetBulbAgreesWithPsychrolib) {
                             "  const [t, rh, p] = line.split(' ').map(Number);\n"
                             "  console.log(lib.GetTWetBulbFromRelHum(t, rh / 100, p).toFixed(6));\n"
                             "}\n");
-    std::string out = test::commandOutput("node '" + script.string() + "' '" + package.string() + "' '" +
-                                    points.string() + "' 2>&1");
+    std::string out =
+        test::commandOutput("node '" + script.string() + "' '" + package.string() + "' '" + points.string() + "' 2>&1");
     std::istringstream lines(out);
     double worst = 0.0;
     std::size_t count = 0;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/font.h"
 #include "host/keys.h"
-#include "textio/run_error.h"
+#include "screen/font.h"
 #include "support/key_queue_host.h"
 #include "support/test_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {
@@ -86,7 +86,8 @@ TEST_F(ConsoleTest, SetScreenModeClearsAndResetsOnlyOnASwitch) {
             EXPECT_EQ(fresh.cursorColumn(), 8) << c.what;
             EXPECT_EQ(fresh.textWindowFirst(), 2) << c.what;
         } else {
-            for (int r = 1; r <= s.rows(); ++r) EXPECT_EQ(rowBytes(s, r), std::string(80, ' ')) << c.what << " row " << r;
+            for (int r = 1; r <= s.rows(); ++r)
+                EXPECT_EQ(rowBytes(s, r), std::string(80, ' ')) << c.what << " row " << r;
             EXPECT_EQ(fresh.cursorRow(), 1) << c.what;
             EXPECT_EQ(fresh.cursorColumn(), 1) << c.what;
             EXPECT_EQ(fresh.textWindowFirst(), 1) << c.what;
@@ -140,15 +141,15 @@ struct CursorCase {
 
 TEST_F(ConsoleTest, MoveCursorAcceptsOnlyCellsOfTheScreen) {
     const CursorCase cases[] = {
-        {0, 1, 1, true},    {0, 24, 80, true},  {0, 25, 1, true},  {0, 0, 1, false},  {0, 26, 1, false},
-        {0, 1, 0, false},   {0, 1, 81, false},  {0, -3, 5, false}, {12, 29, 80, true}, {12, 30, 1, true},
-        {12, 31, 1, false}, {12, 5, 81, false},
+        {0, 1, 1, true},    {0, 24, 80, true}, {0, 25, 1, true},   {0, 0, 1, false},
+        {0, 26, 1, false},  {0, 1, 0, false},  {0, 1, 81, false},  {0, -3, 5, false},
+        {12, 29, 80, true}, {12, 30, 1, true}, {12, 31, 1, false}, {12, 5, 81, false},
     };
     for (const auto& c : cases) {
         Console fresh{host, font};
         fresh.setScreenMode(c.mode);
-        const std::string what = "mode " + std::to_string(c.mode) + " (" + std::to_string(c.row) + "," +
-                                 std::to_string(c.col) + ")";
+        const std::string what =
+            "mode " + std::to_string(c.mode) + " (" + std::to_string(c.row) + "," + std::to_string(c.col) + ")";
         if (c.legal) {
             fresh.moveCursor(c.row, c.col);
             EXPECT_EQ(fresh.cursorRow(), c.row) << what;
@@ -172,9 +173,9 @@ struct ColourCase {
 
 TEST_F(ConsoleTest, SetColorRangesAndBlink) {
     const ColourCase cases[] = {
-        {0, 7, true, "70."},    {15, 0, true, "0f."},  {16, 0, true, "00*"},  {31, 4, true, "4f*"},
-        {27, -1, true, "0b*"},  {11, 15, true, "fb."}, {12, 8, true, "8c."},  {-1, 0, false, "07."},
-        {32, 0, false, "07."},  {7, -2, false, "07."}, {7, 16, false, "07."}, {40, 99, false, "07."},
+        {0, 7, true, "70."},   {15, 0, true, "0f."},  {16, 0, true, "00*"},  {31, 4, true, "4f*"},
+        {27, -1, true, "0b*"}, {11, 15, true, "fb."}, {12, 8, true, "8c."},  {-1, 0, false, "07."},
+        {32, 0, false, "07."}, {7, -2, false, "07."}, {7, 16, false, "07."}, {40, 99, false, "07."},
     };
     for (const auto& c : cases) {
         Console fresh{host, font};
@@ -328,8 +329,8 @@ TEST_F(ConsoleTest, WriteFormattedWritesThroughTheTemplate) {
         Console fresh{host, font};
         fresh.moveCursor(3, 4);
         switch (c.numbers.size()) {
-            case 1: fresh.writeFormatted(c.templ, {c.numbers[0]}, c.endOfLine); break;
-            default: fresh.writeFormatted(c.templ, {c.numbers[0], c.numbers[1]}, c.endOfLine); break;
+        case 1: fresh.writeFormatted(c.templ, {c.numbers[0]}, c.endOfLine); break;
+        default: fresh.writeFormatted(c.templ, {c.numbers[0], c.numbers[1]}, c.endOfLine); break;
         }
         const int last = 4 + static_cast<int>(c.written.size()) - 1;
         EXPECT_EQ(cellsAt(fresh.screen(), 3, 4, last), c.written) << c.templ;
@@ -371,9 +372,8 @@ struct WindowCase {
 
 TEST_F(ConsoleTest, SetTextWindowRefusesRowsOffTheScreen) {
     const WindowCase cases[] = {
-        {0, 1, 24, true},  {0, 12, 12, true}, {0, 1, 25, true},   {0, 0, 5, false},
-        {0, 6, 5, false},  {0, 1, 26, false}, {12, 1, 29, true},  {12, 1, 30, true},
-        {12, 1, 31, false},
+        {0, 1, 24, true},  {0, 12, 12, true}, {0, 1, 25, true},  {0, 0, 5, false},   {0, 6, 5, false},
+        {0, 1, 26, false}, {12, 1, 29, true}, {12, 1, 30, true}, {12, 1, 31, false},
     };
     for (const auto& c : cases) {
         Console fresh{host, font};
@@ -574,11 +574,12 @@ TEST_F(ListFilesTest, PathEntriesAndFreeSpace) {
     const auto rows = listing("*.AWS");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], pad(dir.path().string()));
-    EXPECT_EQ(rows[1], "A       .AWS      "
-                       "b       .aws      "
-                       "c       .Aws      "
-                       "OLD     .AWS<DIR> "
-                       "        ");
+    EXPECT_EQ(rows[1],
+              "A       .AWS      "
+              "b       .aws      "
+              "c       .Aws      "
+              "OLD     .AWS<DIR> "
+              "        ");
     EXPECT_EQ(rows[2], pad("STAGES4 .AWS      "));
     expectFreeSpaceLine(rows[3]);
 }
@@ -606,8 +607,8 @@ TEST_F(ListFilesTest, LongNamesKeepTheColumnsOfEighteen) {
     ASSERT_EQ(rows.size(), 4u);
     // The long name takes two slots; an entry that no longer fits starts the next line.
     EXPECT_EQ(rows[1], pad("a       .aws      "
-                           "averyveryverylongname.aws" + std::string(11, ' ') +
-                           "b       .aws      "));
+                           "averyveryverylongname.aws" +
+                           std::string(11, ' ') + "b       .aws      "));
     EXPECT_EQ(rows[2], pad("c       .aws      d       .aws      "));
     expectFreeSpaceLine(rows[3]);
 }

@@ -73,7 +73,8 @@ TEST(FontTest, MissingFileNamesTheFileAndThePackage) {
 
 TEST(FontTest, MissingGlyphNamesItsCharacter) {
     test::TempDir dir;
-    const auto path = dir.write("few.hex", "0041:0000000018242442427E424242420000\n0020:00000000000000000000000000000000\n");
+    const auto path =
+        dir.write("few.hex", "0041:0000000018242442427E424242420000\n0020:00000000000000000000000000000000\n");
     const std::string message = loadError(path.string());
     EXPECT_NE(message.find("U+263A"), std::string::npos) << message;  // byte 1 comes first
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "screen/console.h"
 #include "host/drawing_host.h"
-#include "screen/font.h"
 #include "host/host.h"
+#include "screen/console.h"
+#include "screen/font.h"
 #include "textio/run_error.h"
 
 namespace tembrix {
@@ -67,13 +67,18 @@ TEST_F(GraphicsTest, ChartWindowMapsWorldOntoViewportRoundingHalvesToEven) {
     con.setViewport(50, 40, 600, 400);
     con.setWorldWindow(-15, -5, 45, 105);
     // 550 / 60 pixels per degree across, 360 / 110 per per cent up.
-    const std::vector<std::pair<double, int>> xs = {
-        {-15, 50}, {45, 600}, {15, 325}, {0, 188} /* 187.5 */, {30, 462} /* 462.5 */,
-        {-10, 96} /* 95.83 */, {40, 554} /* 554.17 */, {60, 738} /* 737.5, outside */};
+    const std::vector<std::pair<double, int>> xs = {{-15, 50},
+                                                    {45, 600},
+                                                    {15, 325},
+                                                    {0, 188} /* 187.5 */,
+                                                    {30, 462} /* 462.5 */,
+                                                    {-10, 96} /* 95.83 */,
+                                                    {40, 554} /* 554.17 */,
+                                                    {60, 738} /* 737.5, outside */};
     for (auto [x, px] : xs) EXPECT_EQ(con.pixelX(x), px) << "x " << x;
     const std::vector<std::pair<double, int>> ys = {
-        {-5, 400}, {105, 40}, {50, 220}, {0, 384} /* 383.64 */, {100, 56} /* 56.36 */,
-        {20, 318} /* 318.18 */, {120, -9} /* -9.09, above the viewport */};
+        {-5, 400}, {105, 40}, {50, 220}, {0, 384} /* 383.64 */, {100, 56} /* 56.36 */, {20, 318} /* 318.18 */,
+        {120, -9} /* -9.09, above the viewport */};
     for (auto [y, py] : ys) EXPECT_EQ(con.pixelY(y), py) << "y " << y;
 
     con.setWorldWindow(45, 105, -15, -5);  // corners in either order
@@ -89,7 +94,7 @@ TEST_F(GraphicsTest, DownwardWindowPutsTheSmallerYAtTheTop) {
     con.resetViewport();  // the legend's form over the whole screen
     EXPECT_EQ(con.pixelX(0), 0);
     EXPECT_EQ(con.pixelX(79), 639);
-    EXPECT_EQ(con.pixelX(1), 8);   // 8.09
+    EXPECT_EQ(con.pixelX(1), 8);  // 8.09
     EXPECT_EQ(con.pixelY(0), 0);
     EXPECT_EQ(con.pixelY(29), 479);
     EXPECT_EQ(con.pixelY(1), 17);  // 16.52
@@ -240,7 +245,8 @@ TEST_F(GraphicsTest, CircleIsSymmetricAndItsRadiusUsesTheXScale) {
     for (auto [x, y] : drawn) {
         const int dx = x - cx;
         const int dy = y - cy;
-        EXPECT_TRUE(drawn.count({cx - dx, cy + dy}) && drawn.count({cx + dx, cy - dy}) && drawn.count({cx + dy, cy + dx}))
+        EXPECT_TRUE(drawn.count({cx - dx, cy + dy}) && drawn.count({cx + dx, cy - dy}) &&
+                    drawn.count({cx + dy, cy + dx}))
             << "mirror of " << dx << "," << dy;
         EXPECT_NEAR(std::hypot(dx, dy), 20.0, 0.6) << dx << "," << dy;
     }
@@ -350,9 +356,9 @@ TEST_F(GraphicsTest, ArgumentsWithoutMeaningAreIllegalFunctionCalls) {
 
 TEST_F(GraphicsTest, EveryDrawingOperationMarksTheScreenChanged) {
     const std::vector<std::pair<const char*, std::function<void()>>> ops = {
-        {"drawLine", [&] { con.drawLine(0, 0, 10, 10); }},   {"drawLineTo", [&] { con.drawLineTo(20, 10); }},
-        {"drawBox", [&] { con.drawBox(0, 0, 10, 10); }},     {"fillBox", [&] { con.fillBox(0, 0, 10, 10); }},
-        {"plotPoint", [&] { con.plotPoint(1, 1); }},         {"drawCircle", [&] { con.drawCircle(5, 5, 2); }},
+        {"drawLine", [&] { con.drawLine(0, 0, 10, 10); }}, {"drawLineTo", [&] { con.drawLineTo(20, 10); }},
+        {"drawBox", [&] { con.drawBox(0, 0, 10, 10); }},   {"fillBox", [&] { con.fillBox(0, 0, 10, 10); }},
+        {"plotPoint", [&] { con.plotPoint(1, 1); }},       {"drawCircle", [&] { con.drawCircle(5, 5, 2); }},
     };
     for (const auto& [name, op] : ops) {
         const auto before = con.screen().version;

@@ -57,11 +57,13 @@ void decodeInto(const std::vector<std::uint8_t>& bytes, DecodedPng& d) {
     int entries = 0;
     if (png_get_PLTE(png, info, &plte, &entries))
         for (int i = 0; i < entries; ++i)
-            d.palette.push_back((std::uint32_t{plte[i].red} << 16) | (std::uint32_t{plte[i].green} << 8) | plte[i].blue);
+            d.palette.push_back((std::uint32_t{plte[i].red} << 16) | (std::uint32_t{plte[i].green} << 8) |
+                                plte[i].blue);
     png_set_packing(png);
     png_read_update_info(png, info);
     d.pixels.resize(static_cast<std::size_t>(d.width) * d.height);
-    for (int y = 0; y < d.height; ++y) png_read_row(png, d.pixels.data() + static_cast<std::size_t>(y) * d.width, nullptr);
+    for (int y = 0; y < d.height; ++y)
+        png_read_row(png, d.pixels.data() + static_cast<std::size_t>(y) * d.width, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     d.ok = true;
@@ -121,7 +123,8 @@ TEST(ScreenImageTest, BlinkingCellsShowOnlyTheirBackgroundInTheOffPhase) {
 TEST(ScreenImageTest, GraphicsScreenIsTheFramebufferAsItIs) {
     PcScreen screen;
     screen.mode = 12;
-    for (std::size_t i = 0; i < screen.pixels.size(); ++i) screen.pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
+    for (std::size_t i = 0; i < screen.pixels.size(); ++i)
+        screen.pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 640) % 16);
     screen.shadowCell(1, 1) = {'A', 15, 4, false};  // the shadow grid is not drawn again
     const IndexedImage image = renderScreen(screen, testFont());
     EXPECT_EQ(image.width, 640);
@@ -190,11 +193,17 @@ TEST(ScreenImageTest, AFailedWriteKeepsTheOldImageWhole) {
 
 TEST(ScreenImageTest, TextDumpIsUtf8RowByRow) {
     PcScreen screen;
-    const std::string row1 = "25\xF8" "C \xC4\xB3\x01";
-    for (std::size_t i = 0; i < row1.size(); ++i) screen.textCell(1, static_cast<int>(i) + 1).ch = static_cast<std::uint8_t>(row1[i]);
+    const std::string row1 =
+        "25\xF8"
+        "C \xC4\xB3\x01";
+    for (std::size_t i = 0; i < row1.size(); ++i)
+        screen.textCell(1, static_cast<int>(i) + 1).ch = static_cast<std::uint8_t>(row1[i]);
     screen.textCell(2, 80).ch = 0;
     screen.textCell(25, 1).ch = 'Z';
-    const std::string expectedRow1 = "25\xC2\xB0" "C \xE2\x94\x80\xE2\x94\x82\xE2\x98\xBA" + std::string(72, ' ');
+    const std::string expectedRow1 =
+        "25\xC2\xB0"
+        "C \xE2\x94\x80\xE2\x94\x82\xE2\x98\xBA" +
+        std::string(72, ' ');
     std::string expected = expectedRow1 + "\n" + std::string(80, ' ') + "\n";
     for (int r = 3; r <= 24; ++r) expected += std::string(80, ' ') + "\n";
     expected += "Z" + std::string(79, ' ') + "\n";

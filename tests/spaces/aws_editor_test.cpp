@@ -73,7 +73,8 @@ TEST(AwsEditor, RowsTextsAndColumns) {
 
     // Asking for the count: the "? " stands at column 30, over the line.
     const PcScreen& ask = out.snaps[0];
-    EXPECT_EQ(cellsAt(ask, 10, 2, 78), std::string(18, ' ') + "There are ? 5 stages of Temperature control" + std::string(16, ' '));
+    EXPECT_EQ(cellsAt(ask, 10, 2, 78),
+              std::string(18, ' ') + "There are ? 5 stages of Temperature control" + std::string(16, ' '));
     EXPECT_EQ(test::attrAt(ask, 10, 20), "0b.");  // normal text, light cyan on black
     for (int row : {8, 9, 11, 12, 13, 14, 17, 20, 23}) EXPECT_EQ(cellsAt(ask, row, 2, 78), kBlank77) << row;
     // The pull-down box above the cleared rows stays.
@@ -95,8 +96,8 @@ TEST(AwsEditor, RowsTextsAndColumns) {
 TEST(AwsEditor, EnterAloneKeepsEveryValue) {
     TempDir dir;
     dir.write("START.AWS", awsFile(5));
-    const auto out = test::run(dir.path(), kStart + importKeys("START") + kEdit + "{Enter}" +
-                                               enters(5 * kAnswersPerStage) + saveKeys("OUT"));
+    const auto out = test::run(
+        dir.path(), kStart + importKeys("START") + kEdit + "{Enter}" + enters(5 * kAnswersPerStage) + saveKeys("OUT"));
     EXPECT_EQ(out.exitCode, 0) << out.error;
     EXPECT_EQ(dir.read("OUT.AWS"), awsFile(5));
 }
@@ -105,8 +106,8 @@ TEST(AwsEditor, SmallerCountEditsOnlyThoseStagesAndTheRestComeBack) {
     TempDir dir;
     dir.write("START.AWS", awsFile(5));
     const auto out = test::run(dir.path(), kStart + importKeys("START") + kEdit + "3{Enter}" +
-                                               enters(3 * kAnswersPerStage) + saveKeys("MID") + kEdit +
-                                               "5{Enter}" + enters(5 * kAnswersPerStage) + saveKeys("END"));
+                                               enters(3 * kAnswersPerStage) + saveKeys("MID") + kEdit + "5{Enter}" +
+                                               enters(5 * kAnswersPerStage) + saveKeys("END"));
     EXPECT_EQ(out.exitCode, 0) << out.error;
     EXPECT_EQ(dir.read("MID.AWS"), awsFile(3));
     EXPECT_EQ(dir.read("END.AWS"), awsFile(5));
@@ -138,8 +139,7 @@ TEST(AwsEditor, ZeroStagesShowsNoStage) {
     const auto out = test::run(dir.path(), kStart + importKeys("START") + kEdit + "0{Enter}{snap}");
     ASSERT_EQ(out.snaps.size(), 1u);
     // Back on the main screen: no stage table was drawn before it.
-    for (int row = 12; row <= 17; ++row)
-        EXPECT_EQ(rowBytes(out.snaps[0], row).find("Stage"), std::string::npos) << row;
+    for (int row = 12; row <= 17; ++row) EXPECT_EQ(rowBytes(out.snaps[0], row).find("Stage"), std::string::npos) << row;
 }
 
 TEST(AwsEditor, CountOutsideTheTableIsRefusedAndTheOldOneKept) {
@@ -163,8 +163,9 @@ TEST(AwsEditor, TypedCornersAreTakenAtOnce) {
     TempDir dir;
     dir.write("START.AWS", awsFile(1));
     // Upper left: 1000 and Enter; upper right: 12.5 and text (reads as 0).
-    const auto out = test::run(dir.path(), kStart + importKeys("START") + kEdit + "{Enter}" + "1000{Enter}{Enter}{snap}" +
-                                               "12.5{Enter}abc{Enter}{snap}" + enters(4) + saveKeys("OUT"));
+    const auto out =
+        test::run(dir.path(), kStart + importKeys("START") + kEdit + "{Enter}" + "1000{Enter}{Enter}{snap}" +
+                                  "12.5{Enter}abc{Enter}{snap}" + enters(4) + saveKeys("OUT"));
     EXPECT_EQ(out.exitCode, 0) << out.error;
     ASSERT_EQ(out.snaps.size(), 2u);
     // A corner of 1000 or more does not fit its field and takes the "%" form.
@@ -228,7 +229,8 @@ TEST(AwsFileDialogue, EmptyDirectoryIsAnEmptyListing) {
 TEST(AwsFileDialogue, EmptyAnswerReadsAndWritesNothing) {
     TempDir dir;
     dir.write("START.AWS", awsFile(3));
-    const auto out = test::run(dir.path(), kStart + importKeys("START") + saveKeys("") + importKeys("") + saveKeys("OUT"));
+    const auto out =
+        test::run(dir.path(), kStart + importKeys("START") + saveKeys("") + importKeys("") + saveKeys("OUT"));
     EXPECT_EQ(out.exitCode, 0) << out.error;
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
@@ -254,8 +256,8 @@ TEST(AwsFileDialogue, SmallerImportKeepsTheStagesAboveIt) {
     TempDir dir;
     dir.write("START.AWS", awsFile(6));
     dir.write("THREE.AWS", awsFile(3, 100));
-    const auto out = test::run(dir.path(), kStart + importKeys("START") + importKeys("THREE") + saveKeys("OUT3") + kEdit +
-                                               "6{Enter}" + enters(6 * kAnswersPerStage) + saveKeys("OUT6"));
+    const auto out = test::run(dir.path(), kStart + importKeys("START") + importKeys("THREE") + saveKeys("OUT3") +
+                                               kEdit + "6{Enter}" + enters(6 * kAnswersPerStage) + saveKeys("OUT6"));
     EXPECT_EQ(out.exitCode, 0) << out.error;
     EXPECT_EQ(dir.read("OUT3.AWS"), awsFile(3, 100));
     // Stages 1-3 from THREE, 4-6 still those of START.
@@ -279,15 +281,18 @@ TEST(AwsFileDialogue, BadFilesShowTheirMessageAndChangeNothing) {
         {"MISSING", "MISSING.AWS", nullptr, "File not found", false},
         {"SHORT", "SHORT.AWS", " 2 \r\n 10  30 \r\n 20  30 \r\n", "Input past end of file", false},
         {"EMPTY", "EMPTY.AWS", "", "Input past end of file", false},
-        {"NINE", "NINE.AWS", " 9 \r\n 1 2 3 4 5 6 7 8\r\n", " Not imported: the number of stages must be 0 to 6 ", true},
+        {"NINE", "NINE.AWS", " 9 \r\n 1 2 3 4 5 6 7 8\r\n", " Not imported: the number of stages must be 0 to 6 ",
+         true},
         {"NEG", "NEG.AWS", "-1 \r\n", " Not imported: the number of stages must be 0 to 6 ", true},
-        {"HUGE", "HUGE.AWS", " 32767 \r\n 1 2 3 4 5 6 7 8\r\n", " Not imported: the number of stages must be 0 to 6 ", true},
+        {"HUGE", "HUGE.AWS", " 32767 \r\n 1 2 3 4 5 6 7 8\r\n", " Not imported: the number of stages must be 0 to 6 ",
+         true},
     };
     for (const Case& c : cases) {
         TempDir dir;
         dir.write("START.AWS", awsFile(4));
         if (c.contents) dir.write(c.file, c.contents);
-        const auto out = test::run(dir.path(), kStart + importKeys("START") + importKeys(c.name) + "{snap}x" + saveKeys("OUT"));
+        const auto out =
+            test::run(dir.path(), kStart + importKeys("START") + importKeys(c.name) + "{snap}x" + saveKeys("OUT"));
         EXPECT_EQ(out.exitCode, 0) << c.name << ": " << out.error;
         ASSERT_EQ(out.snaps.size(), 1u) << c.name;
         if (c.statusRow) {
@@ -308,7 +313,8 @@ TEST(AwsFileDialogue, FailedSaveShowsItsMessageAndLeavesNoTrace) {
         TempDir dir;
         dir.write("START.AWS", awsFile(2));
         std::filesystem::create_directory(dir.path() / "TAKEN.AWS");  // a directory where the file would go
-        const auto out = test::run(dir.path(), kStart + importKeys("START") + saveKeys(c.answer) + "{snap}x" + saveKeys("OUT"));
+        const auto out =
+            test::run(dir.path(), kStart + importKeys("START") + saveKeys(c.answer) + "{snap}x" + saveKeys("OUT"));
         EXPECT_EQ(out.exitCode, 0) << c.answer << ": " << out.error;
         ASSERT_EQ(out.snaps.size(), 1u) << c.answer;
         EXPECT_TRUE(screenHas(out.snaps[0], "Hit any key to return to the menu")) << c.answer;
@@ -329,7 +335,8 @@ TEST(AwsFileDialogue, TextInPlaceOfNumbersImportsAsZero) {
     dir.write("TEXT.AWS", " 1 \r\nabc 30 \r\n 20  xyz\r\n 5 6\r\n 7,8\r\n");
     const auto out = test::run(dir.path(), kStart + importKeys("START") + importKeys("TEXT") + saveKeys("OUT"));
     EXPECT_EQ(out.exitCode, 0) << out.error;
-    EXPECT_EQ(dir.read("OUT.AWS"), " 1 \r\n" + cornerLine(0, 30) + cornerLine(20, 0) + cornerLine(5, 6) + cornerLine(7, 8));
+    EXPECT_EQ(dir.read("OUT.AWS"),
+              " 1 \r\n" + cornerLine(0, 30) + cornerLine(20, 0) + cornerLine(5, 6) + cornerLine(7, 8));
 }
 
 TEST(AwsFileDialogue, ImportLooksOnlyInTheWorkingDirectory) {

@@ -20,7 +20,8 @@ AwsStage stage(float left, float right) {
 AcceptableWeatherSpace stagesAt(const std::vector<std::pair<float, float>>& spans) {
     AcceptableWeatherSpace aws;
     aws.stageCount = static_cast<std::int16_t>(spans.size());
-    for (std::size_t i = 0; i < spans.size(); ++i) aws.stage(static_cast<int>(i + 1)) = stage(spans[i].first, spans[i].second);
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        aws.stage(static_cast<int>(i + 1)) = stage(spans[i].first, spans[i].second);
     return aws;
 }
 
@@ -34,7 +35,8 @@ TEST(DesignWarnings, StagesOutOfOrderOrReachingPastTheNextOne) {
         {"touching", {{8, 13}, {13, 18}}, {}},
         {"one stage", {{30, 20}}, {}},
         {"none", {}, {}},
-        {"reversed", {{19, 23}, {14, 18}, {8, 13}},
+        {"reversed",
+         {{19, 23}, {14, 18}, {8, 13}},
          {"Stage 2 is colder than stage 1: EEI stops early", "Stage 3 is colder than stage 2: EEI stops early"}},
         {"overlapping", {{8, 15}, {14, 18}}, {"Stage 1 reaches past stage 2's lower left: EEI counts no gap"}},
     };

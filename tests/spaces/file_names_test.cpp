@@ -23,7 +23,8 @@ TEST(FileNames, SavedAsTypedListedAsTypedAndImportedWhateverTheCase) {
     dir.write("tembrix.dft", test::readFile(fs::path(TEMBRIX_STATIONS) / "tembrix.dft"));
     // Save as "caf\x82" (0x82 is e acute in code page 437), then open the
     // import dialogue to see the listing.
-    const ScriptOutcome saved = test::run(dir.path(), "{Enter}4{Enter}c{Enter}caf\x82{Enter}4{Enter}b{Enter}{snap}{Enter}9{Enter}");
+    const ScriptOutcome saved =
+        test::run(dir.path(), "{Enter}4{Enter}c{Enter}caf\x82{Enter}4{Enter}b{Enter}{snap}{Enter}9{Enter}");
     ASSERT_TRUE(saved.quit) << saved.error;
     EXPECT_TRUE(fs::exists(dir.path() / "caf\xC3\xA9.AWS"));
     EXPECT_FALSE(fs::exists(dir.path() / "caf\x82.AWS"));

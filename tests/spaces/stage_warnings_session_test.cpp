@@ -13,7 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kReversed = " 2 \r\n 20 90 \r\n 25 90 \r\n 25 40 \r\n 20 40 \r\n 10 90 \r\n 15 90 \r\n 15 40 \r\n 10 40 \r\n";
+const std::string kReversed =
+    " 2 \r\n 20 90 \r\n 25 90 \r\n 25 40 \r\n 20 40 \r\n 10 90 \r\n 15 90 \r\n 15 40 \r\n 10 40 \r\n";
 
 std::string repeated(const std::string& key, int times) {
     std::string keys;
@@ -39,7 +40,8 @@ TEST(StageWarnings, ShownAfterAnImportAndAfterTheEditor) {
         ASSERT_EQ(out.snaps.size(), 1u) << c.what;
         EXPECT_NE(test::rowBytes(out.snaps[0], 24).find("Stage 2 is colder than stage 1: EEI stops early"),
                   std::string::npos)
-            << c.what << "\n" << test::rowText(out.snaps[0], 24);
+            << c.what << "\n"
+            << test::rowText(out.snaps[0], 24);
         const auto lines = test::crlfLines(dir.read("tembrix.dft"));
         ASSERT_GT(lines.size(), 6u);
         EXPECT_EQ(lines[5], " 2 ") << c.what;

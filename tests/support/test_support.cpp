@@ -1,10 +1,10 @@
 #include "support/test_support.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "textio/cp437.h"
 
@@ -66,8 +66,7 @@ std::vector<std::string> crlfLines(const std::string& text) {
     return out;
 }
 
-std::string rewrittenCrs(const std::string& crs, const std::string& separator, const std::string& end,
-                         double factor) {
+std::string rewrittenCrs(const std::string& crs, const std::string& separator, const std::string& end, double factor) {
     std::string out;
     for (const std::string& line : crlfLines(crs)) {
         if (line.empty()) continue;

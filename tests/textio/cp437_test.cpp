@@ -12,15 +12,16 @@ namespace {
 TEST(Cp437Test, BytesShowTheirPcGlyphs) {
     const auto& t = cp437ToUnicode();
     const std::vector<std::pair<int, char32_t>> cases = {
-        {0x00, U' '},       {0x01, U'\x263A'}, {0x0A, U'\x25D9'}, {0x18, U'\x2191'}, {0x19, U'\x2193'},
-        {0x1A, U'\x2192'},  {0x1B, U'\x2190'}, {0x1F, U'\x25BC'}, {0x7F, U'\x2302'}, {0x80, U'\x00C7'},
-        {0xB3, U'\x2502'},  {0xBF, U'\x2510'}, {0xC0, U'\x2514'}, {0xC1, U'\x2534'}, {0xC4, U'\x2500'},
-        {0xBA, U'\x2551'},  {0xCD, U'\x2550'}, {0xBB, U'\x2557'}, {0xBC, U'\x255D'}, {0xC8, U'\x255A'},
-        {0xC9, U'\x2554'},  {0xD9, U'\x2518'}, {0xDA, U'\x250C'}, {0xDB, U'\x2588'}, {0xDC, U'\x2584'},
-        {0xDD, U'\x258C'},  {0xDE, U'\x2590'}, {0xDF, U'\x2580'}, {0xE1, U'\x00DF'}, {0xE6, U'\x00B5'},
-        {0xF2, U'\x2265'},  {0xF8, U'\x00B0'}, {0xFA, U'\x00B7'}, {0xFD, U'\x00B2'}, {0xFF, U'\x00A0'},
+        {0x00, U' '},      {0x01, U'\x263A'}, {0x0A, U'\x25D9'}, {0x18, U'\x2191'}, {0x19, U'\x2193'},
+        {0x1A, U'\x2192'}, {0x1B, U'\x2190'}, {0x1F, U'\x25BC'}, {0x7F, U'\x2302'}, {0x80, U'\x00C7'},
+        {0xB3, U'\x2502'}, {0xBF, U'\x2510'}, {0xC0, U'\x2514'}, {0xC1, U'\x2534'}, {0xC4, U'\x2500'},
+        {0xBA, U'\x2551'}, {0xCD, U'\x2550'}, {0xBB, U'\x2557'}, {0xBC, U'\x255D'}, {0xC8, U'\x255A'},
+        {0xC9, U'\x2554'}, {0xD9, U'\x2518'}, {0xDA, U'\x250C'}, {0xDB, U'\x2588'}, {0xDC, U'\x2584'},
+        {0xDD, U'\x258C'}, {0xDE, U'\x2590'}, {0xDF, U'\x2580'}, {0xE1, U'\x00DF'}, {0xE6, U'\x00B5'},
+        {0xF2, U'\x2265'}, {0xF8, U'\x00B0'}, {0xFA, U'\x00B7'}, {0xFD, U'\x00B2'}, {0xFF, U'\x00A0'},
     };
-    for (auto [byte, cp] : cases) EXPECT_EQ(static_cast<unsigned>(t[byte]), static_cast<unsigned>(cp)) << "byte " << byte;
+    for (auto [byte, cp] : cases)
+        EXPECT_EQ(static_cast<unsigned>(t[byte]), static_cast<unsigned>(cp)) << "byte " << byte;
     for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(t[b], static_cast<char32_t>(b)) << "ASCII " << b;
 }
 
@@ -58,7 +59,10 @@ TEST(Cp437Test, Utf8EncodingOfEachLength) {
 }
 
 TEST(Cp437Test, TextConvertsByteByByte) {
-    EXPECT_EQ(cp437ToUtf8("25\xF8" "C \xC4\x01"), "25\xC2\xB0" "C \xE2\x94\x80\xE2\x98\xBA");
+    EXPECT_EQ(cp437ToUtf8("25\xF8"
+                          "C \xC4\x01"),
+              "25\xC2\xB0"
+              "C \xE2\x94\x80\xE2\x98\xBA");
     EXPECT_EQ(cp437ToUtf8(std::string("\0\xFF", 2)), " \xC2\xA0");
     EXPECT_EQ(cp437ToUtf8(""), "");
 }
@@ -70,10 +74,16 @@ TEST(Cp437FileNames, TypedNamesAreUtf8OnDiskAndComeBackAsTyped) {
         std::string disk;
     } cases[] = {
         {"STAGE5.AWS", "STAGE5.AWS"},
-        {"caf\x82.AWS", "caf\xC3\xA9.AWS"},           // e acute
-        {"\x9A" "ber.AWS", "\xC3\x9C" "ber.AWS"},      // U umlaut
-        {"25\xF8" "C.crs", "25\xC2\xB0" "C.crs"},      // degree sign
-        {"\xDB", "\xE2\x96\x88"},                     // full block
+        {"caf\x82.AWS", "caf\xC3\xA9.AWS"},  // e acute
+        {"\x9A"
+         "ber.AWS",
+         "\xC3\x9C"
+         "ber.AWS"},  // U umlaut
+        {"25\xF8"
+         "C.crs",
+         "25\xC2\xB0"
+         "C.crs"},                 // degree sign
+        {"\xDB", "\xE2\x96\x88"},  // full block
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fileNameOnDisk(c.program), c.disk) << c.program;
@@ -81,8 +91,8 @@ TEST(Cp437FileNames, TypedNamesAreUtf8OnDiskAndComeBackAsTyped) {
     }
     // Names the program cannot show: other code points and bytes that are no UTF-8.
     EXPECT_EQ(fileNameInProgram("\xE2\x82\xAC.AWS"), "?.AWS");  // the euro sign
-    EXPECT_EQ(fileNameInProgram("caf\xE9.AWS"), "caf?.AWS");      // Latin-1
-    EXPECT_EQ(fileNameInProgram("\xC3"), "?");                    // cut short
+    EXPECT_EQ(fileNameInProgram("caf\xE9.AWS"), "caf?.AWS");    // Latin-1
+    EXPECT_EQ(fileNameInProgram("\xC3"), "?");                  // cut short
 }
 
 // A place name from a weather file: UTF-8 when it is, else Windows-1252;
@@ -92,15 +102,17 @@ TEST(Cp437ForeignText, Utf8ElseWindows1252InCodePage437) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"Z\xC3\xBCrich", "Z\x81rich"},               // UTF-8 u umlaut
-        {"Z\xFCrich", "Z\x81rich"},                     // Windows-1252 u umlaut
+        {"Z\xC3\xBCrich", "Z\x81rich"},                // UTF-8 u umlaut
+        {"Z\xFCrich", "Z\x81rich"},                    // Windows-1252 u umlaut
         {"\xC3\x84\xC3\x9C\xC3\x9F", "\x8E\x9A\xE1"},  // A and U umlaut, sharp s
-        {"S\xE3o Paulo", "S?o Paulo"},                  // a tilde: no such letter in code page 437
-        {"\x80 5", "? 5"},                               // the euro sign of Windows-1252
+        {"S\xE3o Paulo", "S?o Paulo"},                 // a tilde: no such letter in code page 437
+        {"\x80 5", "? 5"},                             // the euro sign of Windows-1252
         {"a\x1b[2Jb\x7f\tc", "a?[2Jb??c"},             // controls
-        {"\xC2\x9B" "x", "?x"},                          // U+009B, a C1 control
-        {"\xE2\x98\xBA", "?"},                          // a smiley: byte 1 of code page 437 is a control
-        {"\xE0 la", "\x85 la"},                          // not UTF-8: the a grave of Windows-1252
+        {"\xC2\x9B"
+         "x",
+         "?x"},                  // U+009B, a C1 control
+        {"\xE2\x98\xBA", "?"},   // a smiley: byte 1 of code page 437 is a control
+        {"\xE0 la", "\x85 la"},  // not UTF-8: the a grave of Windows-1252
     };
     for (const auto& c : cases) EXPECT_EQ(foreignTextToCp437(c.in), c.out) << c.in;
 }

@@ -35,9 +35,31 @@ TEST(FloatChars, PrintfFormsEqualToChars) {
 }
 
 TEST(FloatChars, StrtodFormsEqualFromChars) {
-    const std::vector<std::string> texts = {"0", "1.5", "-2.25e3", "0.1E-2", ".5", "5.", "12abc", "1e", "1e+",
-                                            "abc", "", " 1", "+1", "-", "0x1A", "-0x1", "1e400", "-1e400",
-                                            "0.3333333333333333333333333333", "3.4028236e38", "1e-310", "1e-40", "1e-50", "nan", "inf"};
+    const std::vector<std::string> texts = {"0",
+                                            "1.5",
+                                            "-2.25e3",
+                                            "0.1E-2",
+                                            ".5",
+                                            "5.",
+                                            "12abc",
+                                            "1e",
+                                            "1e+",
+                                            "abc",
+                                            "",
+                                            " 1",
+                                            "+1",
+                                            "-",
+                                            "0x1A",
+                                            "-0x1",
+                                            "1e400",
+                                            "-1e400",
+                                            "0.3333333333333333333333333333",
+                                            "3.4028236e38",
+                                            "1e-310",
+                                            "1e-40",
+                                            "1e-50",
+                                            "nan",
+                                            "inf"};
     for (const std::string& t : texts) {
         double a = -7, b = -7;
         const auto ra = std::from_chars(t.data(), t.data() + t.size(), a);

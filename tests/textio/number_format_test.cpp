@@ -26,11 +26,18 @@ struct TextCase {
 
 TEST(NumberText, DefaultFormatExamples) {
     const TextCase cases[] = {
-        {0.0f, " 0"},        {2.0f, " 2"},           {-10.0f, "-10"},
-        {0.5f, " .5"},       {-0.05f, "-.05"},       {12.25f, " 12.25"},
-        {1234567.0f, " 1234567"},                    {12345678.0f, " 1.234568E+07"},
-        {10000000.0f, " 1E+07"},                     {0.0000001f, " .0000001"},
-        {0.00000001f, " 1E-08"},                     {-3.0f, "-3"},
+        {0.0f, " 0"},
+        {2.0f, " 2"},
+        {-10.0f, "-10"},
+        {0.5f, " .5"},
+        {-0.05f, "-.05"},
+        {12.25f, " 12.25"},
+        {1234567.0f, " 1234567"},
+        {12345678.0f, " 1.234568E+07"},
+        {10000000.0f, " 1E+07"},
+        {0.0000001f, " .0000001"},
+        {0.00000001f, " 1E-08"},
+        {-3.0f, "-3"},
         {10.0f, " 10"},
     };
     for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
@@ -40,9 +47,15 @@ TEST(NumberText, DefaultFormatExamples) {
 // the float's exact value, so 0.1f stays ".1".
 TEST(NumberText, RoundsExactHalvesAwayFromZero) {
     const TextCase cases[] = {
-        {1234567.5f, " 1234568"},  {-1234567.5f, "-1234568"}, {1234568.5f, " 1234569"},
-        {8388607.5f, " 8388608"},  {0.1f, " .1"},             {1.0f / 3.0f, " .3333333"},
-        {2.0f / 3.0f, " .6666667"}, {123.4567f, " 123.4567"},  {0.9999999f, " .9999999"},
+        {1234567.5f, " 1234568"},
+        {-1234567.5f, "-1234568"},
+        {1234568.5f, " 1234569"},
+        {8388607.5f, " 8388608"},
+        {0.1f, " .1"},
+        {1.0f / 3.0f, " .3333333"},
+        {2.0f / 3.0f, " .6666667"},
+        {123.4567f, " 123.4567"},
+        {0.9999999f, " .9999999"},
     };
     for (const auto& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
 }
@@ -61,11 +74,20 @@ TEST(NumberText, CarryMovesThePowerOfTen) {
 
 TEST(NumberText, PlainAndExponentBoundaries) {
     const TextCase cases[] = {
-        {9999999.0f, " 9999999"},          {12345670.0f, " 1.234567E+07"}, {16777216.0f, " 1.677722E+07"},
-        {99999992.0f, " 9.999999E+07"},    {100.0f, " 100"},               {1000000.0f, " 1000000"},
-        {0.1234567f, " .1234567"},         {0.01234567f, " 1.234567E-02"}, {0.0123f, " .0123"},
-        {2.5e-5f, " .000025"},             {1.5e-7f, " 1.5E-07"},          {1e10f, " 1E+10"},
-        {-1e-20f, "-1E-20"},               {1e38f, " 1E+38"},
+        {9999999.0f, " 9999999"},
+        {12345670.0f, " 1.234567E+07"},
+        {16777216.0f, " 1.677722E+07"},
+        {99999992.0f, " 9.999999E+07"},
+        {100.0f, " 100"},
+        {1000000.0f, " 1000000"},
+        {0.1234567f, " .1234567"},
+        {0.01234567f, " 1.234567E-02"},
+        {0.0123f, " .0123"},
+        {2.5e-5f, " .000025"},
+        {1.5e-7f, " 1.5E-07"},
+        {1e10f, " 1E+10"},
+        {-1e-20f, "-1E-20"},
+        {1e38f, " 1E+38"},
         {std::numeric_limits<float>::max(), " 3.402823E+38"},
         {std::numeric_limits<float>::denorm_min(), " 1.401298E-45"},
     };
@@ -95,19 +117,20 @@ struct ValueCase {
 
 TEST(NumberValue, ReadsTheNumberTheTextBeginsWith) {
     const ValueCase cases[] = {
-        {"12abc", 12.0f}, {"abc", 0.0f},    {"  -3.5", -3.5f}, {"", 0.0f},       {"+7", 7.0f},
-        {".5", 0.5f},     {"5.", 5.0f},     {"-.25", -0.25f},  {"00012.50", 12.5f}, {"3,4", 3.0f},
-        {"1 2", 1.0f},    {"- 5", 0.0f},    {"-", 0.0f},       {".", 0.0f},      {"0.1", 0.1f},
-        {"16777217", 16777216.0f},          {"0.000001E6", 1.0f},
+        {"12abc", 12.0f},     {"abc", 0.0f}, {"  -3.5", -3.5f}, {"", 0.0f},
+        {"+7", 7.0f},         {".5", 0.5f},  {"5.", 5.0f},      {"-.25", -0.25f},
+        {"00012.50", 12.5f},  {"3,4", 3.0f}, {"1 2", 1.0f},     {"- 5", 0.0f},
+        {"-", 0.0f},          {".", 0.0f},   {"0.1", 0.1f},     {"16777217", 16777216.0f},
+        {"0.000001E6", 1.0f},
     };
     for (const auto& c : cases) EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(NumberValue, ExponentForms) {
     const ValueCase cases[] = {
-        {"1E3", 1000.0f}, {"1e+3", 1000.0f}, {"2.5D-1", 0.25f}, {"1d2", 100.0f}, {"-4E-2", -0.04f},
-        {"1E", 1.0f},     {"1E+", 1.0f},     {"1Ex", 1.0f},     {"E5", 0.0f},    {".E5", 0.0f},
-        {"7E0", 7.0f},    {"3.4028235E38", std::numeric_limits<float>::max()},
+        {"1E3", 1000.0f},  {"1e+3", 1000.0f}, {"2.5D-1", 0.25f}, {"1d2", 100.0f},
+        {"-4E-2", -0.04f}, {"1E", 1.0f},      {"1E+", 1.0f},     {"1Ex", 1.0f},
+        {"E5", 0.0f},      {".E5", 0.0f},     {"7E0", 7.0f},     {"3.4028235E38", std::numeric_limits<float>::max()},
     };
     for (const auto& c : cases) EXPECT_EQ(numberValue(c.text), c.value) << '"' << c.text << '"';
 }
@@ -124,9 +147,15 @@ TEST(NumberValue, NanAndInfAreNotNumbers) {
 TEST(NumberValue, OutOfRangeMagnitudesClamp) {
     const float max = std::numeric_limits<float>::max();
     const ValueCase cases[] = {
-        {"1E39", max},        {"-1E39", -max}, {"1E999", max},         {"-1E999", -max},
-        {"1E-999", 0.0f},     {"-1E-999", 0.0f}, {"1E99999999999999999999999", max},
-        {"1E-99999999999999999999999", 0.0f},  {"3.5E38", max},
+        {"1E39", max},
+        {"-1E39", -max},
+        {"1E999", max},
+        {"-1E999", -max},
+        {"1E-999", 0.0f},
+        {"-1E-999", 0.0f},
+        {"1E99999999999999999999999", max},
+        {"1E-99999999999999999999999", 0.0f},
+        {"3.5E38", max},
     };
     for (const auto& c : cases) {
         const float v = numberValue(c.text);
@@ -200,7 +229,8 @@ std::string generatedNumberText(std::mt19937_64& rng) {
         const int edigits = pick(5);
         for (int i = 0; i < edigits; ++i) text += static_cast<char>('0' + pick(pick(2) ? 2 : 10));
     }
-    if (pick(16) == 0) text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), 1, " x.-E"[pick(5)]);
+    if (pick(16) == 0)
+        text.insert(static_cast<std::size_t>(pick(static_cast<int>(text.size()) + 1)), 1, " x.-E"[pick(5)]);
     return text;
 }
 
@@ -212,9 +242,30 @@ TEST(NumberValue, ShortcutGivesTheExactPathsBits) {
         const float f = std::bit_cast<float>(static_cast<std::uint32_t>(rng() >> 33));
         if (std::isfinite(f)) expectSameBits(numberText(f).substr(1));
     }
-    for (const char* text : {"16777216", "16777217", "167772171", "1.6777217E7", "9999999999999999999",
-                             "99999999999999999999", "1E10", "1E11", "1E-10", "1E-11", "-0", "-0.0E5", "0E999999",
-                             ".5", "5.", "-.5E+1", "1E", "1E+", "+", "-", ".", "", "1.2.3", "1e5x"})
+    for (const char* text : {"16777216",
+                             "16777217",
+                             "167772171",
+                             "1.6777217E7",
+                             "9999999999999999999",
+                             "99999999999999999999",
+                             "1E10",
+                             "1E11",
+                             "1E-10",
+                             "1E-11",
+                             "-0",
+                             "-0.0E5",
+                             "0E999999",
+                             ".5",
+                             "5.",
+                             "-.5E+1",
+                             "1E",
+                             "1E+",
+                             "+",
+                             "-",
+                             ".",
+                             "",
+                             "1.2.3",
+                             "1e5x"})
         expectSameBits(text);
 }
 
@@ -290,11 +341,11 @@ struct TemplateCase {
 
 TEST(FormatTemplate, Examples) {
     const TemplateCase cases[] = {
-        {"###.##", {12.345f}, " 12.35"},   {"###.##", {-1.5f}, " -1.50"},
-        {"###.##", {0.5f}, "  0.50"},      {"###.##", {1234.5f}, "%1234.50"},
-        {"#.####", {0.9983f}, "0.9983"},   {".##", {0.08f}, ".08"},
-        {"###", {25.0f}, " 25"},           {"WEI = ###.##### ", {12.5f}, "WEI =  12.50000 "},
-        {"#.##", {0.5f}, "0.50"},          {"#.##", {-0.5f}, "-.50"},
+        {"###.##", {12.345f}, " 12.35"}, {"###.##", {-1.5f}, " -1.50"},
+        {"###.##", {0.5f}, "  0.50"},    {"###.##", {1234.5f}, "%1234.50"},
+        {"#.####", {0.9983f}, "0.9983"}, {".##", {0.08f}, ".08"},
+        {"###", {25.0f}, " 25"},         {"WEI = ###.##### ", {12.5f}, "WEI =  12.50000 "},
+        {"#.##", {0.5f}, "0.50"},        {"#.##", {-0.5f}, "-.50"},
         {".##", {0.5f}, ".50"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatTemplate(c.templ, c.numbers), c.text) << c.templ;
@@ -303,9 +354,9 @@ TEST(FormatTemplate, Examples) {
 // Rounding is on the exact value: 0.35f is just below 0.35, 0.125 is a true half.
 TEST(FormatTemplate, RoundsHalvesAwayFromZeroOnTheExactValue) {
     const TemplateCase cases[] = {
-        {"#.#", {0.25f}, "0.3"},    {"#.#", {-0.25f}, "-.3"},  {"#.#", {0.35f}, "0.3"},
-        {"#.##", {0.125f}, "0.13"}, {"#.##", {-0.125f}, "-.13"}, {"#.##", {2.675f}, "2.67"},
-        {"#.##", {1.005f}, "1.00"}, {"#", {2.5f}, "3"},         {"#", {0.5f}, "1"},
+        {"#.#", {0.25f}, "0.3"},    {"#.#", {-0.25f}, "-.3"},     {"#.#", {0.35f}, "0.3"},
+        {"#.##", {0.125f}, "0.13"}, {"#.##", {-0.125f}, "-.13"},  {"#.##", {2.675f}, "2.67"},
+        {"#.##", {1.005f}, "1.00"}, {"#", {2.5f}, "3"},           {"#", {0.5f}, "1"},
         {"###", {-2.5f}, " -3"},    {"##.##", {9.995f}, " 9.99"}, {"##.##", {9.996f}, "10.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatTemplate(c.templ, c.numbers), c.text) << c.templ << " " << c.numbers[0];
@@ -313,11 +364,12 @@ TEST(FormatTemplate, RoundsHalvesAwayFromZeroOnTheExactValue) {
 
 TEST(FormatTemplate, ZerosSignsAndOverflow) {
     const TemplateCase cases[] = {
-        {"###", {0.0f}, "  0"},          {"##.##", {0.0f}, " 0.00"},  {".##", {0.0f}, ".00"},
-        {"#.##", {-0.0f}, "0.00"},       {"###", {0.3f}, "  0"},      {"##", {-10.0f}, "%-10"},
-        {"#.##", {12.5f}, "%12.50"},     {"#.##", {9.999f}, "%10.00"}, {".##", {-0.5f}, "%-.50"},
-        {"###.##", {1e10f}, "%10000000000.00"},                    {"###.##", {-99.5f}, "-99.50"},
-        {"###.##", {-100.0f}, "%-100.00"},
+        {"###", {0.0f}, "  0"},         {"##.##", {0.0f}, " 0.00"},
+        {".##", {0.0f}, ".00"},         {"#.##", {-0.0f}, "0.00"},
+        {"###", {0.3f}, "  0"},         {"##", {-10.0f}, "%-10"},
+        {"#.##", {12.5f}, "%12.50"},    {"#.##", {9.999f}, "%10.00"},
+        {".##", {-0.5f}, "%-.50"},      {"###.##", {1e10f}, "%10000000000.00"},
+        {"###.##", {-99.5f}, "-99.50"}, {"###.##", {-100.0f}, "%-100.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(formatTemplate(c.templ, c.numbers), c.text) << c.templ << " " << c.numbers[0];
 }
@@ -328,8 +380,12 @@ TEST(FormatTemplate, LiteralsFieldsAndRestart) {
         {"A=## B=##;", {1.0f, 2.0f}, "A= 1 B= 2;"},
         {"A=## B=##;", {1.0f}, "A= 1 B="},
         {"Total: ###", {}, "Total: "},
-        {"##. x", {5.0f}, " 5. x"},                 // a point without "#" after it is literal
-        {"##\xF8" "C", {25.0f}, "25\xF8" "C"},
+        {"##. x", {5.0f}, " 5. x"},  // a point without "#" after it is literal
+        {"##\xF8"
+         "C",
+         {25.0f},
+         "25\xF8"
+         "C"},
         {"<##.#%>", {7.25f}, "< 7.3%>"},
         {"R\xFD = #.####", {0.5f}, "R\xFD = 0.5000"},
         {".##.##", {0.5f, 0.25f}, ".50.25"},
@@ -357,9 +413,20 @@ TEST(RoundToInt, NearestHalvesToEvenAndClamped) {
         double value;
         int result;
     } cases[] = {
-        {0.5, 0},       {1.5, 2},       {2.5, 2},       {3.5, 4},         {-0.5, 0},
-        {-1.5, -2},     {-2.5, -2},     {2.4999, 2},    {2.5001, 3},      {-2.7, -3},
-        {1e20, INT_MAX}, {-1e20, INT_MIN}, {2147483646.5, 2147483646}, {2147483647.4, INT_MAX},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {2.4999, 2},
+        {2.5001, 3},
+        {-2.7, -3},
+        {1e20, INT_MAX},
+        {-1e20, INT_MIN},
+        {2147483646.5, 2147483646},
+        {2147483647.4, INT_MAX},
         {-2147483648.5, INT_MIN},
         {std::numeric_limits<double>::infinity(), INT_MAX},
         {-std::numeric_limits<double>::infinity(), INT_MIN},

@@ -13,7 +13,11 @@ TEST(PrintableText, ControlsNeverReachTheTerminalLettersDo) {
     } cases[] = {
         {"m\x1b[2Jt\x7f", "m?[2Jt?", "m?[2Jt?"},
         // CSI as UTF-8 (U+009B) and NEL (U+0085): controls on a UTF-8 terminal.
-        {"a\xC2\x9B" "2Jb\xC2\x85", "a\xC2\x9B" "2Jb\xC2\x85", "a?2Jb?"},
+        {"a\xC2\x9B"
+         "2Jb\xC2\x85",
+         "a\xC2\x9B"
+         "2Jb\xC2\x85",
+         "a?2Jb?"},
         // Letters whose UTF-8 holds bytes of 0x80 to 0x9F stay whole.
         {"Z\xC3\xBCrich \xE2\x82\xAC \xC2\xA0\xC2\xB0", "Z\xC3\xBCrich \xE2\x82\xAC \xC2\xA0\xC2\xB0",
          "Z\xC3\xBCrich \xE2\x82\xAC \xC2\xA0\xC2\xB0"},
@@ -23,7 +27,11 @@ TEST(PrintableText, ControlsNeverReachTheTerminalLettersDo) {
         {"caf\xE9!", "caf\xE9!", "caf?!"},
         {"\x80\xC0\xAF\xED\xA0\x80z", "\x80\xC0\xAF\xED\xA0\x80z", "??????z"},
         // Raw 0x9B (CSI of 8-bit terminals), tab kept, LF not in a name.
-        {"a\x9B" "2J\tb\nc", "a\x9B" "2J?b?c", "a?2J\tb?c"},
+        {"a\x9B"
+         "2J\tb\nc",
+         "a\x9B"
+         "2J?b?c",
+         "a?2J\tb?c"},
         // Letters of two, three and four bytes stay.
         {"\xC3\x84\xC3\x9C\xC3\x9F \xF0\x9F\x98\x80", "\xC3\x84\xC3\x9C\xC3\x9F \xF0\x9F\x98\x80",
          "\xC3\x84\xC3\x9C\xC3\x9F \xF0\x9F\x98\x80"},
@@ -35,7 +43,9 @@ TEST(PrintableText, ControlsNeverReachTheTerminalLettersDo) {
 }
 
 TEST(PrintableText, LinesKeepTheirEnds) {
-    EXPECT_EQ(printableUtf8Lines("a\x1b" "b\r\nc\xC2\x9B\nd\re\n"), "a?b\r\nc?\nd?e\n");
+    EXPECT_EQ(printableUtf8Lines("a\x1b"
+                                 "b\r\nc\xC2\x9B\nd\re\n"),
+              "a?b\r\nc?\nd?e\n");
 }
 
 }  // namespace

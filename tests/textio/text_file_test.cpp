@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <limits>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <limits>
+#include <string>
 #include <vector>
 
-#include "textio/run_error.h"
 #include "support/test_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {
@@ -79,10 +79,20 @@ TEST(TextFileReader, ReadFieldSequences) {
         {"trailing blanks at the end", "7   ", {7}},
         {"empty line", "1\r\n\r\n2\r\n", {1, 0, 2}},
         {"blank line", "  \r\n5\r\n", {0, 5}},
-        {"ctrl-z ends the data", std::string("5 6\r\n\x1A" "99\r\n"), {5, 6}},
-        {"ctrl-z inside a field", std::string("12\x1A" "3\r\n"), {12}},
+        {"ctrl-z ends the data",
+         std::string("5 6\r\n\x1A"
+                     "99\r\n"),
+         {5, 6}},
+        {"ctrl-z inside a field",
+         std::string("12\x1A"
+                     "3\r\n"),
+         {12}},
         {"text reads as 0", "abc 7\r\n", {0, 7}},
-        {"bytes 0 ignored", std::string("1\0" "2 3\r\n", 7), {12, 3}},
+        {"bytes 0 ignored",
+         std::string("1\0"
+                     "2 3\r\n",
+                     7),
+         {12, 3}},
         {"exponents", "-2.5E+01  3D2\r\n", {-25, 300}},
         {"record over lines", "-10 0\r\n.01\r\n", {-10, 0, 0.01f}},
         {"crs records", "-10 0 .01\r\n-10 1 .02\r\n", {-10, 0, 0.01f, -10, 1, 0.02f}},
@@ -170,9 +180,16 @@ TEST(TextFileReader, ReadLineSequences) {
         {"no final line end", "one\r\nlast", {"one", "last"}},
         {"cr without lf", "x\ry\r\n", {"x", "y"}},
         {"empty lines", "\r\n\r\nz\r\n", {"", "", "z"}},
-        {"ctrl-z", std::string("a\x1A" "b\r\n"), {"a"}},
+        {"ctrl-z",
+         std::string("a\x1A"
+                     "b\r\n"),
+         {"a"}},
         {"blanks kept", "  a b  \r\n", {"  a b  "}},
-        {"cp437 bytes", "25\xF8" "C\r\n", {"25\xF8" "C"}},
+        {"cp437 bytes",
+         "25\xF8"
+         "C\r\n",
+         {"25\xF8"
+          "C"}},
     };
     for (const auto& c : cases) {
         test::TempDir dir;
@@ -337,9 +354,8 @@ TEST(TextFileWriter, RecordsWithZonesAndLineEnds) {
         out.zone().number(0.5f).number(-2).endRecord();
         out.close();
     }
-    const std::string expected = std::string(" 10 ") + std::string(10, ' ') + " 30 \r\n" +
-                                 "abc" + std::string(11, ' ') + "-3 \r\n" +
-                                 "exactly 14 chr" + std::string(14, ' ') + "x\r\n" +
+    const std::string expected = std::string(" 10 ") + std::string(10, ' ') + " 30 \r\n" + "abc" +
+                                 std::string(11, ' ') + "-3 \r\n" + "exactly 14 chr" + std::string(14, ' ') + "x\r\n" +
                                  std::string(14, ' ') + " .5 -2 \r\n";
     EXPECT_EQ(dir.read("f.dft"), expected);
     EXPECT_TRUE(strayFiles(dir.path(), {"f.dft"}).empty());
@@ -438,16 +454,14 @@ TEST(FileErrorMessage, MapsErrnoValues) {
         int err;
         const char* message;
     } cases[] = {
-        {ENOENT, kFileNotFound},       {ENOTDIR, kPathNotFound},      {EACCES, kPermissionDenied},
-        {EPERM, kPermissionDenied},    {EROFS, kPermissionDenied},    {ENOSPC, kDiskFull},
-        {EDQUOT, kDiskFull},           {EFBIG, kDiskFull},            {EISDIR, kPathFileAccessError},
-        {ENAMETOOLONG, kBadFileName},
-        {EINVAL, kBadFileName},        {EMFILE, "Too many files"},    {ENFILE, "Too many files"},
-        {EIO, kPathFileAccessError},   {EBUSY, kPathFileAccessError},
+        {ENOENT, kFileNotFound},      {ENOTDIR, kPathNotFound},    {EACCES, kPermissionDenied},
+        {EPERM, kPermissionDenied},   {EROFS, kPermissionDenied},  {ENOSPC, kDiskFull},
+        {EDQUOT, kDiskFull},          {EFBIG, kDiskFull},          {EISDIR, kPathFileAccessError},
+        {ENAMETOOLONG, kBadFileName}, {EINVAL, kBadFileName},      {EMFILE, "Too many files"},
+        {ENFILE, "Too many files"},   {EIO, kPathFileAccessError}, {EBUSY, kPathFileAccessError},
     };
     for (const auto& c : cases) EXPECT_EQ(fileErrorMessage(c.err), c.message) << c.err;
 }
-
 
 // A process id that surely no longer runs: a child that has ended and been reaped.
 pid_t endedProcess() {
@@ -470,8 +484,9 @@ TEST(StaleTemporaries, OnlyThoseOfEndedProcessesAreRemoved) {
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());
-    std::vector<std::string> want = {".dir.tmp-" + dead, ".tembrix.dft.tmp-" + alive, ".x.tmp-" + own,
-                                     ".x.tmp-" + dead + "a", "OLD.AWS", "visible.tmp-" + dead};
+    std::vector<std::string> want = {".dir.tmp-" + dead, ".tembrix.dft.tmp-" + alive,
+                                     ".x.tmp-" + own,    ".x.tmp-" + dead + "a",
+                                     "OLD.AWS",          "visible.tmp-" + dead};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(left, want);
 }

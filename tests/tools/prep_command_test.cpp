@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/stat.h>
 #include <thread>
 
 #include "charts/effectiveness_indices.h"
@@ -68,8 +68,8 @@ std::vector<CrsRecord> readCrs(const std::filesystem::path& dir, const std::stri
 }
 
 struct PrbRead {
-    std::vector<std::pair<float, float>> pairs;   // as the charts read them
-    std::vector<std::pair<float, float>> lines;   // as the look-ups read them
+    std::vector<std::pair<float, float>> pairs;  // as the charts read them
+    std::vector<std::pair<float, float>> lines;  // as the look-ups read them
     bool endedByRule = false;
 };
 
@@ -169,8 +169,10 @@ TEST_P(PrepOnShippedWeather, WritesFiveFilesTheProgramReads) {
     EXPECT_TRUE(head[0].starts_with("Station " + code + ": ")) << head[0];
     EXPECT_EQ(head[1], "Source: " + std::string(c.file) + "; 8760 hours read, 8760 valid");
     // Whole degrees Fahrenheit binned as recorded, as the line says.
-    EXPECT_EQ(head[2], "Made by tembrix-prep from the hourly values, readings as recorded: wet bulb temperature, % of hours "
-                       "per 1 \xF8" "C class");
+    EXPECT_EQ(head[2],
+              "Made by tembrix-prep from the hourly values, readings as recorded: wet bulb temperature, % of hours "
+              "per 1 \xF8"
+              "C class");
     EXPECT_EQ(head.back(), "------ --------");
 }
 
@@ -181,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Files, PrepOnShippedWeather,
 TEST(Prep, PoolsSeveralFiles) {
     test::TempDir dir;
     PrepRun run = prep({"--station", "pool", "--out", dir.path().string(), (kWeather / "USA_TX_Houston.epw").string(),
-                    (kWeather / "FL-Miami_Intl_Ap.tmy3").string()});
+                        (kWeather / "FL-Miami_Intl_Ap.tmy3").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Station pool: 17520 valid hours of 17520 read"), std::string::npos) << run.out;
     std::vector<std::string> head = test::crlfLines(dir.read("poola28.PRB"));
@@ -204,8 +206,8 @@ TEST(Prep, ReadsAFifoAsTheFileItCarries) {
     writer.join();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Station pipe: 8760 valid hours of 8760 read"), std::string::npos) << run.out;
-    const PrepRun file = prep({"--station", "pipe", "--out", direct.path().string(),
-                               (kWeather / "USA_TX_Houston.epw").string()});
+    const PrepRun file =
+        prep({"--station", "pipe", "--out", direct.path().string(), (kWeather / "USA_TX_Houston.epw").string()});
     ASSERT_EQ(file.status, 0) << file.err;
     EXPECT_EQ(test::readFile(dir.path() / "out" / "pipea28.crs"), direct.read("pipea28.crs"));
 }
@@ -215,8 +217,8 @@ TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {
     auto good = kWeather / "USA_TX_Houston.epw";
     auto bad = dir.write("bad.csv", "temp,rh\n20,50\n21,fifty\n");
     auto out = dir.path() / "OUT";
-    PrepRun run = prep({"--station", "bad1", "--out", out.string(), "--temp-col", "temp", "--rh-col", "rh", good.string(),
-                    bad.string()});
+    PrepRun run = prep({"--station", "bad1", "--out", out.string(), "--temp-col", "temp", "--rh-col", "rh",
+                        good.string(), bad.string()});
     EXPECT_EQ(run.status, 1);
     // After the summary of the good file.
     EXPECT_TRUE(run.err.ends_with("\n" + bad.string() + ":3: rh 'fifty' is not a number\n")) << run.err;
@@ -235,7 +237,8 @@ TEST(Prep, MalformedInputStopsWithFileAndLineAndWritesNothing) {
 // The five files of a run, by name.
 std::map<std::string, std::string> stationFiles(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) files[e.path().filename()] = test::readFile(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files[e.path().filename()] = test::readFile(e.path());
     return files;
 }
 
@@ -290,10 +293,13 @@ TEST(Prep, ManyThreadsMakeTheFilesOfOne) {
         EXPECT_EQ(one.size(), inputs.back() == badCsv.string() ? 0u : 5u);
         std::filesystem::remove_all(dir.path() / "out1");
     }
-    const std::size_t badLine = static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n') +
-                                                         std::count(csv.begin() + static_cast<long>(csv.size() / 2), csv.end(), '\n')) + 1;
-    const PrepRun bad = prep({"--threads", "4", "--station", "many", "--out", (dir.path() / "b").string(), badCsv.string()},
-                             std::chrono::hours(1));
+    const std::size_t badLine =
+        static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n') +
+                                 std::count(csv.begin() + static_cast<long>(csv.size() / 2), csv.end(), '\n')) +
+        1;
+    const PrepRun bad =
+        prep({"--threads", "4", "--station", "many", "--out", (dir.path() / "b").string(), badCsv.string()},
+             std::chrono::hours(1));
     EXPECT_EQ(bad.err, badCsv.string() + ":" + std::to_string(badLine) + ": temperature 'x' is not a number\n");
 }
 
@@ -301,7 +307,7 @@ TEST(Prep, NoValidHoursWritesNothing) {
     test::TempDir dir;
     auto in = dir.write("empty.csv", "temp,rh\nNA,50\n20,\n");
     PrepRun run = prep({"--station", "none", "--out", (dir.path() / "OUT").string(), "--temp-col", "temp", "--rh-col",
-                    "rh", in.string()});
+                        "rh", in.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no valid hours"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "OUT"));
@@ -309,7 +315,10 @@ TEST(Prep, NoValidHoursWritesNothing) {
 
 TEST(Prep, UsageErrorsAndHelp) {
     const std::string in = (kWeather / "USA_TX_Houston.epw").string();
-    struct Case { std::vector<std::string> args; const char* message; };
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
     const Case cases[] = {
         {{"--out", "x", in}, "--station is missing"},
         {{"--station", "ab/c", "--out", "x", in}, "--station wants 4 letters or digits, not 'ab/c'"},
@@ -318,8 +327,10 @@ TEST(Prep, UsageErrorsAndHelp) {
         {{"--station", "abcd", "--out", "x"}, "no input files"},
         {{"--station", "abcd", "--out", "x", "--colour", in}, "unknown option --colour"},
         {{"--station", "abcd", "--out", "x", "--elevation", "high", in}, "--elevation wants metres"},
-        {{"--station", "abcd", "--out", "x", "--elevation", "nan", in}, "--elevation wants metres between -500 and 9000, not 'nan'"},
-        {{"--station", "abcd", "--out", "x", "--elevation=-inf", in}, "--elevation wants metres between -500 and 9000, not '-inf'"},
+        {{"--station", "abcd", "--out", "x", "--elevation", "nan", in},
+         "--elevation wants metres between -500 and 9000, not 'nan'"},
+        {{"--station", "abcd", "--out", "x", "--elevation=-inf", in},
+         "--elevation wants metres between -500 and 9000, not '-inf'"},
         {{"--station", "abcd", "--out"}, "--out needs a value"},
     };
     for (const Case& c : cases) {
@@ -343,7 +354,8 @@ TEST(Prep, ProgressOnlyOnceReadingTakesLonger) {
     EXPECT_EQ(slow.status, 0);
     EXPECT_TRUE(slow.err.starts_with("\rreading USA_TX_Houston.epw: 4096 rows")) << slow.err;
     // The line ends before the file's summary.
-    EXPECT_NE(slow.err.find("\rreading USA_TX_Houston.epw: 8760 rows, done\nUSA_TX_Houston.epw: EPW,"), std::string::npos)
+    EXPECT_NE(slow.err.find("\rreading USA_TX_Houston.epw: 8760 rows, done\nUSA_TX_Houston.epw: EPW,"),
+              std::string::npos)
         << slow.err;
 }
 

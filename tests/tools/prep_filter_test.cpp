@@ -149,8 +149,8 @@ TEST(PrepFilter, SummerIsWarmerThanTheYearAndKeepsTheHoursOfJuneToSeptember) {
         const PrepRun year = prep({"--station", "year", "--out", dir.path().string(), in.file.string()});
         ASSERT_EQ(year.status, 0) << in.what << ": " << year.err;
         // As recorded, so that the cells are those of the hours' own values.
-        const PrepRun summer = prep({"--station", "summ", "--months", "6-9", "--as-recorded", "--out",
-                                     dir.path().string(), in.file.string()});
+        const PrepRun summer = prep(
+            {"--station", "summ", "--months", "6-9", "--as-recorded", "--out", dir.path().string(), in.file.string()});
         ASSERT_EQ(summer.status, 0) << in.what << ": " << summer.err;
 
         std::vector<RawHour> june2sept;
@@ -197,10 +197,16 @@ TEST(PrepFilter, DailyHoursAndMonthListsKeepWhatTheRecordsTimesSay) {
         long kept;
         const char* describe;
     } cases[] = {
-        {"night hours wrap past midnight", kHouston, {"--hours", "22-5"},
-         count(houston, {}, {22, 23, 0, 1, 2, 3, 4, 5}), "hours 22-5"},
-        {"summer daytime", kHouston, {"--months", "6-9", "--hours", "8-17"},
-         count(houston, {6, 7, 8, 9}, {8, 9, 10, 11, 12, 13, 14, 15, 16, 17}), "months 6-9, hours 8-17"},
+        {"night hours wrap past midnight",
+         kHouston,
+         {"--hours", "22-5"},
+         count(houston, {}, {22, 23, 0, 1, 2, 3, 4, 5}),
+         "hours 22-5"},
+        {"summer daytime",
+         kHouston,
+         {"--months", "6-9", "--hours", "8-17"},
+         count(houston, {6, 7, 8, 9}, {8, 9, 10, 11, 12, 13, 14, 15, 16, 17}),
+         "months 6-9, hours 8-17"},
         {"winter as a list", kMiami, {"--months", "12,1,2"}, count(miami, {12, 1, 2}, {}), "months 12,1,2"},
         {"winter as a wrapping range", kMiami, {"--months", "12-2"}, count(miami, {12, 1, 2}, {}), "months 12-2"},
         {"midnight alone", kMiami, {"--hours", "0"}, count(miami, {}, {0}), "hours 0"},
@@ -214,7 +220,8 @@ TEST(PrepFilter, DailyHoursAndMonthListsKeepWhatTheRecordsTimesSay) {
         ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
         const auto lines = fileLines(dir.path() / "filta28.PRB");
         EXPECT_EQ(keptInHeader(lines[1]), c.kept) << c.what << ": " << lines[1];
-        EXPECT_NE(lines[1].find(std::string("; ") + c.describe + ": "), std::string::npos) << c.what << ": " << lines[1];
+        EXPECT_NE(lines[1].find(std::string("; ") + c.describe + ": "), std::string::npos)
+            << c.what << ": " << lines[1];
         EXPECT_NE(r.out.find("Filter " + std::string(c.describe) + ": " + std::to_string(c.kept) + " of "),
                   std::string::npos)
             << r.out;
@@ -291,7 +298,6 @@ TEST(PrepFilter, RefusesListsItCannotRead) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }
-
 
 }  // namespace
 }  // namespace tembrix

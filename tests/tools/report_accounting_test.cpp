@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/run_error.h"
 #include "support/test_support.h"
+#include "textio/run_error.h"
 
 namespace tembrix {
 namespace {
@@ -16,12 +16,12 @@ AcceptableWeatherSpace stagesOf(std::initializer_list<AwsStage> stages) {
 
 const char* placeName(EeiPlace p) {
     switch (p) {
-        case EeiPlace::Colder: return "colder";
-        case EeiPlace::Ps: return "PS";
-        case EeiPlace::Stage: return "stage";
-        case EeiPlace::Join: return "join";
-        case EeiPlace::TooDry: return "too dry";
-        case EeiPlace::TooHumid: return "too humid";
+    case EeiPlace::Colder: return "colder";
+    case EeiPlace::Ps: return "PS";
+    case EeiPlace::Stage: return "stage";
+    case EeiPlace::Join: return "join";
+    case EeiPlace::TooDry: return "too dry";
+    case EeiPlace::TooHumid: return "too humid";
     }
     return "?";
 }
@@ -69,7 +69,8 @@ TEST(PlaceForEei, FollowsTheRulesOfTheEeiPassInTheirOrder) {
         {"in both overlapping stages: the first", kFarPs, kOverlapping, 19, 60, EeiPlace::Stage, 1},
         {"in the second overlapping stage only", kFarPs, kOverlapping, 24, 60, EeiPlace::Stage, 2},
         {"no region spans 28 degrees: below the middle humidity 65", kFarPs, kOverlapping, 28, 55, EeiPlace::TooDry, 0},
-        {"no region spans 28 degrees: above the middle humidity 65", kFarPs, kOverlapping, 28, 70, EeiPlace::TooHumid, 0},
+        {"no region spans 28 degrees: above the middle humidity 65", kFarPs, kOverlapping, 28, 70, EeiPlace::TooHumid,
+         0},
         {"nearer the PS top (60) than the stage bottom (80)", kLowPs, kHighStage, 25, 65, EeiPlace::TooHumid, 0},
         {"nearer the stage bottom (80) than the PS top (60)", kLowPs, kHighStage, 25, 75, EeiPlace::TooDry, 0},
         {"no stages: left of the PS", kPs, kNoStages, 19, 60, EeiPlace::Colder, 0},
@@ -87,17 +88,17 @@ TEST(AccountForEei, PutsEveryRecordOfTheFileInExactlyOnePlace) {
     // PS 20..30 / 50..80 with the two stages above. The EEI pass stops at 35
     // degrees (warmer than stage 2 and the PS); 22 after it is never read.
     dir.write("mix.crs",
-              "14 60 0.5\r\n"   // colder
-              "18 45 1\r\n"     // stage 1
-              "22 60 2\r\n"     // PS
-              "22 70 0\r\n"     // empty
-              "26 45 4\r\n"     // join 1-2
-              "26 95 8\r\n"     // too humid
-              "30 40 16\r\n"    // too dry
-              "31 77.5 32\r\n"  // stage 2
-              "35 60 64\r\n"    // warmer: the pass stops here
-              "22 60 128\r\n"   // in the PS but after the stop
-              "36 60 -1\r\n"    // empty, and warmer
+              "14 60 0.5\r\n"    // colder
+              "18 45 1\r\n"      // stage 1
+              "22 60 2\r\n"      // PS
+              "22 70 0\r\n"      // empty
+              "26 45 4\r\n"      // join 1-2
+              "26 95 8\r\n"      // too humid
+              "30 40 16\r\n"     // too dry
+              "31 77.5 32\r\n"   // stage 2
+              "35 60 64\r\n"     // warmer: the pass stops here
+              "22 60 128\r\n"    // in the PS but after the stop
+              "36 60 -1\r\n"     // empty, and warmer
               "40 50 256\r\n");  // warmer
     const EeiAccounting a = accountForEei(FileContext{dir.path(), {}}, "mix.crs", kPs, kTwoStages);
     EXPECT_EQ(a.stageCount, 2);

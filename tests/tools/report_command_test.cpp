@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <chrono>
-#include <sys/stat.h>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +76,8 @@ double number(const std::map<std::string, std::string>& row, const std::string& 
 // separated by blanks, commas and line ends, three to a record.
 double crsTotal(const fs::path& path) {
     std::string text = test::readFile(path);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == ',' || c == '\r' || c == '\n'; }, ' ');
     std::stringstream s(text);
     std::vector<double> v;
     for (std::string f; s >> f;) v.push_back(std::strtod(f.c_str(), nullptr));
@@ -306,7 +307,9 @@ TEST(ReportDesign, FailuresOfTheDesignStopTheRunWithTheFileAndMessage) {
         const char* message;
     } cases[] = {
         {{"--ps", "10,30,55,85", "--aws", "absent", "--all"}, kStations, "absent.AWS: File not found"},
-        {{"--ps", "10,30,55,85", "--aws", "seven.AWS", "--all"}, kStations, "seven.AWS: the number of stages must be 0 to 6"},
+        {{"--ps", "10,30,55,85", "--aws", "seven.AWS", "--all"},
+         kStations,
+         "seven.AWS: the number of stages must be 0 to 6"},
         {{"--ps", "10,30,55,85", "--aws", "short.AWS", "--all"}, kStations, "short.AWS: Input past end of file"},
         {{"--all"}, fs::path(), "tembrix.dft: File not found"},
         {{"--defaults", "huge", "--all"}, kStations, "tembrix.dft: the number of stages must be 0 to 6"},
@@ -324,7 +327,8 @@ TEST(ReportDesign, FailuresOfTheDesignStopTheRunWithTheFileAndMessage) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     // The stages of --aws take the place of the refused ones.
-    dir.write("two.AWS", " 2 \r\n 10 90 \r\n 20 90 \r\n 20 50 \r\n 10 50 \r\n 20 90 \r\n 25 90 \r\n 25 50 \r\n 20 50 \r\n");
+    dir.write("two.AWS",
+              " 2 \r\n 10 90 \r\n 20 90 \r\n 20 50 \r\n 10 50 \r\n 20 90 \r\n 25 90 \r\n 25 50 \r\n 20 50 \r\n");
     EXPECT_EQ(report({"--defaults", "huge", "--aws", "two.AWS", "--station", "r692a28.crs"}, dir.path()).status, 0);
 }
 
@@ -333,9 +337,9 @@ TEST(ReportDesign, PsAndAwsNeedNoDefaultsFileAndStationsMayLieInOtherFolders) {
     fs::create_directories(dir.path() / "sub.d");
     fs::copy_file(kStations / "r741a28.crs", dir.path() / "sub.d" / "r741a28.crs");
     dir.write("none.AWS", " 0 \r\n");
-    const ReportRun r = report({"--ps", "20,30,50,80", "--aws", "none.AWS", "--station", "sub.d/r741a28.crs",
-                                "--format", "json"},
-                               dir.path(), fs::path());
+    const ReportRun r =
+        report({"--ps", "20,30,50,80", "--aws", "none.AWS", "--station", "sub.d/r741a28.crs", "--format", "json"},
+               dir.path(), fs::path());
     ASSERT_EQ(r.status, 0) << r.err;
     const Json j = Json::parse(r.out);
     EXPECT_EQ(j["design"]["ps"]["minTemperature"], 20);
@@ -398,8 +402,8 @@ TEST(ReportHours, AStationOfStatedHoursCountsItsOwnHoursAYear) {
     const fs::path houston = fs::path(TEMBRIX_WEATHER) / "USA_TX_Houston.epw";
     test::TempDir dir;
     std::ostringstream out, err;
-    ASSERT_EQ(runPrep({"--station", "summ", "--months", "6-9", "--out", dir.path().string(), houston.string()}, out, err),
-              0)
+    ASSERT_EQ(
+        runPrep({"--station", "summ", "--months", "6-9", "--out", dir.path().string(), houston.string()}, out, err), 0)
         << err.str();
     const int kept = epwHoursOfMonths(houston, 6, 9);
     ASSERT_EQ(kept, 2928);
@@ -425,8 +429,8 @@ TEST(ReportHours, AStationOfStatedHoursCountsItsOwnHoursAYear) {
     EXPECT_EQ(epw["hoursPerYear"], 8760);
     test::TempDir program;
     const ConvertedStation converted = convertWeatherFile(houston, program.path());
-    const ReportRun direct = report({"--station", (program.path() / converted.dataFile).string(), "--format", "json"},
-                                    dir.path());
+    const ReportRun direct =
+        report({"--station", (program.path() / converted.dataFile).string(), "--format", "json"}, dir.path());
     EXPECT_EQ(Json::parse(direct.out)["stations"][0]["eei"], epw["eei"]);
     EXPECT_EQ(Json::parse(direct.out)["stations"][0]["wei"], epw["wei"]);
     // Nothing of the conversion is left beside the weather file.
@@ -455,8 +459,8 @@ TEST(ReportJson, NamesOfAnyBytesStayValidJsonAndTheTerminalSeesNoControlBytes) {
     const std::string odd = "m\x1b[2J\xe9t\xe9o";
     fs::copy_file(kStations / "r741a28.crs", dir.path() / (odd + "a28.crs"));
     dir.write(odd + "bad.crs", "20 60 .5 abc\r\n");
-    const ReportRun r = report({"--station", odd + "a28.crs", odd + "bad.crs", "r692a28.crs", "--format", "json"},
-                               dir.path());
+    const ReportRun r =
+        report({"--station", odd + "a28.crs", odd + "bad.crs", "r692a28.crs", "--format", "json"}, dir.path());
     EXPECT_EQ(r.status, 1);
     Json j;
     ASSERT_NO_THROW(j = Json::parse(r.out)) << r.out;
@@ -473,8 +477,7 @@ TEST(ReportJson, NamesOfAnyBytesStayValidJsonAndTheTerminalSeesNoControlBytes) {
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
     EXPECT_NE(r.out.find("\\u001b[2J"), std::string::npos) << r.out;
 
-    EXPECT_NE(r.err.find("m?[2J?t?obad (m?[2J?t?obad.crs): Input past end of file"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("m?[2J?t?obad (m?[2J?t?obad.crs): Input past end of file"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
     const ReportRun text = report({"--station", odd + "a28.crs"}, dir.path());
     EXPECT_EQ(text.status, 0) << text.err;
@@ -486,7 +489,10 @@ TEST(ReportJson, NamesOfAnyBytesStayValidJsonAndTheTerminalSeesNoControlBytes) {
 // letters; JSON keeps the name whole with the controls escaped.
 TEST(ReportText, C1ControlsNeverReachTheTerminalLettersDo) {
     test::TempDir dir;
-    const std::string odd = "\xC3\x84\xC2\x9B" "2J\x9B" "2J\xC3\x9F";
+    const std::string odd =
+        "\xC3\x84\xC2\x9B"
+        "2J\x9B"
+        "2J\xC3\x9F";
     fs::copy_file(kStations / "r741a28.crs", dir.path() / (odd + ".crs"));
     for (const char* format : {"text", "csv"}) {
         const ReportRun r = report({"--station", odd + ".crs", "--format", format}, dir.path());
@@ -498,7 +504,10 @@ TEST(ReportText, C1ControlsNeverReachTheTerminalLettersDo) {
     EXPECT_EQ(json.out.find("\x9B"), std::string::npos);
     Json j;
     ASSERT_NO_THROW(j = Json::parse(json.out)) << json.out;
-    EXPECT_EQ(j["stations"][0]["station"], "\xC3\x84\xC2\x9B" "2J\xEF\xBF\xBD" "2J\xC3\x9F");
+    EXPECT_EQ(j["stations"][0]["station"],
+              "\xC3\x84\xC2\x9B"
+              "2J\xEF\xBF\xBD"
+              "2J\xC3\x9F");
 }
 
 // Width and height from a PNG's header chunk.
@@ -516,8 +525,8 @@ TEST(ReportPng, DrawsTheJointMapAndTheFourChartsOfEachStation) {
     test::TempDir dir;
     const ReportRun r = report({"--station", "r692a28.crs", "--png", "charts"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* chart : {"joint", "temperature", "humidity", "wetbulb", "depression", "psychrometric",
-                              "dewpoint", "humidityratio", "enthalpy"}) {
+    for (const char* chart : {"joint", "temperature", "humidity", "wetbulb", "depression", "psychrometric", "dewpoint",
+                              "humidityratio", "enthalpy"}) {
         const fs::path p = dir.path() / "charts" / (std::string("Taipei-") + chart + ".png");
         ASSERT_TRUE(fs::exists(p)) << p;
         EXPECT_EQ(pngSize(test::readFile(p)), std::make_pair(640, 480)) << p;
@@ -533,8 +542,7 @@ TEST(ReportPng, AMissingPrbFileFailsItsChartOnly) {
     EXPECT_EQ(r.status, 1);
     // The derived names of a stem of four letters.
     for (const char* prb : {"mi43.PRB", "mTWB.PRB", "mWBD.PRB"})
-        EXPECT_NE(r.err.find(std::string("mine (mine.crs): ") + prb + ": File not found"), std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find(std::string("mine (mine.crs): ") + prb + ": File not found"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(dir.path() / "out" / "mine-joint.png"));
     EXPECT_TRUE(fs::exists(dir.path() / "out" / "mine-temperature.png"));
     EXPECT_FALSE(fs::exists(dir.path() / "out" / "mine-humidity.png"));

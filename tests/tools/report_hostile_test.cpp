@@ -61,7 +61,8 @@ TEST(ReportHostile, PlausibleFilesRankOkAndOthersAreSuspect) {
         {"semi.crs", taipei(";", "\r\n"), "suspect", "Check semi.crs: line 1 holds text where a number belongs"},
         {"empty.crs", "", "suspect", "Check empty.crs: its shares add up to 0.0 %, not 100"},
         {"fold.crs", taipei(" ", "\r\n", 1500), "suspect", "Check fold.crs: its shares add up to 150000.0 %, not 100"},
-        {"hot.crs", withRecord(shipped, 3, "999 60 .01"), "suspect", "Check hot.crs: line 4 is out of temperature order"},
+        {"hot.crs", withRecord(shipped, 3, "999 60 .01"), "suspect",
+         "Check hot.crs: line 4 is out of temperature order"},
         {"minus.crs", withRecord(shipped, 5, "4 60 -.5"), "suspect", "Check minus.crs: line 5 holds a negative share"},
     };
     std::vector<std::string> args = {"--format", "json", "--station"};
@@ -126,7 +127,8 @@ TEST(ReportHostile, PsShareIsWeiAndTheAwsLineIsEei) {
 
 TEST(ReportHostile, DesignWarningsInEveryFormatAndAnInvertedPsAccepted) {
     test::TempDir dir;
-    dir.write("REV.AWS", " 2 \r\n 20 90 \r\n 25 90 \r\n 25 40 \r\n 20 40 \r\n 10 90 \r\n 15 90 \r\n 15 40 \r\n 10 40 \r\n");
+    dir.write("REV.AWS",
+              " 2 \r\n 20 90 \r\n 25 90 \r\n 25 40 \r\n 20 40 \r\n 10 90 \r\n 15 90 \r\n 15 40 \r\n 10 40 \r\n");
     const std::vector<std::string> design = {"--ps", "40,20,60,85", "--aws", "REV", "--station", "r692a28.crs"};
     const std::vector<std::string> warnings = {"PS minimum temperature exceeds its maximum: WEI is 0",
                                                "Stage 2 is colder than stage 1: EEI stops early"};
@@ -136,7 +138,8 @@ TEST(ReportHostile, DesignWarningsInEveryFormatAndAnInvertedPsAccepted) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(Json::parse(json.out)["design"]["warnings"], Json(warnings));
     const ReportRun text = report(design, dir.path());
-    for (const std::string& w : warnings) EXPECT_NE(text.out.find("  warning: " + w + "\n"), std::string::npos) << text.out;
+    for (const std::string& w : warnings)
+        EXPECT_NE(text.out.find("  warning: " + w + "\n"), std::string::npos) << text.out;
     args = design;
     args.insert(args.end(), {"--format", "csv"});
     const ReportRun csv = report(args, dir.path());

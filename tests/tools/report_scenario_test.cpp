@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "support/test_support.h"
-#include "tools/report_command.h"
 #include "textio/gcc_false_positives.h"
+#include "tools/report_command.h"
 
 namespace tembrix {
 namespace {
@@ -81,8 +81,8 @@ TEST(ReportScenario, WeiAndEeiEqualTheJointMapForEveryShippedStation) {
             ASSERT_EQ(map.screen.mode, 12) << where;
 
             std::ostringstream out, err;
-            const int status = runReport({"--defaults", dir.path().string()}, out, err,
-                                         FileContext{dir.path(), kStations});
+            const int status =
+                runReport({"--defaults", dir.path().string()}, out, err, FileContext{dir.path(), kStations});
             ASSERT_EQ(status, 0) << where << ": " << err.str();
             EXPECT_EQ(reportLine(out.str(), "EEI"), test::cellsAt(map.screen, 28, 50, 65)) << where;
             EXPECT_EQ(reportLine(out.str(), "WEI"), test::cellsAt(map.screen, 29, 50, 65)) << where;

@@ -75,8 +75,7 @@ TEST(SampleStations, RunningSumsFollowTheFittedCurves) {
             }
         }
     }
-    std::printf("largest gap of running sums vs fitted curves: %.4f percentage points (%s)\n", largest,
-                where.c_str());
+    std::printf("largest gap of running sums vs fitted curves: %.4f percentage points (%s)\n", largest, where.c_str());
 }
 
 TEST(SampleStations, JointFileAgreesWithTheSingleVariableFiles) {

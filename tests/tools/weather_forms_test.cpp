@@ -30,7 +30,7 @@ const fs::path kWeather = TEMBRIX_WEATHER;
 
 // One hour of a clean file, read here straight from its fields.
 struct Hour {
-    int month, day, hour;  // hour 1-24, ending at hour:00
+    int month, day, hour;      // hour 1-24, ending at hour:00
     std::string t, rh, p, td;  // as written: degC, %, Pa, degC
 };
 
@@ -66,7 +66,9 @@ std::vector<Hour> miamiHours() {
     std::vector<Hour> hours;
     const auto lines = linesOf(kWeather / "FL-Miami_Intl_Ap.tmy3");
     const auto names = split(lines[1]);
-    const auto at = [&](const char* name) { return std::size_t(std::find(names.begin(), names.end(), name) - names.begin()); };
+    const auto at = [&](const char* name) {
+        return std::size_t(std::find(names.begin(), names.end(), name) - names.begin());
+    };
     const std::size_t t = at("Dry-bulb (C)"), rh = at("RHum (%)"), p = at("Pressure (mbar)"), td = at("Dew-point (C)");
     for (std::size_t i = 2; i < lines.size(); ++i) {
         const auto f = split(lines[i]);
@@ -111,8 +113,10 @@ ProductionSpace kPs{10, 30, 55, 85};
 
 AcceptableWeatherSpace awsOf() {
     AcceptableWeatherSpace aws;
-    const float corners[5][8] = {{8, 95, 13, 95, 13, 45, 8, 45},     {14, 95, 18, 92, 18, 45, 14, 45},
-                                 {19, 90, 23, 86, 23, 45, 19, 45},   {24, 84, 28, 78, 28, 45, 24, 45},
+    const float corners[5][8] = {{8, 95, 13, 95, 13, 45, 8, 45},
+                                 {14, 95, 18, 92, 18, 45, 14, 45},
+                                 {19, 90, 23, 86, 23, 45, 19, 45},
+                                 {24, 84, 28, 78, 28, 45, 24, 45},
                                  {29, 75, 33, 65, 33, 40, 29, 42}};
     aws.stageCount = 5;
     for (int s = 0; s < 5; ++s) {
@@ -144,8 +148,8 @@ struct Form {
     const char* what;
     std::string text;
     std::vector<std::string> options;
-    const char* warning;  // in the summary; null: none
-    bool sameIndices;     // WEI and EEI within 0.05 point of the clean file's
+    const char* warning;                        // in the summary; null: none
+    bool sameIndices;                           // WEI and EEI within 0.05 point of the clean file's
     const char* time = "8760.0 hours of time";  // in the summary
 };
 
@@ -166,41 +170,68 @@ std::vector<Form> formsOf(const std::vector<Hour>& hours) {
         return s;
     };
     return {
-        {"degF found from the values", csv(hours, plain, fahrenheit), {}, "temperature taken in \xC2\xB0" "F", true},
+        {"degF found from the values",
+         csv(hours, plain, fahrenheit),
+         {},
+         "temperature taken in \xC2\xB0"
+         "F",
+         true},
         {"degF named", csv(hours, "time,Temp (F),RH (%),P (hPa)", fahrenheit), {}, nullptr, true},
         {"degF given", csv(hours, plain, fahrenheit), {"--temp-unit", "F"}, nullptr, true},
         {"kelvin found from the values",
          csv(hours, plain,
              [](const Hour& h) {
-                 return stamp(h) + "," + number(std::stod(h.t) + 273.15, 2) + "," + h.rh + "," + number(hpa(h), 2) + "\n";
+                 return stamp(h) + "," + number(std::stod(h.t) + 273.15, 2) + "," + h.rh + "," + number(hpa(h), 2) +
+                        "\n";
              }),
-         {}, "temperature taken in K", true},
+         {},
+         "temperature taken in K",
+         true},
         {"humidity as a fraction",
          csv(hours, plain,
              [](const Hour& h) {
                  return stamp(h) + "," + h.t + "," + number(std::stod(h.rh) / 100, 2) + "," + number(hpa(h), 2) + "\n";
              }),
-         {}, "humidity taken as a fraction", true},
+         {},
+         "humidity taken as a fraction",
+         true},
         {"semicolons and decimal commas",
          csv(hours, "time;temperature;humidity;pressure",
-             [&](const Hour& h) { return stamp(h) + ";" + comma(h.t) + ";" + h.rh + ";" + comma(number(hpa(h), 1)) + "\n"; }),
-         {}, nullptr, true},
+             [&](const Hour& h) {
+                 return stamp(h) + ";" + comma(h.t) + ";" + h.rh + ";" + comma(number(hpa(h), 1)) + "\n";
+             }),
+         {},
+         nullptr,
+         true},
         {"tabs",
          csv(hours, "time\ttemperature\thumidity\tpressure",
              [](const Hour& h) { return stamp(h) + "\t" + h.t + "\t" + h.rh + "\t" + number(hpa(h), 2) + "\n"; }),
-         {}, nullptr, true},
+         {},
+         nullptr,
+         true},
         {"synonyms, a byte order mark, quotes, separate date and time",
-         csv(hours, "\xEF\xBB\xBF\"Date\",\"Time\",\"Temp_C\",\"Relative Humidity\",\"Station Pressure (hPa)\",\"SLP (hPa)\"",
+         csv(hours,
+             "\xEF\xBB\xBF\"Date\",\"Time\",\"Temp_C\",\"Relative Humidity\",\"Station Pressure (hPa)\",\"SLP (hPa)\"",
              [](const Hour& h) {
                  const std::string s = stamp(h);
                  return "\"" + s.substr(5, 2) + "/" + s.substr(8, 2) + "/2021\",\"" + s.substr(11) + "\",\"" + h.t +
                         "\"," + h.rh + "," + number(hpa(h), 2) + ",1013.2\n";
              }),
-         {}, nullptr, true},
+         {},
+         nullptr,
+         true},
         {"ten months of 10-minute and two of hourly records",
-         csv(hours, plain, [&](const Hour& h) { return h.month <= 10 ? tenMinutes(h) : hourly(h); }), {}, nullptr, true},
+         csv(hours, plain, [&](const Hour& h) { return h.month <= 10 ? tenMinutes(h) : hourly(h); }),
+         {},
+         nullptr,
+         true},
         {"10-minute records", csv(hours, plain, tenMinutes), {}, nullptr, true},
-        {"cut in half", csv(hours, plain, hourly, 4276), {}, "the data cover 0.49 years", false, "4276.0 hours of time"},
+        {"cut in half",
+         csv(hours, plain, hourly, 4276),
+         {},
+         "the data cover 0.49 years",
+         false,
+         "4276.0 hours of time"},
     };
 }
 
@@ -266,11 +297,11 @@ TEST(WeatherForms, UtcStampsNeedTheLocalOffsetForHoursOfTheDay) {
     test::TempDir dir;
     const std::vector<Hour> hours = houstonHours();
     const fs::path local = dir.write("local.csv", csv(hours, "time,temperature,humidity,pressure", [](const Hour& h) {
-        return stamp(h) + "," + h.t + "," + h.rh + "," + number(hpa(h), 2) + "\n";
-    }));
+                                         return stamp(h) + "," + h.t + "," + h.rh + "," + number(hpa(h), 2) + "\n";
+                                     }));
     const fs::path utc = dir.write("utc.csv", csv(hours, "time,temperature,humidity,pressure", [](const Hour& h) {
-        return utcStamp(h, -6) + "," + h.t + "," + h.rh + "," + number(hpa(h), 2) + "\n";
-    }));
+                                       return utcStamp(h, -6) + "," + h.t + "," + h.rh + "," + number(hpa(h), 2) + "\n";
+                                   }));
     const std::vector<std::string> day{"--hours", "8-17"};
     const Indices base = prepared(dir, "locl", local, day);
     ASSERT_EQ(base.status, 0) << base.err;
@@ -313,11 +344,11 @@ TEST(WeatherForms, PressureInKilopascalOrFromTheElevationGivesTheWetBulbs) {
     const std::vector<Hour> hours = houstonHours();
     ASSERT_EQ(prepared(dir, "base", kWeather / "USA_TX_Houston.epw").status, 0);
     const fs::path kpa = dir.write("kpa.csv", csv(hours, "time,temperature,humidity,pressure (kPa)", [](const Hour& h) {
-        return stamp(h) + "," + h.t + "," + h.rh + "," + number(hpa(h) / 10, 3) + "\n";
-    }));
+                                       return stamp(h) + "," + h.t + "," + h.rh + "," + number(hpa(h) / 10, 3) + "\n";
+                                   }));
     const fs::path none = dir.write("none.csv", csv(hours, "time,temperature,humidity", [](const Hour& h) {
-        return stamp(h) + "," + h.t + "," + h.rh + "\n";
-    }));
+                                        return stamp(h) + "," + h.t + "," + h.rh + "\n";
+                                    }));
     const Indices k = prepared(dir, "kpa0", kpa);
     EXPECT_NE(k.err.find("Pressure: 'pressure (kPa)', kPa from the column's name"), std::string::npos) << k.err;
     const Indices n = prepared(dir, "none", none, {"--elevation", "33"});
@@ -358,17 +389,22 @@ TEST(WeatherForms, HalfAYearIsSuspectOnTheSummaryTheMapAndTheReport) {
     test::TempDir dir;
     std::string corners;
     for (int i = 0; i < 24; ++i) corners += "0 0\r\n";
-    dir.write("tembrix.dft", "r699a28.crs\r\n[Hualian]\r\n10@30@55@85@>>>@\r\n>>>@1@1@0@0@1@>>>@\r\n"
-                             "10 30 55 85\r\n0\r\n" + corners);
-    dir.write("half.csv", csv(houstonHours(), "time,temperature,humidity,pressure", [](const Hour& h) {
-        return stamp(h) + "," + h.t + "," + h.rh + "," + number(hpa(h), 2) + "\n";
-    }, 4276));
+    dir.write("tembrix.dft",
+              "r699a28.crs\r\n[Hualian]\r\n10@30@55@85@>>>@\r\n>>>@1@1@0@0@1@>>>@\r\n"
+              "10 30 55 85\r\n0\r\n" +
+                  corners);
+    dir.write(
+        "half.csv",
+        csv(
+            houstonHours(), "time,temperature,humidity,pressure",
+            [](const Hour& h) { return stamp(h) + "," + h.t + "," + h.rh + "," + number(hpa(h), 2) + "\n"; }, 4276));
     const ScriptOutcome out =
         test::run(dir.path(), "{Enter}{Enter}l{Enter}half.csv{Enter}{Enter}{Enter}{snap} 5{Enter}a{Enter}1{Enter}");
     ASSERT_EQ(out.snaps.size(), 1u) << out.error;
     int warningRow = 0;
     for (int row = 1; row <= 25; ++row)
-        if (test::rowBytes(out.snaps[0], row).find("Warning: the data cover 0.49 years") != std::string::npos) warningRow = row;
+        if (test::rowBytes(out.snaps[0], row).find("Warning: the data cover 0.49 years") != std::string::npos)
+            warningRow = row;
     ASSERT_GT(warningRow, 0) << test::rowBytes(out.snaps[0], 4);
     EXPECT_EQ(test::attrAt(out.snaps[0], warningRow, 3), "0c.");
     EXPECT_TRUE(test::rowBytes(out.snaps[0], 4).find("half.csv: CSV, 4276 records read") != std::string::npos);
@@ -393,7 +429,8 @@ namespace {
 Indices spreadIndices(const test::TempDir& dir, const std::string& code, const fs::path& input) {
     std::ostringstream out, err;
     Indices r;
-    r.status = runPrep({"--station", code, "--out", dir.path().string(), input.string()}, out, err, std::chrono::hours(1));
+    r.status =
+        runPrep({"--station", code, "--out", dir.path().string(), input.string()}, out, err, std::chrono::hours(1));
     r.err = err.str();
     if (r.status != 0) return r;
     const EeiAccounting a = accountForEei(FileContext{dir.path(), {}}, code + "a28.crs", kPs, awsOf());
@@ -415,7 +452,10 @@ TEST(WeatherForms, WholeFahrenheitWrittenAsSuchSpreadsAsTheCleanFileDoes) {
         }));
     const Indices r = spreadIndices(dir, "whf0", file);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("whole \xC2\xB0" "F"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("whole \xC2\xB0"
+                         "F"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("spread"), std::string::npos) << r.err;
     EXPECT_NEAR(r.wei, clean.wei, 0.05);
     EXPECT_NEAR(r.eei, clean.eei, 0.05);

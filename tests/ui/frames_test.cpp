@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "host/drawing_host.h"
 #include "host/host.h"
 #include "support/test_support.h"
-#include "host/drawing_host.h"
 
 namespace tembrix {
 namespace {

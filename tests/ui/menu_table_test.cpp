@@ -16,8 +16,16 @@ int second() { return 2; }
 
 // Ten entries, so the two-digit numbers and the entries past nine show.
 constexpr std::array<MenuEntry<Action>, 10> kTen = {{
-    {" A  first", "aA1", &first}, {" B  second", "Bb2", &second}, {" C", "cC3"}, {" D", "dD4"}, {" E", "eE5"},
-    {" F", "Ff6"},                {" G", "gG7"},                   {" H", "Hh8"}, {" I", "iI9"}, {" J  back", "jJ"},
+    {" A  first", "aA1", &first},
+    {" B  second", "Bb2", &second},
+    {" C", "cC3"},
+    {" D", "dD4"},
+    {" E", "eE5"},
+    {" F", "Ff6"},
+    {" G", "gG7"},
+    {" H", "Hh8"},
+    {" I", "iI9"},
+    {" J  back", "jJ"},
 }};
 
 TEST(MenuTable, HotKeyListNumbersEachEntryWithTwoDigits) {

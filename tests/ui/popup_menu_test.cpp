@@ -129,11 +129,10 @@ TEST(MenuHint, CentresWithHalvesToEvenAndCutsToWidth) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {10, "abcde", "  abcde   "},     // (10 - 5) / 2 = 2.5 -> 2
-        {12, "abcde", "    abcde   "},   // 3.5 -> 4
-        {9, "abcd", "  abcd   "},        // 2.5 -> 2
-        {5, "abcde", "abcde"},
-        {4, "abcdef", "abcd"},
+        {10, "abcde", "  abcde   "},    // (10 - 5) / 2 = 2.5 -> 2
+        {12, "abcde", "    abcde   "},  // 3.5 -> 4
+        {9, "abcd", "  abcd   "},       // 2.5 -> 2
+        {5, "abcde", "abcde"},         {4, "abcdef", "abcd"},
     };
     for (const auto& c : cases) {
         Rig rig(true);
@@ -191,7 +190,10 @@ TEST(PullDownMenu, DrawsTheCatalogueUnderTheBar) {
     Rig rig;
     EXPECT_EQ(rig.run(kCatalogue, "BAR", 2, 1), -1);
     const PcScreen& s = rig.screen();
-    EXPECT_EQ(cellsAt(s, 1, 2, 7), "\xB3" "City" "\xB3");
+    EXPECT_EQ(cellsAt(s, 1, 2, 7),
+              "\xB3"
+              "City"
+              "\xB3");
     EXPECT_EQ(cellsAt(s, 2, 1, 1), "\xDC");
     // Longest item " E. Kaohsiung " is 14: the box is 16 wide.
     EXPECT_EQ(cellsAt(s, 2, 2, 17), "\xDA\xC1\xC4\xC4\xC1" + std::string(10, '\xC4') + "\xBF");
@@ -249,7 +251,7 @@ TEST(PullDownMenu, HotKeysAndArrowsMoveTheHighlightOnlyEnterChooses) {
         {&kCatalogue, {"J", kEnterKey}, 10},
         {&kCatalogue, {"e", kEnterKey}, 5},
         {&kCatalogue, {"9", kEnterKey}, 9},
-        {&kCatalogue, {"0", kEnterKey}, 1},       // first "0" of the list is in item 1's field
+        {&kCatalogue, {"0", kEnterKey}, 1},  // first "0" of the list is in item 1's field
         {&kCatalogue, {"@", kEnterKey}, 1},
         {&kCatalogue, {"1", kKeyUp, kEnterKey}, 13},
         {&kCatalogue, {kKeyDown, kEnterKey}, 1},
@@ -257,10 +259,10 @@ TEST(PullDownMenu, HotKeysAndArrowsMoveTheHighlightOnlyEnterChooses) {
         {&kCatalogue, {kKeyLeft, kEnterKey}, 12},
         {&kCatalogue, {kKeyRight, kKeyRight, kEnterKey}, 2},
         {&kCatalogue, {"h", kEnterKey}, 8},
-        {&kCatalogue, {"H", kEnterKey}, 8},       // a hot key, so not also an arrow
+        {&kCatalogue, {"H", kEnterKey}, 8},  // a hot key, so not also an arrow
         {&kCatalogue, {"K", kEnterKey}, 11},
         {&kCatalogue, {"M", kEnterKey}, 13},
-        {&kCatalogue, {"P", kEnterKey}, 1},       // not a hot key here: acts as down
+        {&kCatalogue, {"P", kEnterKey}, 1},  // not a hot key here: acts as down
         {&kCatalogue, {"p", kEnterKey}, 13},
         {&kCatalogue, {"n", "z", std::string(1, kEsc), functionKey(1), kKeyHome, kEnterKey}, 13},
         {&kCatalogue, {"l", kKeyDown, kEnterKey}, 13},
@@ -269,7 +271,7 @@ TEST(PullDownMenu, HotKeysAndArrowsMoveTheHighlightOnlyEnterChooses) {
         {&kViewer, {"K", kEnterKey}, 4},
         {&kViewer, {"M", kEnterKey}, 1},
         {&kViewer, {"h", "k", "m", "p", kEnterKey}, 5},
-        {&kViewer, {"6", kEnterKey}, 5},          // no field for 6
+        {&kViewer, {"6", kEnterKey}, 5},  // no field for 6
         {&kViewer, {"c", kEnterKey}, 3},
         {&kAnalysis, {"f", kEnterKey}, 6},
         {&kAnalysis, {"F", kEnterKey}, 6},
@@ -301,7 +303,8 @@ TEST(PullDownMenu, AHotKeyAloneDoesNotChoose) {
 }
 
 MenuDef boxedMenu(int titleLength) {
-    return {std::string(static_cast<std::size_t>(titleLength), 'T'), {" A  one", " B  two", " C  back"},
+    return {std::string(static_cast<std::size_t>(titleLength), 'T'),
+            {" A  one", " B  two", " C  back"},
             "aA101@bB202@cC303@"};
 }
 
@@ -316,14 +319,8 @@ TEST(BoxedMenu, HintFollowsTheBoxWidth) {
     };
     const std::vector<Case> cases = {
         {13, h30.substr(0, 13)},  // items alone: 8 + 0 + 5
-        {29, h30.substr(0, 29)},
-        {30, h46.substr(0, 30)},
-        {46, "    " + h46 + "   "},
-        {47, h54},
-        {53, "   " + h54 + "   "},
-        {54, "    " + h54 + "   "},
-        {55, h55.substr(0, 55)},
-        {61, h55},
+        {29, h30.substr(0, 29)},      {30, h46.substr(0, 30)},    {46, "    " + h46 + "   "}, {47, h54},
+        {53, "   " + h54 + "   "},    {54, "    " + h54 + "   "}, {55, h55.substr(0, 55)},    {61, h55},
         {70, "    " + h55 + "     "},
     };
     for (const auto& c : cases) {
@@ -348,8 +345,14 @@ TEST(BoxedMenu, DrawsTitleItemsAndSidesInSlotColours) {
     const PcScreen& s = rig.screen();
     // L = 8, V = 0: 13 wide; the title centred with (13 - 4) / 2 = 4 blanks before it.
     EXPECT_EQ(cellsAt(s, 4, 5, 17), "    Pick     ");
-    EXPECT_EQ(cellsAt(s, 6, 5, 17), "\xDD" " A  one    " "\xDE");
-    EXPECT_EQ(cellsAt(s, 8, 5, 17), "\xDD" " C  back   " "\xDE");
+    EXPECT_EQ(cellsAt(s, 6, 5, 17),
+              "\xDD"
+              " A  one    "
+              "\xDE");
+    EXPECT_EQ(cellsAt(s, 8, 5, 17),
+              "\xDD"
+              " C  back   "
+              "\xDE");
     // Title before the hint: black on white (monochrome slot 3 was still 15).
     EXPECT_EQ(attrAt(s, 4, 5), "f0.");
     EXPECT_EQ(attrAt(s, 6, 5), "0f.");
@@ -454,12 +457,12 @@ TEST(ValueMenu, ArrowsSkipAndEnterIgnoresACaretItem) {
     // Each case ends with Enter on the item reached, which must be the ">" one
     // or the case would go on waiting.
     const std::vector<Case> cases = {
-        {">>>@^@1@>>>@", {kKeyUp, kKeyUp, kEnterKey}, 1},      // 4 -> 3 -> (2 skipped) 1
-        {"1@^@>>>@>>>@", {"a", kKeyDown, kEnterKey}, 3},       // 1 -> (2 skipped) 3
-        {"^@1@1@>>>@", {kKeyDown, kKeyUp, kEnterKey}, 4},      // 4 -> (1 skipped) 2 -> up: 1 skipped, wraps
-        {"^@>>>@1@>>>@", {kKeyDown, kEnterKey}, 2},            // wraps to 1, skips to 2
+        {">>>@^@1@>>>@", {kKeyUp, kKeyUp, kEnterKey}, 1},                // 4 -> 3 -> (2 skipped) 1
+        {"1@^@>>>@>>>@", {"a", kKeyDown, kEnterKey}, 3},                 // 1 -> (2 skipped) 3
+        {"^@1@1@>>>@", {kKeyDown, kKeyUp, kEnterKey}, 4},                // 4 -> (1 skipped) 2 -> up: 1 skipped, wraps
+        {"^@>>>@1@>>>@", {kKeyDown, kEnterKey}, 2},                      // wraps to 1, skips to 2
         {"1@^@1@>>>@", {"b", kEnterKey, kKeyUp, kKeyUp, kEnterKey}, 4},  // Enter on "^": nothing
-        {"^@>>>@1@>>>@", {"a", kEnterKey, kKeyRight, kEnterKey}, 2},   // hot key may reach "^"
+        {"^@>>>@1@>>>@", {"a", kEnterKey, kKeyRight, kEnterKey}, 2},     // hot key may reach "^"
     };
     for (const auto& c : cases) {
         Rig rig;

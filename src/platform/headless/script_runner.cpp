@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "app/start_up.h"
-#include "screen/font.h"
 #include "host/host.h"
+#include "screen/font.h"
 #include "screen/screen_image.h"
 #include "textio/data_dir.h"
 #include "textio/text_file.h"

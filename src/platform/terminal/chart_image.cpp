@@ -116,7 +116,8 @@ PalettedImage quantize(const RgbImage& image) {
             int best = -1;
             for (int s : {16, 8, 0}) {
                 int lo = 255, hi = 0;
-                for (const Entry& e : box) lo = std::min<int>(lo, channel(e.rgb, s)), hi = std::max<int>(hi, channel(e.rgb, s));
+                for (const Entry& e : box)
+                    lo = std::min<int>(lo, channel(e.rgb, s)), hi = std::max<int>(hi, channel(e.rgb, s));
                 if (hi - lo > best) best = hi - lo, shift = s;
             }
             return best;
@@ -132,8 +133,9 @@ PalettedImage quantize(const RgbImage& image) {
             }
             if (pickRange <= 0) break;
             std::vector<Entry>& box = boxes[pick];
-            std::sort(box.begin(), box.end(),
-                      [&](const Entry& a, const Entry& b) { return channel(a.rgb, pickShift) < channel(b.rgb, pickShift); });
+            std::sort(box.begin(), box.end(), [&](const Entry& a, const Entry& b) {
+                return channel(a.rgb, pickShift) < channel(b.rgb, pickShift);
+            });
             std::size_t total = 0, half = 0, cut = 1;
             for (const Entry& e : box) total += e.count;
             for (std::size_t i = 0; i + 1 < box.size(); ++i) {
@@ -196,9 +198,7 @@ std::string cursorTo(int row, int col) { return "\033[" + std::to_string(row) + 
 
 }  // namespace
 
-int ChartImage::rowsCovered() const {
-    return (size_.height + geometry_.cellHeight - 1) / geometry_.cellHeight;
-}
+int ChartImage::rowsCovered() const { return (size_.height + geometry_.cellHeight - 1) / geometry_.cellHeight; }
 
 std::string ChartImage::update(const std::vector<std::uint8_t>& frame, const TerminalGeometry& geometry) {
     std::string out;
@@ -230,12 +230,14 @@ std::string ChartImage::whole(const std::vector<std::uint8_t>& frame) {
         }
         return out;
     }
-    const std::vector<std::uint8_t> png =
-        reduced ? encodeRgbPng(scaleFrame(frame, size_, 0, 0, size_.width, size_.height))
-                : encodePng(IndexedImage{kSourceWidth, kSourceHeight, frame});
+    const std::vector<std::uint8_t> png = reduced
+                                              ? encodeRgbPng(scaleFrame(frame, size_, 0, 0, size_.width, size_.height))
+                                              : encodePng(IndexedImage{kSourceWidth, kSourceHeight, frame});
     // A reduction is shown at its own pixels; a whole multiple over the cells it fills.
-    const int cols = reduced ? 0 : std::max(1, static_cast<int>(std::lround(double(size_.width) / geometry_.cellWidth)));
-    const int rows = reduced ? 0 : std::max(1, static_cast<int>(std::lround(double(size_.height) / geometry_.cellHeight)));
+    const int cols =
+        reduced ? 0 : std::max(1, static_cast<int>(std::lround(double(size_.width) / geometry_.cellWidth)));
+    const int rows =
+        reduced ? 0 : std::max(1, static_cast<int>(std::lround(double(size_.height) / geometry_.cellHeight)));
     if (mode_ == GraphicsMode::Kitty) {
         out += kKittyDeleteAll;
         out += kittyImage(png, cols, rows);
@@ -269,7 +271,8 @@ std::string ChartImage::changes(const std::vector<std::uint8_t>& frame) {
     int dirtyCount = 0;
     for (int y = 0; y < kSourceHeight; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * kSourceWidth;
-        if (std::equal(frame.begin() + static_cast<std::ptrdiff_t>(row), frame.begin() + static_cast<std::ptrdiff_t>(row + kSourceWidth),
+        if (std::equal(frame.begin() + static_cast<std::ptrdiff_t>(row),
+                       frame.begin() + static_cast<std::ptrdiff_t>(row + kSourceWidth),
                        last_.begin() + static_cast<std::ptrdiff_t>(row)))
             continue;
         int ylo = 0, yhi = 0;
@@ -302,12 +305,14 @@ std::string ChartImage::changes(const std::vector<std::uint8_t>& frame) {
                 for (int x = bx; x <= end; ++x)
                     if (!dirty[static_cast<std::size_t>(y) * blocksX + static_cast<std::size_t>(x)]) return false;
                 return (bx == 0 || !dirty[static_cast<std::size_t>(y) * blocksX + static_cast<std::size_t>(bx - 1)]) &&
-                       (end + 1 == blocksX || !dirty[static_cast<std::size_t>(y) * blocksX + static_cast<std::size_t>(end + 1)]);
+                       (end + 1 == blocksX ||
+                        !dirty[static_cast<std::size_t>(y) * blocksX + static_cast<std::size_t>(end + 1)]);
             };
             int bottom = by;
             while (bottom + 1 < blocksY && sameRun(bottom + 1)) ++bottom;
             for (int y = by; y <= bottom; ++y)
-                for (int x = bx; x <= end; ++x) done[static_cast<std::size_t>(y) * blocksX + static_cast<std::size_t>(x)] = true;
+                for (int x = bx; x <= end; ++x)
+                    done[static_cast<std::size_t>(y) * blocksX + static_cast<std::size_t>(x)] = true;
             out += patch(frame, bx * bw, by * bh, std::min(width, (end + 1) * bw), std::min(height, (bottom + 1) * bh));
         }
     if (mode_ == GraphicsMode::Kitty) out += "\033_Ga=a,c=1,i=1,q=2\033\\";  // show the edited frame

@@ -45,7 +45,7 @@ struct TerminalGeometry {
     int rows = 25;
     int cellWidth = 8;
     int cellHeight = 16;
-    int maxWidth = 0;   // the largest image the terminal shows, 0: no limit
+    int maxWidth = 0;  // the largest image the terminal shows, 0: no limit
     int maxHeight = 0;
     bool operator==(const TerminalGeometry&) const = default;
 };

@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -87,7 +87,8 @@ ChildOutcome runChild(const std::vector<std::string>& argv, const std::filesyste
         outcome.error = std::strerror(errno);
         return outcome;
     }
-    struct sigaction ignore{}, oldInt{}, oldQuit{};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &oldInt);
@@ -95,7 +96,8 @@ ChildOutcome runChild(const std::vector<std::string>& argv, const std::filesyste
 
     const pid_t pid = fork();
     if (pid == 0) {
-        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE, SIGWINCH, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM})
+        for (int sig :
+             {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE, SIGWINCH, SIGXFSZ, SIGUSR1, SIGUSR2, SIGALRM})
             signal(sig, SIG_DFL);
         close(report[0]);
         int err = 0;

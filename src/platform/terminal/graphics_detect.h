@@ -19,12 +19,12 @@ bool da1ReportsSixel(std::string_view reply);
 
 // What the terminal offers, as far as the environment and the DA1 reply tell.
 struct GraphicsClues {
-    std::string override;        // TEMBRIX_GRAPHICS
-    bool kitty = false;          // from the terminal database
+    std::string override;  // TEMBRIX_GRAPHICS
+    bool kitty = false;    // from the terminal database
     bool iterm = false;
     bool sixel = false;
-    std::string da1Reply;        // empty when not asked or not answered
-    std::string typedKeys;       // bytes of keys typed while the terminal was asked
+    std::string da1Reply;   // empty when not asked or not answered
+    std::string typedKeys;  // bytes of keys typed while the terminal was asked
 };
 
 // The override when valid, else the best protocol the clues show, else symbols.

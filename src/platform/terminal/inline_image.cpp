@@ -60,7 +60,8 @@ std::string kittyEdit(const std::vector<std::uint8_t>& png, int x, int y) {
 
 std::string itermImage(const std::vector<std::uint8_t>& png, int cols, int rows) {
     std::string out = "\033]1337;File=inline=1;size=" + std::to_string(png.size());
-    if (cols > 0) out += ";width=" + std::to_string(cols) + ";height=" + std::to_string(rows) + ";preserveAspectRatio=0";
+    if (cols > 0)
+        out += ";width=" + std::to_string(cols) + ";height=" + std::to_string(rows) + ";preserveAspectRatio=0";
     return out + ':' + base64Encode(png) + "\a";
 }
 

@@ -62,8 +62,9 @@ std::string encodeSixel(const PalettedImage& image, const std::vector<bool>* pai
         }
         // Colours in the order of their first column, so that one that starts
         // after the last has ended goes on without a return to the band's start.
-        std::sort(present.begin(), present.end(),
-                  [&](int a, int b) { return first[static_cast<std::size_t>(a)] < first[static_cast<std::size_t>(b)]; });
+        std::sort(present.begin(), present.end(), [&](int a, int b) {
+            return first[static_cast<std::size_t>(a)] < first[static_cast<std::size_t>(b)];
+        });
         int x = 0;
         for (const int c : present) {
             const std::size_t cc = static_cast<std::size_t>(c);

@@ -36,7 +36,8 @@ bool thinPixel(const PcScreen& screen, int x, int y, std::uint8_t c) {
     if (!across && !along) return false;
     for (const int dx : {-1, 1})
         for (const int dy : {-1, 1})
-            if (pixelAt(screen, x + dx, y + dy) == c && pixelAt(screen, x + dx, y) != c && pixelAt(screen, x, y + dy) != c)
+            if (pixelAt(screen, x + dx, y + dy) == c && pixelAt(screen, x + dx, y) != c &&
+                pixelAt(screen, x, y + dy) != c)
                 return true;
     return false;
 }
@@ -68,7 +69,7 @@ Mask rectMask(int x0, int x1, int y0, int y1) {  // inclusive bounds
 
 struct Symbol {
     char32_t ch;
-    Mask mask;        // the pixels drawn in the foreground
+    Mask mask;         // the pixels drawn in the foreground
     char32_t inverse;  // the symbol whose foreground is this one's background, or 0
 };
 
@@ -130,7 +131,8 @@ const std::array<std::array<int, 16>, 16>& distances() {
     static const auto table = [] {
         std::array<std::array<int, 16>, 16> t{};
         for (int a = 0; a < 16; ++a)
-            for (int b = 0; b < 16; ++b) t[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = colourDistance(a, b);
+            for (int b = 0; b < 16; ++b)
+                t[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = colourDistance(a, b);
         return t;
     }();
     return table;
@@ -148,7 +150,8 @@ SymbolCell fitBlock(const std::array<Mask, 16>& colours, bool brightBackgrounds)
     const Symbol* chosen = nullptr;
     for (const Symbol& symbol : blockSymbols()) {
         int inside[16] = {};
-        for (int i = 0; i < n; ++i) inside[present[i]] = (colours[static_cast<std::size_t>(present[i])] & symbol.mask).count();
+        for (int i = 0; i < n; ++i)
+            inside[present[i]] = (colours[static_cast<std::size_t>(present[i])] & symbol.mask).count();
         long long fgCost = -1, bgCost = -1;
         int fg = 0, bg = 0;
         for (int i = 0; i < n; ++i) {
@@ -257,7 +260,8 @@ char32_t lineCharacter(const std::array<std::array<bool, kCellWidth>, kCellHeigh
     const Groups rows = groupsOf(perRow, 3), cols = groupsOf(perCol, 6);
     // Two lines across the cell (a small box of the legend): a double line.
     if (rows.count > 1 && cols.count == 0) return U'\u2550';
-    if (rows.count > 1 && cols.count == 1) return (cols.first + cols.last) / 2.0 < kCellWidth / 2.0 ? U'\u255E' : U'\u2561';
+    if (rows.count > 1 && cols.count == 1)
+        return (cols.first + cols.last) / 2.0 < kCellWidth / 2.0 ? U'\u255E' : U'\u2561';
     if (rows.count > 1 || cols.count > 1) return 0;
     if (rows.count == 1 && cols.count == 1) {
         auto armPixels = [&](bool horizontal, bool before) {
@@ -267,7 +271,8 @@ char32_t lineCharacter(const std::array<std::array<bool, kCellWidth>, kCellHeigh
                     if (!line[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]) continue;
                     if (horizontal && (y < rows.first || y > rows.last)) continue;
                     if (!horizontal && (x < cols.first || x > cols.last)) continue;
-                    if (horizontal ? (before ? x < cols.first : x > cols.last) : (before ? y < rows.first : y > rows.last))
+                    if (horizontal ? (before ? x < cols.first : x > cols.last)
+                                   : (before ? y < rows.first : y > rows.last))
                         ++count;
                 }
             return count >= 2;
@@ -314,7 +319,8 @@ char32_t lineAcrossCorner(const PcScreen& screen, int x0, int y0, std::uint8_t c
             if (pixelAt(screen, x, y) != colour || !thinPixel(screen, x, y, colour)) continue;
             points.emplace_back(x, y);
             sx += x, sy += y, ++n;
-            if (x >= x0 && x < x0 + kCellWidth && y >= y0 && y < y0 + kCellHeight) inX += x - x0, inY += y - y0, ++inside;
+            if (x >= x0 && x < x0 + kCellWidth && y >= y0 && y < y0 + kCellHeight)
+                inX += x - x0, inY += y - y0, ++inside;
         }
     if (n < 4 || inside == 0) return 0;
     const double mx = sx / n, my = sy / n;
@@ -377,7 +383,8 @@ int lineAlongRow(const PcScreen& screen, int x0, int y, std::uint8_t background,
 }  // namespace
 
 bool cellShowsText(const PcScreen& screen, const Font& font, int row, int col, Cell& shown) {
-    const std::uint8_t* origin = screen.pixels.data() + static_cast<std::size_t>((row - 1) * kCellHeight) * kGraphicsWidth +
+    const std::uint8_t* origin = screen.pixels.data() +
+                                 static_cast<std::size_t>((row - 1) * kCellHeight) * kGraphicsWidth +
                                  (col - 1) * kCellWidth;
     const std::uint8_t first = origin[0];
     bool uniform = true;
@@ -509,8 +516,9 @@ SymbolCanvas::Converted SymbolCanvas::convert(const PcScreen& screen, const Font
         for (int y = 0; y < kCellHeight; ++y)
             for (int x = 0; x < kCellWidth; ++x) {
                 const std::uint8_t c = pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-                const bool onLine = c == lineColour && (thin[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] ||
-                                                        junction(screen, x0 + x, y0 + y, lineColour));
+                const bool onLine =
+                    c == lineColour && (thin[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] ||
+                                        junction(screen, x0 + x, y0 + y, lineColour));
                 line[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = onLine;
                 if (!onLine) ++rest[c];
             }
@@ -532,7 +540,8 @@ SymbolCanvas::Converted SymbolCanvas::convert(const PcScreen& screen, const Font
                 if (c != lineColour && rest[static_cast<std::size_t>(c)] > 0 &&
                     (bg < 0 || rest[static_cast<std::size_t>(c)] > rest[static_cast<std::size_t>(bg)]))
                     bg = c;
-            out.cell = SymbolCell{ch, static_cast<std::uint8_t>(lineColour), static_cast<std::uint8_t>(bg < 0 ? 0 : bg)};
+            out.cell =
+                SymbolCell{ch, static_cast<std::uint8_t>(lineColour), static_cast<std::uint8_t>(bg < 0 ? 0 : bg)};
             return out;
         }
     }
@@ -565,13 +574,16 @@ void SymbolCanvas::showLinesBesideText() {
         const Converted& text = converted_[static_cast<std::size_t>(i)];
         if (!text.text) continue;
         const int above = i - kTextCols, below = i + kTextCols;
-        auto free = [&](int j) { return !converted_[static_cast<std::size_t>(j)].text && cells_[static_cast<std::size_t>(j)] != kCrossHairCell; };
+        auto free = [&](int j) {
+            return !converted_[static_cast<std::size_t>(j)].text &&
+                   cells_[static_cast<std::size_t>(j)] != kCrossHairCell;
+        };
         if (text.topLine >= 0 && above >= 0 && free(above))
-            cells_[static_cast<std::size_t>(above)] =
-                SymbolCell{U'\u2581', static_cast<std::uint8_t>(text.topLine), converted_[static_cast<std::size_t>(above)].cell.bg};
+            cells_[static_cast<std::size_t>(above)] = SymbolCell{U'\u2581', static_cast<std::uint8_t>(text.topLine),
+                                                                 converted_[static_cast<std::size_t>(above)].cell.bg};
         if (text.bottomLine >= 0 && below < kCells && free(below))
-            cells_[static_cast<std::size_t>(below)] =
-                SymbolCell{U'\u2594', static_cast<std::uint8_t>(text.bottomLine), converted_[static_cast<std::size_t>(below)].cell.bg};
+            cells_[static_cast<std::size_t>(below)] = SymbolCell{U'\u2594', static_cast<std::uint8_t>(text.bottomLine),
+                                                                 converted_[static_cast<std::size_t>(below)].cell.bg};
     }
 }
 

@@ -49,15 +49,34 @@ double shadeShare(char32_t ch) {
 double blockShare(char32_t ch) {
     switch (ch) {
     case U'\u2588': return 1.0;
-    case U'\u2580': case U'\u2584': case U'\u258C': case U'\u2590': case U'\u259A': case U'\u259E': return 0.5;
-    case U'\u2594': case U'\u2581': case U'\u258F': case U'\u2595': return 0.125;
-    case U'\u2582': case U'\u258E': return 0.25;
-    case U'\u2583': case U'\u258D': return 0.375;
-    case U'\u2585': case U'\u258B': return 0.625;
-    case U'\u2586': case U'\u258A': return 0.75;
-    case U'\u2587': case U'\u2589': return 0.875;
-    case U'\u2598': case U'\u259D': case U'\u2596': case U'\u2597': return 0.25;
-    case U'\u2599': case U'\u259B': case U'\u259C': case U'\u259F': return 0.75;
+    case U'\u2580':
+    case U'\u2584':
+    case U'\u258C':
+    case U'\u2590':
+    case U'\u259A':
+    case U'\u259E': return 0.5;
+    case U'\u2594':
+    case U'\u2581':
+    case U'\u258F':
+    case U'\u2595': return 0.125;
+    case U'\u2582':
+    case U'\u258E': return 0.25;
+    case U'\u2583':
+    case U'\u258D': return 0.375;
+    case U'\u2585':
+    case U'\u258B': return 0.625;
+    case U'\u2586':
+    case U'\u258A': return 0.75;
+    case U'\u2587':
+    case U'\u2589': return 0.875;
+    case U'\u2598':
+    case U'\u259D':
+    case U'\u2596':
+    case U'\u2597': return 0.25;
+    case U'\u2599':
+    case U'\u259B':
+    case U'\u259C':
+    case U'\u259F': return 0.75;
     default: return 0.0;
     }
 }
@@ -152,7 +171,8 @@ AreaLooks sixteenColourLooks(const TerminalPalette& palette) {
         for (int b = a + 1; b < 16; ++b) {
             const std::uint32_t ta = palette[static_cast<std::size_t>(ansiColour(a))];
             const std::uint32_t tb = palette[static_cast<std::size_t>(ansiColour(b))];
-            const std::uint32_t pa = kVgaPalette[static_cast<std::size_t>(a)], pb = kVgaPalette[static_cast<std::size_t>(b)];
+            const std::uint32_t pa = kVgaPalette[static_cast<std::size_t>(a)],
+                                pb = kVgaPalette[static_cast<std::size_t>(b)];
             if (apart(ta, tb) * 2 >= apart(pa, pb)) continue;
             const int darker = lightness(pa) < lightness(pb) ? a : b;
             looks[static_cast<std::size_t>(darker)].ch = U'\u2593';
@@ -171,7 +191,8 @@ const TerminalPalette& xtermPalette() {
 
 std::uint32_t mixedColour(const AreaLook& look, const TerminalPalette& palette) {
     const double p = shadeShare(look.ch);
-    const std::uint32_t fg = palette[static_cast<std::size_t>(look.fg & 15)], bg = palette[static_cast<std::size_t>(look.bg & 15)];
+    const std::uint32_t fg = palette[static_cast<std::size_t>(look.fg & 15)],
+                        bg = palette[static_cast<std::size_t>(look.bg & 15)];
     std::uint32_t rgb = 0;
     for (int shift : {16, 8, 0})
         rgb = rgb << 8 | static_cast<std::uint32_t>(std::lround(p * channel(fg, shift) + (1 - p) * channel(bg, shift)));
@@ -189,9 +210,12 @@ TerminalSymbol terminalSymbol(const SymbolCell& cell, const AreaLooks& looks, Co
     if (level == ColourLevel::Mono) return out;
     // An area of one colour on black: a blank in it, or a block of it covering most of the cell.
     int colour = -1;
-    if (cell.ch == U' ' || cell.fg == cell.bg) colour = cell.bg;
-    else if (cell.bg == 0 && blockShare(cell.ch) >= 0.5) colour = cell.fg;
-    else if (cell.fg == 0 && blockShare(cell.ch) > 0 && blockShare(cell.ch) <= 0.5) colour = cell.bg;
+    if (cell.ch == U' ' || cell.fg == cell.bg)
+        colour = cell.bg;
+    else if (cell.bg == 0 && blockShare(cell.ch) >= 0.5)
+        colour = cell.fg;
+    else if (cell.fg == 0 && blockShare(cell.ch) > 0 && blockShare(cell.ch) <= 0.5)
+        colour = cell.bg;
     if (colour > 0) {
         const AreaLook& area = looks[static_cast<std::size_t>(colour)];
         if (area.ch == U'\u2588' && level != ColourLevel::Eight) return out;

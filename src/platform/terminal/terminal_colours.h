@@ -5,10 +5,10 @@ namespace tembrix {
 
 // How many of the PC's colours the terminal can show at once.
 enum class ColourLevel {
-    Full,      // 16 foregrounds on 16 backgrounds
-    Sixteen,   // 16 foregrounds on 8 backgrounds: bright backgrounds drawn dim
-    Eight,     // 8 colours: bright foregrounds as bold, bright backgrounds dim
-    Mono,      // no colour: light backgrounds drawn in reverse video
+    Full,     // 16 foregrounds on 16 backgrounds
+    Sixteen,  // 16 foregrounds on 8 backgrounds: bright backgrounds drawn dim
+    Eight,    // 8 colours: bright foregrounds as bold, bright backgrounds dim
+    Mono,     // no colour: light backgrounds drawn in reverse video
 };
 
 // From the terminal's colour and pair counts; NO_COLOR set means Mono.

@@ -17,6 +17,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/command_choice.h"
+#include "host/keys.h"
+#include "host/local_date.h"
 #include "platform/terminal/chart_image.h"
 #include "platform/terminal/command_runner.h"
 #include "platform/terminal/inline_image.h"
@@ -24,18 +27,15 @@
 #include "platform/terminal/symbol_canvas.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_mouse.h"
-#include "ui/pointer_map.h"
-#include "host/command_choice.h"
-#include "host/keys.h"
-#include "textio/cp437.h"
-#include "host/local_date.h"
 #include "screen/screen_image.h"
+#include "textio/cp437.h"
+#include "ui/pointer_map.h"
 
 namespace tembrix {
 
 namespace {
 
-constexpr int kPollMs = 15;     // an idle program wakes about 65 times a second
+constexpr int kPollMs = 15;  // an idle program wakes about 65 times a second
 constexpr int kEscDelayMs = 25;
 constexpr int kSixelLimitWaitMs = 200;
 constexpr int kGrowWaitMs = 300;
@@ -57,7 +57,7 @@ void restoreAndDie(int sig) {
     raise(sig);
 }
 
-struct sigaction suspendByCurses{};  // what ncurses does on SIGTSTP: gives the screen back, stops, redraws
+struct sigaction suspendByCurses {};  // what ncurses does on SIGTSTP: gives the screen back, stops, redraws
 
 // Suspended from outside (raw mode makes Ctrl-Z a key): the terminal's
 // mouse reports go off while the shell has it and come back after.
@@ -69,7 +69,7 @@ void suspendWithoutMouse(int sig) {
     } else {
         signal(sig, SIG_DFL);
         raise(sig);
-        struct sigaction again{};
+        struct sigaction again {};
         again.sa_handler = suspendWithoutMouse;
         sigemptyset(&again.sa_mask);
         sigaction(SIGTSTP, &again, nullptr);
@@ -119,8 +119,10 @@ void giveBackKeys(const std::string& bytes) {
                 if (n > length && bytes.compare(i, n, sequence) == 0) best = code, length = n;
                 std::free(sequence);
             }
-        if (best == 0) codes.push_back(static_cast<unsigned char>(bytes[i++]));
-        else codes.push_back(best), i += length;
+        if (best == 0)
+            codes.push_back(static_cast<unsigned char>(bytes[i++]));
+        else
+            codes.push_back(best), i += length;
     }
     for (auto it = codes.rbegin(); it != codes.rend(); ++it) ungetch(*it);
 }
@@ -146,13 +148,14 @@ TerminalHost::TerminalHost(const Font& font, TerminalOptions options) : font_(fo
     trueColour_ = options_.trueColour && level_ != ColourLevel::Mono;
     if (options_.graphics == GraphicsMode::Symbols)
         symbols_ = std::make_unique<SymbolCanvas>(trueColour_ || level_ == ColourLevel::Full);
-    else chart_ = std::make_unique<ChartImage>(options_.graphics);
+    else
+        chart_ = std::make_unique<ChartImage>(options_.graphics);
     activeHost = this;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = restoreAndDie;
     sigemptyset(&action.sa_mask);
     for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
-    struct sigaction suspend{};
+    struct sigaction suspend {};
     suspend.sa_handler = suspendWithoutMouse;
     sigemptyset(&suspend.sa_mask);
     sigaction(SIGTSTP, &suspend, &suspendByCurses);
@@ -384,8 +387,10 @@ std::string TerminalHost::pollKey() {
     emptyReads_ = 0;
     if (status == KEY_CODE_YES && code == static_cast<wint_t>(kMouseKey)) {
         if (const auto report = readMouseReport(); report && report->button == 0) {
-            if (!report->pressed) held_.reset();
-            else if (pointerKeys_.empty() && !tooSmall_) press(PointerPress::atCell(report->row, report->col));
+            if (!report->pressed)
+                held_.reset();
+            else if (pointerKeys_.empty() && !tooSmall_)
+                press(PointerPress::atCell(report->row, report->col));
         }
         return pointerKeys_.empty() ? std::string() : nextPointerKey();
     }
@@ -416,8 +421,10 @@ void TerminalHost::press(const PointerPress& at) {
     if (!haveLast_) return;
     const PointerKeys keys = pointerKeys(last_, at);
     pointerKeys_.assign(keys.keys.begin(), keys.keys.end());
-    if (keys.repeat && !keys.keys.empty()) held_ = at;
-    else held_.reset();
+    if (keys.repeat && !keys.keys.empty())
+        held_ = at;
+    else
+        held_.reset();
 }
 
 std::string TerminalHost::nextPointerKey() {
@@ -465,7 +472,8 @@ TerminalReplies TerminalHost::ask(std::string_view query, int timeoutMs) {
     std::string bytes;
     TerminalReplies replies;
     while (!replies.deviceAttributes) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{fd, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -506,7 +514,8 @@ void TerminalHost::askToGrow(int needCols, int needRows) {
     growAsked_ = true;
     const auto reported = reportedTextArea(ask("\033[18t", kGrowWaitMs));
     const int rows = reported ? reported->first : LINES, cols = reported ? reported->second : COLS;
-    writeRaw("\033[8;" + std::to_string(std::max(rows, needRows)) + ';' + std::to_string(std::max(cols, needCols)) + 't');
+    writeRaw("\033[8;" + std::to_string(std::max(rows, needRows)) + ';' + std::to_string(std::max(cols, needCols)) +
+             't');
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGrowWaitMs);
     winsize ws{};
     while (std::chrono::steady_clock::now() < deadline) {
@@ -555,8 +564,10 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
     werase(stdscr);
     clearok(curscr, TRUE);
     keyGap_ = false;
-    if (haveLast_) draw();
-    else wrefresh(stdscr);
+    if (haveLast_)
+        draw();
+    else
+        wrefresh(stdscr);
 }
 
 std::string TerminalHost::currentDate() { return localDateText(); }

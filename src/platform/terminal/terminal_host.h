@@ -30,13 +30,13 @@ class SymbolCanvas;
 struct TerminalOptions {
     std::FILE* out = stdout;
     std::FILE* in = stdin;
-    std::string term;                              // empty: $TERM
+    std::string term;  // empty: $TERM
     GraphicsMode graphics = GraphicsMode::Symbols;
     std::string graphicsOverride;  // TEMBRIX_GRAPHICS; detection decides when it names no mode
     std::string typedKeys;         // keys read before the host started, its first keys
-    bool monochrome = false;      // NO_COLOR is set
-    bool trueColour = false;      // COLORTERM says the terminal shows any 24-bit colour
-    CommandEnvironment commands;  // $SHELL, $PAGER, $PATH
+    bool monochrome = false;       // NO_COLOR is set
+    bool trueColour = false;       // COLORTERM says the terminal shows any 24-bit colour
+    CommandEnvironment commands;   // $SHELL, $PAGER, $PATH
 };
 
 // The rows the text screens need: they never write the PC's row 25.
@@ -106,7 +106,7 @@ private:
     bool interrupted_ = false;
     std::optional<PixelSize> sixelLimit_;  // asked before the first sixel image
     bool growAsked_ = false;
-    bool paletteAsked_ = false;            // asked before the first chart in symbols
+    bool paletteAsked_ = false;  // asked before the first chart in symbols
     AreaLooks looks_{};
     bool trueColour_ = false;              // symbol charts in the PC's colours as 24-bit SGR
     std::vector<SymbolCell> trueShown_;    // the chart cells last painted so; empty: none known

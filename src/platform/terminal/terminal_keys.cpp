@@ -2,8 +2,8 @@
 
 #include <curses.h>
 
-#include "textio/cp437.h"
 #include "host/keys.h"
+#include "textio/cp437.h"
 
 namespace tembrix {
 

@@ -14,7 +14,7 @@ inline constexpr const char* kMouseReportStart = "\033[<";
 
 // One report, cells from 1.
 struct MouseReport {
-    int button = 0;      // 0 left, 1 middle, 2 right, 64 / 65 wheel up / down
+    int button = 0;  // 0 left, 1 middle, 2 right, 64 / 65 wheel up / down
     int col = 0;
     int row = 0;
     bool pressed = false;

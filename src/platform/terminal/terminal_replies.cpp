@@ -119,8 +119,8 @@ int readPalette(const TerminalReplies& replies, std::array<std::uint32_t, 16>& p
         body.remove_suffix(body.back() == '\a' ? 1 : 2);
         const auto semi = body.find(';');
         int n = -1;
-        if (semi == std::string_view::npos || std::from_chars(body.data(), body.data() + semi, n).ptr != body.data() + semi ||
-            n < 0 || n > 15)
+        if (semi == std::string_view::npos ||
+            std::from_chars(body.data(), body.data() + semi, n).ptr != body.data() + semi || n < 0 || n > 15)
             continue;
         std::string_view colour = body.substr(semi + 1);
         if (colour.compare(0, 4, "rgb:") != 0) continue;

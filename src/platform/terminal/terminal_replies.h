@@ -13,7 +13,7 @@ namespace tembrix {
 struct TerminalReplies {
     std::vector<std::string> answers;  // whole control sequences
     std::string keys;
-    bool deviceAttributes = false;     // the primary device attributes answer came
+    bool deviceAttributes = false;  // the primary device attributes answer came
 };
 
 // Splits what the terminal sent into answers (CSI ? ... sequences, CSI

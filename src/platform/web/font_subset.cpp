@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "textio/cp437.h"
 #include "screen/font.h"
+#include "textio/cp437.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

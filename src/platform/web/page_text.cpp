@@ -48,14 +48,22 @@ void TextViewer::scrollTo(int top, int left) {
 
 bool TextViewer::press(const std::string& key) {
     if (key == std::string(1, kEsc)) return false;
-    if (key == kKeyUp) scrollTo(top_ - 1, left_);
-    else if (key == kKeyDown) scrollTo(top_ + 1, left_);
-    else if (key == kKeyPgUp) scrollTo(top_ - kPageRows, left_);
-    else if (key == kKeyPgDn) scrollTo(top_ + kPageRows, left_);
-    else if (key == kKeyHome) scrollTo(0, 0);
-    else if (key == kKeyEnd) scrollTo(lineCount(), left_);
-    else if (key == kKeyLeft) scrollTo(top_, left_ - kSideStep);
-    else if (key == kKeyRight) scrollTo(top_, left_ + kSideStep);
+    if (key == kKeyUp)
+        scrollTo(top_ - 1, left_);
+    else if (key == kKeyDown)
+        scrollTo(top_ + 1, left_);
+    else if (key == kKeyPgUp)
+        scrollTo(top_ - kPageRows, left_);
+    else if (key == kKeyPgDn)
+        scrollTo(top_ + kPageRows, left_);
+    else if (key == kKeyHome)
+        scrollTo(0, 0);
+    else if (key == kKeyEnd)
+        scrollTo(lineCount(), left_);
+    else if (key == kKeyLeft)
+        scrollTo(top_, left_ - kSideStep);
+    else if (key == kKeyRight)
+        scrollTo(top_, left_ + kSideStep);
     return true;
 }
 

@@ -153,7 +153,8 @@ void WebHost::showOver(const PcScreen& screen) {
 }
 
 void WebHost::viewFile(const std::string& name, const std::filesystem::path& dir) {
-    const std::filesystem::path path = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : dir / name;
+    const std::filesystem::path path =
+        std::filesystem::path(name).is_absolute() ? std::filesystem::path(name) : dir / name;
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     if (in) bytes << in.rdbuf();
@@ -175,7 +176,8 @@ void WebHost::runCommand(const std::vector<std::string>& argv, const std::filesy
     } else if (argv.size() == 2 && argv[0] == "list") {
         viewFile(argv[1], dir);
     } else {
-        showUntilKey(noticeScreen({"The browser cannot run " + argv[0] + ".", "", "Press any key to return to tembrix."}));
+        showUntilKey(
+            noticeScreen({"The browser cannot run " + argv[0] + ".", "", "Press any key to return to tembrix."}));
     }
     keyGap_ = false;
 }

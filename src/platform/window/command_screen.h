@@ -14,8 +14,8 @@ namespace tembrix {
 
 // One character cell of a command's screen as the window draws it.
 struct CommandCell {
-    std::uint8_t ch = ' ';         // code page 437 byte of its glyph
-    std::uint32_t fg = 0xAAAAAA;   // 0xRRGGBB
+    std::uint8_t ch = ' ';        // code page 437 byte of its glyph
+    std::uint32_t fg = 0xAAAAAA;  // 0xRRGGBB
     std::uint32_t bg = 0x000000;
     bool blink = false;
     bool underline = false;

@@ -67,7 +67,8 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::filesyst
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE, SIGWINCH, SIGCHLD, SIGXFSZ}) signal(sig, SIG_DFL);
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE, SIGWINCH, SIGCHLD, SIGXFSZ})
+            signal(sig, SIG_DFL);
         int err = 0;
         if (!dirText.empty() && chdir(dirText.c_str()) != 0) {
             err = errno;

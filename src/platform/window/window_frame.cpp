@@ -258,9 +258,8 @@ RowSpan placedRows(const Placement& place, RowSpan rows, int frameHeight) {
 
 void scaleRows(const std::vector<std::uint32_t>& frame, int frameWidth, RowSpan rows, const Placement& place,
                const PixelTarget& target, const PixelLayout& layout) {
-    scaleRowsOf(frameWidth, rows, place, target, [&](int x, int y) {
-        return windowPixel(frame[static_cast<std::size_t>(y) * frameWidth + x], layout);
-    });
+    scaleRowsOf(frameWidth, rows, place, target,
+                [&](int x, int y) { return windowPixel(frame[static_cast<std::size_t>(y) * frameWidth + x], layout); });
 }
 
 NibbleFrame packFrame(const std::vector<std::uint8_t>& pixels, int width) {

@@ -11,13 +11,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/keys.h"
+#include "host/local_date.h"
 #include "platform/window/command_screen.h"
 #include "platform/window/pty_process.h"
 #include "platform/window/window_keys.h"
-#include "ui/pointer_map.h"
-#include "host/keys.h"
-#include "host/local_date.h"
 #include "screen/screen_image.h"
+#include "ui/pointer_map.h"
 
 namespace tembrix {
 
@@ -409,8 +409,10 @@ void WindowHost::runSession(CommandScreen& screen, PtyProcess& process) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handleCommandEvent(event, screen);
         if (const std::string input = screen.takeInput(); !input.empty()) process.write(input);
-        if (screen.takeChanged()) renderCurrent();
-        else updateBlink();
+        if (screen.takeChanged())
+            renderCurrent();
+        else
+            updateBlink();
         if (ended) return;
         if (process.fd() >= 0) {
             pollfd output{process.fd(), POLLIN, 0};

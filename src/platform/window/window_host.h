@@ -26,10 +26,10 @@ class PtyProcess;
 
 // What the window host takes from the process environment.
 struct WindowOptions {
-    bool monochrome = false;         // NO_COLOR is set: a monochrome display
-    CommandEnvironment commands;     // $SHELL, $PAGER, $PATH
-    std::string snapshotPath;        // TEMBRIX_WINDOW_SNAPSHOT: each frame written as PNG
-    ScaleChoice scale;               // --scale
+    bool monochrome = false;      // NO_COLOR is set: a monochrome display
+    CommandEnvironment commands;  // $SHELL, $PAGER, $PATH
+    std::string snapshotPath;     // TEMBRIX_WINDOW_SNAPSHOT: each frame written as PNG
+    ScaleChoice scale;            // --scale
     std::string title = "tembrix";
     // Milliseconds for the blink phases; empty: since SDL started. Tests step it.
     std::function<std::uint64_t()> clock;
@@ -84,7 +84,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<XScaledWindow> scaled_;  // the X server scales the frame, else SDL's surface holds it scaled
 
-    PcScreen screen_;                   // the program's screen as last presented, without its graphics plane
+    PcScreen screen_;  // the program's screen as last presented, without its graphics plane
     bool haveScreen_ = false;
     CommandScreen* command_ = nullptr;  // shown instead while a command runs
     // What is to be shown (without the cursor): the program's screen in its
@@ -103,11 +103,11 @@ private:
     int shownWidth_ = 0;
     int shownHeight_ = 0;
     Placement placed_;
-    BlinkPhase phase_;                  // the phase the frame was drawn in
-    bool blinks_ = false;               // the frame has blinking characters
-    bool cursorVisible_ = false;        // the frame has a cursor (blinking)
-    CursorMark cursor_;                 // the cursor the frame has
-    CursorMark drawnCursor_;            // the cursor the window shows
+    BlinkPhase phase_;            // the phase the frame was drawn in
+    bool blinks_ = false;         // the frame has blinking characters
+    bool cursorVisible_ = false;  // the frame has a cursor (blinking)
+    CursorMark cursor_;           // the cursor the frame has
+    CursorMark drawnCursor_;      // the cursor the window shows
 
     std::deque<std::string> keys_;
     std::optional<std::pair<int, int>> held_;  // a press that repeats until released, in window pixels

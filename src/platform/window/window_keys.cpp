@@ -3,8 +3,8 @@
 #include <SDL_scancode.h>
 #include <vterm_keycodes.h>
 
-#include "textio/cp437.h"
 #include "host/keys.h"
+#include "textio/cp437.h"
 
 namespace tembrix {
 
@@ -48,8 +48,7 @@ bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace
 
 std::string keyForScancode(int scancode, KeyModifiers mods) {
-    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10)
-        return functionKey(scancode - SDL_SCANCODE_F1 + 1);
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) return functionKey(scancode - SDL_SCANCODE_F1 + 1);
     switch (scancode) {
     case SDL_SCANCODE_UP: return kKeyUp;
     case SDL_SCANCODE_DOWN: return kKeyDown;

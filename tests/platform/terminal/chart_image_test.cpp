@@ -63,7 +63,8 @@ struct Screen {
                             error = "picture beyond the screen";
                             continue;
                         }
-                        rgb[static_cast<std::size_t>((top + y) * width + left + x)] = pic.registers[static_cast<std::size_t>(c)];
+                        rgb[static_cast<std::size_t>((top + y) * width + left + x)] =
+                            pic.registers[static_cast<std::size_t>(c)];
                     }
                 pos = end;
             } else {
@@ -92,7 +93,7 @@ TEST(ChartImage, TheLargestSizeThatFits) {
         bool cramped;
     } cases[] = {
         {640, 480, 640, 480, 1, false}, {1300, 1000, 1280, 960, 2, false}, {1919, 1440, 1280, 960, 2, false},
-        {720, 456, 608, 456, 0, false}, {480, 377, 480, 360, 0, false},   {400, 300, 400, 300, 0, false},
+        {720, 456, 608, 456, 0, false}, {480, 377, 480, 360, 0, false},    {400, 300, 400, 300, 0, false},
         {300, 600, 300, 225, 0, true},
     };
     for (const Case& c : cases) {
@@ -111,7 +112,8 @@ TEST(ChartImage, ReductionAveragesTheAreaEachPixelCovers) {
     for (std::uint32_t p : half.pixels) ASSERT_EQ(p, 0x808080u);
     // At three quarters a pixel covers 4/3 source pixels: 1 black and 1/3 white, or the other way round.
     const RgbImage threeQuarters = scaleFrame(stripes, ImageSize{480, 360, 0}, 0, 0, 6, 1);
-    EXPECT_EQ(threeQuarters.pixels, (std::vector<std::uint32_t>{0x404040, 0x808080, 0xBFBFBF, 0x404040, 0x808080, 0xBFBFBF}));
+    EXPECT_EQ(threeQuarters.pixels,
+              (std::vector<std::uint32_t>{0x404040, 0x808080, 0xBFBFBF, 0x404040, 0x808080, 0xBFBFBF}));
     // A whole multiple copies each pixel exactly.
     const RgbImage twice = scaleFrame(stripes, ImageSize{1280, 960, 2}, 0, 0, 4, 1);
     EXPECT_EQ(twice.pixels, (std::vector<std::uint32_t>{0, 0, 0xFFFFFF, 0xFFFFFF}));
@@ -125,13 +127,15 @@ TEST(ChartImage, QuantizingIsExactUpTo256ColoursAndCloseBeyond) {
     for (std::size_t i = 0; i < few.pixels.size(); ++i) EXPECT_EQ(exact.palette[exact.indices[i]], few.pixels[i]);
 
     RgbImage many{100, 100, {}};
-    for (int i = 0; i < 10000; ++i) many.pixels.push_back(static_cast<std::uint32_t>((i % 97) << 16 | (i % 89) << 8 | i % 83));
+    for (int i = 0; i < 10000; ++i)
+        many.pixels.push_back(static_cast<std::uint32_t>((i % 97) << 16 | (i % 89) << 8 | i % 83));
     const PalettedImage cut = quantize(many);
     EXPECT_LE(cut.palette.size(), 256u);
     double error = 0;
     for (std::size_t i = 0; i < many.pixels.size(); ++i)
         for (int shift : {16, 8, 0})
-            error += std::abs(static_cast<int>(cut.palette[cut.indices[i]] >> shift & 255) - static_cast<int>(many.pixels[i] >> shift & 255));
+            error += std::abs(static_cast<int>(cut.palette[cut.indices[i]] >> shift & 255) -
+                              static_cast<int>(many.pixels[i] >> shift & 255));
     EXPECT_LT(error / (3.0 * many.pixels.size()), 6.0);
 }
 
@@ -140,10 +144,10 @@ TEST(ChartImage, SixelStepsSendOnlyTheChangedCellsAndEndAsAWholeFrameWould) {
         TerminalGeometry terminal;
         double tolerance;  // a reduction may be quantized differently whole
     } geometries[] = {
-        {{120, 40, 8, 16}, 0},  // 1:1
-        {{200, 70, 8, 16}, 0},  // 2x
-        {{80, 30, 9, 19}, 1.0}, // reduced to 720 x 540
-        {{80, 25, 9, 19}, 1.0}, // reduced to 608 x 456
+        {{120, 40, 8, 16}, 0},   // 1:1
+        {{200, 70, 8, 16}, 0},   // 2x
+        {{80, 30, 9, 19}, 1.0},  // reduced to 720 x 540
+        {{80, 25, 9, 19}, 1.0},  // reduced to 608 x 456
     };
     for (const Geometry& g : geometries) {
         ChartImage image(GraphicsMode::Sixel);

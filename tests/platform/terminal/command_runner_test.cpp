@@ -23,9 +23,9 @@ std::string makeProgram(const test::TempDir& dir, const std::string& name, const
 TEST(CommandRunner, RunsInTheDirectoryWithEachArgumentWhole) {
     test::TempDir bin, work;
     const fs::path record = bin.path() / "record.txt";
-    const std::string program =
-        makeProgram(bin, "record", "pwd > '" + record.string() + "'\nfor a; do printf '%s\\n' \"$a\"; done >> '" +
-                                       record.string() + "'\nexit 3");
+    const std::string program = makeProgram(
+        bin, "record",
+        "pwd > '" + record.string() + "'\nfor a; do printf '%s\\n' \"$a\"; done >> '" + record.string() + "'\nexit 3");
     const ChildOutcome outcome = runChild({program, "a b", "$HOME", "x;y", "`id`"}, work.path());
     ASSERT_TRUE(outcome.started) << outcome.error;
     ASSERT_TRUE(WIFEXITED(outcome.status));

@@ -27,7 +27,8 @@ TEST(FileSizeLimit, AwsSaveSaysDiskFullAndKeepsTheOldFile) {
     if (!fs::exists(script)) GTEST_SKIP() << script << " is not built";
     test::TempDir dir;
     dir.write("tembrix.dft", test::readFile(fs::path(TEMBRIX_STATIONS) / "tembrix.dft"));
-    const std::string old = " 1 \r\n 5             90 \r\n 9             90 \r\n 9             40 \r\n 5             40 \r\n";
+    const std::string old =
+        " 1 \r\n 5             90 \r\n 9             90 \r\n 9             40 \r\n 5             40 \r\n";
     dir.write("OLD.AWS", old);
     // No file may grow; the screen goes to the pipe, which the limit does not bind.
     const std::string out = test::commandOutput(

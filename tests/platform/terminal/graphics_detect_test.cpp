@@ -15,13 +15,13 @@ namespace {
 
 TEST(GraphicsDetect, Da1ParameterFourMeansSixel) {
     const std::pair<const char*, bool> cases[] = {
-        {"\033[?63;1;2;4;6;9;15;16;22;28c", true},        // xterm -ti vt340
+        {"\033[?63;1;2;4;6;9;15;16;22;28c", true},          // xterm -ti vt340
         {"\033[?64;1;2;6;9;15;16;17;18;21;22;28c", false},  // default xterm
-        {"\033[?1;2c", false},                             // tmux
+        {"\033[?1;2c", false},                              // tmux
         {"\033[?4c", true},
         {"\033[?62;4c", true},
         {"\033[?64;14;24c", false},  // 14 and 24 are not 4
-        {"\033[?62;4", false},        // cut off before the final c
+        {"\033[?62;4", false},       // cut off before the final c
         {"", false},
         {"garbage\033[?65;4;1c", true},
     };

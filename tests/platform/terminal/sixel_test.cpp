@@ -39,7 +39,8 @@ void expectExact(const IndexedImage& image) {
         for (int x = 0; x < image.width; ++x) {
             const int want = image.pixels[static_cast<std::size_t>(y * image.width + x)];
             const int got = pic.index[static_cast<std::size_t>(y * image.width + x)];
-            if (got != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << " not " << want;
+            if (got != want && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << " not " << want;
         }
     EXPECT_EQ(wrong, 0);
 }
@@ -59,9 +60,8 @@ TEST(SixelEncoder, EveryPixelKeepsItsColourIndex) {
     expectExact(makeImage(40, 7, [](int x, int y) { return (x == 17 && y == 3) ? 12 : (x < 25 ? y % 2 : 15); }));
     expectExact(makeImage(1, 1, [](int, int) { return 9; }));
     std::mt19937 random(7);
-    expectExact(makeImage(kGraphicsWidth, kGraphicsHeight, [&](int x, int) {
-        return x % 64 < 40 ? 1 : static_cast<int>(random() % 16);
-    }));
+    expectExact(makeImage(kGraphicsWidth, kGraphicsHeight,
+                          [&](int x, int) { return x % 64 < 40 ? 1 : static_cast<int>(random() % 16); }));
 }
 
 TEST(SixelEncoder, RunsKeepAPlainFrameSmall) {

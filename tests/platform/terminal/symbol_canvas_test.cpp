@@ -5,8 +5,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/terminal/symbol_canvas.h"
 #include "host/drawing_host.h"
+#include "platform/terminal/symbol_canvas.h"
 #include "screen/console.h"
 #include "screen/font.h"
 #include "support/test_support.h"
@@ -33,7 +33,9 @@ TEST(SymbolCanvas, ChartTextStaysTextAndLinesBecomeLineCharacters) {
     Drawing d;
     d.con.setColor(14, 1);
     d.con.moveCursor(2, 5);
-    d.con.writeText("T 25\xF8" "C");
+    d.con.writeText(
+        "T 25\xF8"
+        "C");
     d.con.setColor(15, 0);
     d.con.moveCursor(10, 30);
     d.con.writeText("RH");
@@ -84,7 +86,8 @@ TEST(SymbolCanvas, LinesTakeTheCharacterOfTheirShapeAndPlace) {
         Drawing d;
         d.con.drawLine(c.x1, c.y1, c.x2, c.y2, 10);
         SymbolCanvas canvas;
-        EXPECT_EQ(at(canvas.render(d.screen(), defaultFont()), c.row, c.col), (SymbolCell{c.expected, 10, 0})) << c.what;
+        EXPECT_EQ(at(canvas.render(d.screen(), defaultFont()), c.row, c.col), (SymbolCell{c.expected, 10, 0}))
+            << c.what;
     }
     // A box's corners and a dashed side: the frame stays whole.
     Drawing d;
@@ -131,9 +134,9 @@ TEST(SymbolCanvas, EveryCellALineCrossesIsALineCharacterOfIt) {
         int colour;
     };
     std::vector<Line> lines = {
-        {{{100, 60}, {130, 300}}, 15},   // steep
-        {{{150, 60}, {400, 110}}, 14},   // shallow
-        {{{420, 60}, {520, 200}}, 13},   // between
+        {{{100, 60}, {130, 300}}, 15},  // steep
+        {{{150, 60}, {400, 110}}, 14},  // shallow
+        {{{420, 60}, {520, 200}}, 13},  // between
         {{{200, 150}, {300, 150}, {300, 230}, {200, 230}, {200, 150}}, 10},
     };
     Line curve{{}, 11};
@@ -182,10 +185,10 @@ bool onThinLine(const PcScreen& screen, int x, int y, int c) {
 TEST(SymbolCanvas, ChartLinesAreLineCharactersAlongTheirWholeLength) {
     const std::pair<const char*, std::vector<int>> charts[] = {
         {"5{Enter}a{Enter}1{Enter}", {15, 10, 13}},  // joint map
-        {"5{Enter}b{Enter}", {14}},                   // dry bulb
-        {"5{Enter}d{Enter}", {14}},                   // cumulative dry bulb
-        {"5{Enter}f{Enter}", {14}},                   // wet bulb
-        {"5{Enter}h{Enter}", {14}},                   // wet bulb depression
+        {"5{Enter}b{Enter}", {14}},                  // dry bulb
+        {"5{Enter}d{Enter}", {14}},                  // cumulative dry bulb
+        {"5{Enter}f{Enter}", {14}},                  // wet bulb
+        {"5{Enter}h{Enter}", {14}},                  // wet bulb depression
     };
     test::TempDir dir;
     for (const auto& [keys, colours] : charts) {
@@ -262,9 +265,9 @@ TEST(SymbolCanvas, FifteenLegendColoursGiveFifteenLooks) {
 
 TEST(SymbolCanvas, BlocksTakeTheNearestSymbolAndColours) {
     Drawing d;
-    d.con.fillBox(80, 160, 87, 167, 9);   // upper half light blue
-    d.con.fillBox(80, 168, 87, 175, 1);   // lower half blue
-    d.con.fillBox(96, 160, 99, 175, 4);   // left half red, right half black
+    d.con.fillBox(80, 160, 87, 167, 9);  // upper half light blue
+    d.con.fillBox(80, 168, 87, 175, 1);  // lower half blue
+    d.con.fillBox(96, 160, 99, 175, 4);  // left half red, right half black
     SymbolCanvas canvas;
     const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont());
     const SymbolCell halves = at(cells, 11, 11);
@@ -280,7 +283,8 @@ TEST(SymbolCanvas, CrossHairIsOneGlyphAtEveryPositionAndCachedFramesMatchFreshOn
     Drawing d;
     d.con.drawBox(96, 56, 554, 384, 14);
     d.con.setColor(14);
-    for (double x = 100; x < 550; x += 3) d.con.drawLine(x, 380 - (x - 100) * 0.7, x + 3, 380 - (x + 3 - 100) * 0.7, 14);
+    for (double x = 100; x < 550; x += 3)
+        d.con.drawLine(x, 380 - (x - 100) * 0.7, x + 3, 380 - (x + 3 - 100) * 0.7, 14);
     SymbolCanvas cached;
     cached.render(d.screen(), defaultFont());
     for (int x = 240; x < 260; ++x) {
@@ -332,8 +336,7 @@ TEST(SymbolCanvas, AGlyphCountsOnlyWhenEveryPixelMatches) {
     EXPECT_FALSE(cellShowsText(screen, font, 1, 1, shown));
     // A cell of one colour is a blank in that colour, whatever the shadow grid says.
     for (int y = 0; y < kCellHeight; ++y)
-        for (int x = 0; x < kCellWidth; ++x)
-            screen.pixels[static_cast<std::size_t>(y * kGraphicsWidth + 8 + x)] = 13;
+        for (int x = 0; x < kCellWidth; ++x) screen.pixels[static_cast<std::size_t>(y * kGraphicsWidth + 8 + x)] = 13;
     screen.shadowCell(1, 2) = Cell{'A', 7, 0, false};
     ASSERT_TRUE(cellShowsText(screen, font, 1, 2, shown));
     EXPECT_EQ(shown, (Cell{' ', 13, 13, false}));

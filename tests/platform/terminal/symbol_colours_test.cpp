@@ -41,7 +41,8 @@ TEST(SymbolColours, EightColoursGiveFifteenMixesApartInTheLegendsLightness) {
             for (int d = 1; d < c; ++d) EXPECT_GE(levelsApart(mix[c], mix[d]), 12) << "colours " << d << " and " << c;
         }
         // Each bright colour lighter than its dim one; dark grey, light grey, white in that order.
-        for (const auto& [dark, light] : {std::pair{1, 9}, {2, 10}, {3, 11}, {4, 12}, {5, 13}, {6, 14}, {8, 7}, {7, 15}})
+        for (const auto& [dark, light] :
+             {std::pair{1, 9}, {2, 10}, {3, 11}, {4, 12}, {5, 13}, {6, 14}, {8, 7}, {7, 15}})
             EXPECT_GT(lightnessOf(mix[light]), lightnessOf(mix[dark])) << dark << " and " << light;
         // Still their colours: nearer the PC's than most other mixes.
         for (int c = 1; c < 16; ++c) {
@@ -59,7 +60,8 @@ TEST(SymbolColours, SixteenColoursShadeOnlyWhatThePaletteMakesAlike) {
     const AreaLooks xterm = areaLooks(ColourLevel::Full, xtermPalette());
     for (int c = 1; c < 16; ++c) {
         const bool shaded = c == 6 || c == 7;
-        EXPECT_EQ(xterm[static_cast<std::size_t>(c)], (AreaLook{shaded ? U'\u2593' : U'\u2588', ansiColour(c), 0})) << c;
+        EXPECT_EQ(xterm[static_cast<std::size_t>(c)], (AreaLook{shaded ? U'\u2593' : U'\u2588', ansiColour(c), 0}))
+            << c;
     }
     const AreaLooks console = areaLooks(ColourLevel::Sixteen, kConsolePalette);
     for (int c = 1; c < 16; ++c) EXPECT_EQ(console[static_cast<std::size_t>(c)].ch, U'\u2588') << c;
@@ -77,10 +79,14 @@ TEST(SymbolColours, AreasOfOneColourTakeTheirLookOtherSymbolsTheirColours) {
     } cases[] = {
         {{U' ', 9, 9}, ColourLevel::Eight, {U'\u2592', CellLook{7, 4}}},
         {{U'\u2588', 9, 0}, ColourLevel::Eight, {U'\u2592', CellLook{7, 4}}},
-        {{U'\u2586', 9, 0}, ColourLevel::Eight, {U'\u2592', CellLook{7, 4}}},   // three quarters of the cell
-        {{U'\u2584', 0, 9}, ColourLevel::Eight, {U'\u2592', CellLook{7, 4}}},   // black on the lesser half
-        {{U'\u2582', 9, 0}, ColourLevel::Eight, {U'\u2582', CellLook{7, 0}}},   // a quarter: the block, in the mix's main colour
-        {{U'\u2500', 9, 0}, ColourLevel::Eight, {U'\u2500', CellLook{4, 0, true}}},  // a line keeps its bold bright look
+        {{U'\u2586', 9, 0}, ColourLevel::Eight, {U'\u2592', CellLook{7, 4}}},  // three quarters of the cell
+        {{U'\u2584', 0, 9}, ColourLevel::Eight, {U'\u2592', CellLook{7, 4}}},  // black on the lesser half
+        {{U'\u2582', 9, 0},
+         ColourLevel::Eight,
+         {U'\u2582', CellLook{7, 0}}},  // a quarter: the block, in the mix's main colour
+        {{U'\u2500', 9, 0},
+         ColourLevel::Eight,
+         {U'\u2500', CellLook{4, 0, true}}},  // a line keeps its bold bright look
         {{U'\u2580', 9, 6}, ColourLevel::Eight, {U'\u2580', CellLook{7, 3}}},
         {{U'A', 14, 0}, ColourLevel::Eight, {U'A', CellLook{3, 0, true}}},
         {{U' ', 6, 6}, ColourLevel::Full, {U'\u2593', CellLook{3, 0}}},

@@ -12,16 +12,12 @@ TEST(TerminalColours, LevelFollowsColoursPairsAndNoColor) {
         ColourLevel expected;
     };
     const Case cases[] = {
-        {256, 65536, false, ColourLevel::Full},    // tmux-256color, xterm-256color
-        {16, 65536, false, ColourLevel::Full},
-        {16, 256, false, ColourLevel::Sixteen},    // pair 0 leaves 255
-        {16, 129, false, ColourLevel::Sixteen},
-        {16, 128, false, ColourLevel::Eight},
-        {8, 64, false, ColourLevel::Eight},        // xterm, screen, linux
-        {8, 32, false, ColourLevel::Mono},
-        {2, 0, false, ColourLevel::Mono},
-        {0, 0, false, ColourLevel::Mono},
-        {256, 65536, true, ColourLevel::Mono},     // NO_COLOR
+        {256, 65536, false, ColourLevel::Full},  // tmux-256color, xterm-256color
+        {16, 65536, false, ColourLevel::Full},  {16, 256, false, ColourLevel::Sixteen},  // pair 0 leaves 255
+        {16, 129, false, ColourLevel::Sixteen}, {16, 128, false, ColourLevel::Eight},
+        {8, 64, false, ColourLevel::Eight},  // xterm, screen, linux
+        {8, 32, false, ColourLevel::Mono},      {2, 0, false, ColourLevel::Mono},
+        {0, 0, false, ColourLevel::Mono},       {256, 65536, true, ColourLevel::Mono},  // NO_COLOR
     };
     for (const auto& c : cases)
         EXPECT_EQ(colourLevelFor(c.colours, c.pairs, c.monochrome), c.expected) << c.colours << "/" << c.pairs;

@@ -32,9 +32,11 @@ public:
     ShellPane() {
         static int counter = 0;
         socket_ = "tembrix-exit-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        const fs::path conf = dir_.write("tmux.conf", "set -g default-terminal tmux-256color\nset -g status off\nset -s escape-time 0\n");
-        tmux("-f " + test::shellQuote(conf.string()) + " new-session -d -s t -x 80 -y 25 -c " + test::shellQuote(dir_.path().string()) +
-             " " + test::shellQuote("env -u NO_COLOR LANG=C.UTF-8 PS1='sh$ ' /bin/sh -i"));
+        const fs::path conf =
+            dir_.write("tmux.conf", "set -g default-terminal tmux-256color\nset -g status off\nset -s escape-time 0\n");
+        tmux("-f " + test::shellQuote(conf.string()) + " new-session -d -s t -x 80 -y 25 -c " +
+             test::shellQuote(dir_.path().string()) + " " +
+             test::shellQuote("env -u NO_COLOR LANG=C.UTF-8 PS1='sh$ ' /bin/sh -i"));
     }
     ~ShellPane() { tmux("kill-server"); }
 
@@ -69,7 +71,8 @@ public:
     std::set<std::string> modes(const std::string& tag) const {
         // The tag is put together by the shell, so only the output line holds it.
         const std::string mark = tag + "-modes: ";
-        type("t=" + tag + "; echo \"$t-modes: $(stty -a | tr -s ' ;' '\\n\\n' | "
+        type("t=" + tag +
+             "; echo \"$t-modes: $(stty -a | tr -s ' ;' '\\n\\n' | "
              "grep -x -E -e '-?(isig|icanon|echo|icrnl|opost|onlcr|ixon)' | tr '\\n' ' ')\"");
         std::set<std::string> found;
         // The line is whole once the next prompt stands after it.
@@ -133,33 +136,33 @@ TEST_P(TerminalExit, GivesTheShellItsTerminalBack) {
     const std::string program = withoutNewline(test::commandOutput("pgrep -P " + shell + " -x tembrix"));
     ASSERT_FALSE(program.empty()) << pane.plain();
     switch (c.end) {
-        case End::Quit:
-            pane.key("Enter");
-            ASSERT_TRUE(pane.waitFor("[Ver. 2.1]")) << pane.plain();
-            pane.key("9");
-            ASSERT_TRUE(pane.waitFor("QUIT this program")) << pane.plain();
-            pane.key("Enter");
-            break;
-        case End::StartUpError:
-            pane.key("Enter");
-            ASSERT_TRUE(pane.waitFor("Hit any key to return to system")) << pane.plain();
-            pane.key("x");
-            break;
-        case End::Signal: ASSERT_EQ(kill(std::stoi(program), c.sig), 0); break;
-        case End::TerminateInDos: {
-            pane.key("Enter");
-            ASSERT_TRUE(pane.waitFor("[Ver. 2.1]")) << pane.plain();
-            pane.key("7");
-            ASSERT_TRUE(pane.waitFor("Exit to DOS")) << pane.plain();
-            pane.key("Enter");
-            // The shell of Dos runs and shows its prompt.
-            ASSERT_TRUE(pane.waitUntil([&](const std::string&) {
-                return !withoutNewline(test::commandOutput("pgrep -P " + program)).empty();
-            })) << pane.plain();
-            ASSERT_TRUE(pane.waitFor("sh$")) << pane.plain();
-            ASSERT_EQ(kill(std::stoi(program), SIGTERM), 0);
-            break;
-        }
+    case End::Quit:
+        pane.key("Enter");
+        ASSERT_TRUE(pane.waitFor("[Ver. 2.1]")) << pane.plain();
+        pane.key("9");
+        ASSERT_TRUE(pane.waitFor("QUIT this program")) << pane.plain();
+        pane.key("Enter");
+        break;
+    case End::StartUpError:
+        pane.key("Enter");
+        ASSERT_TRUE(pane.waitFor("Hit any key to return to system")) << pane.plain();
+        pane.key("x");
+        break;
+    case End::Signal: ASSERT_EQ(kill(std::stoi(program), c.sig), 0); break;
+    case End::TerminateInDos: {
+        pane.key("Enter");
+        ASSERT_TRUE(pane.waitFor("[Ver. 2.1]")) << pane.plain();
+        pane.key("7");
+        ASSERT_TRUE(pane.waitFor("Exit to DOS")) << pane.plain();
+        pane.key("Enter");
+        // The shell of Dos runs and shows its prompt.
+        ASSERT_TRUE(pane.waitUntil([&](const std::string&) {
+            return !withoutNewline(test::commandOutput("pgrep -P " + program)).empty();
+        })) << pane.plain();
+        ASSERT_TRUE(pane.waitFor("sh$")) << pane.plain();
+        ASSERT_EQ(kill(std::stoi(program), SIGTERM), 0);
+        break;
+    }
     }
     // Asked only once the program has gone: a shell drops the rest of a
     // command line whose program died of SIGINT.
@@ -188,7 +191,8 @@ TEST(TerminalSuspend, StoppedTheShellGetsItsScreenBackAndFgResumes) {
     pane.key("Enter");
     ASSERT_TRUE(pane.waitFor("[Ver. 2.1]")) << pane.plain();
     EXPECT_EQ(pane.info(kMouse), "1 1");
-    const std::string program = withoutNewline(test::commandOutput("pgrep -P " + pane.info("#{pane_pid}") + " -x tembrix"));
+    const std::string program =
+        withoutNewline(test::commandOutput("pgrep -P " + pane.info("#{pane_pid}") + " -x tembrix"));
     ASSERT_FALSE(program.empty()) << pane.plain();
     ASSERT_EQ(kill(std::stoi(program), SIGTSTP), 0);
     ASSERT_TRUE(pane.waitFor("Stopped")) << pane.plain();
@@ -202,18 +206,18 @@ TEST(TerminalSuspend, StoppedTheShellGetsItsScreenBackAndFgResumes) {
     ASSERT_TRUE(pane.waitFor("sh$")) << pane.plain();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ends, TerminalExit,
-    ::testing::Values(ExitCase{End::Quit, "Quit", 0}, ExitCase{End::StartUpError, "StartUpError", 1},
-                      ExitCase{End::Signal, "SIGINT", 128 + SIGINT, SIGINT},
-                      ExitCase{End::Signal, "SIGTERM", 128 + SIGTERM, SIGTERM},
-                      ExitCase{End::Signal, "SIGHUP", 128 + SIGHUP, SIGHUP},
-                      ExitCase{End::Signal, "SIGUSR1", 128 + SIGUSR1, SIGUSR1},
-                      ExitCase{End::Signal, "SIGUSR2", 128 + SIGUSR2, SIGUSR2},
-                      ExitCase{End::Signal, "SIGPIPE", 128 + SIGPIPE, SIGPIPE},
-                      ExitCase{End::Signal, "SIGALRM", 128 + SIGALRM, SIGALRM},
-                      ExitCase{End::TerminateInDos, "SIGTERMInDos", 128 + SIGTERM}),
-    [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ends, TerminalExit,
+                         ::testing::Values(ExitCase{End::Quit, "Quit", 0},
+                                           ExitCase{End::StartUpError, "StartUpError", 1},
+                                           ExitCase{End::Signal, "SIGINT", 128 + SIGINT, SIGINT},
+                                           ExitCase{End::Signal, "SIGTERM", 128 + SIGTERM, SIGTERM},
+                                           ExitCase{End::Signal, "SIGHUP", 128 + SIGHUP, SIGHUP},
+                                           ExitCase{End::Signal, "SIGUSR1", 128 + SIGUSR1, SIGUSR1},
+                                           ExitCase{End::Signal, "SIGUSR2", 128 + SIGUSR2, SIGUSR2},
+                                           ExitCase{End::Signal, "SIGPIPE", 128 + SIGPIPE, SIGPIPE},
+                                           ExitCase{End::Signal, "SIGALRM", 128 + SIGALRM, SIGALRM},
+                                           ExitCase{End::TerminateInDos, "SIGTERMInDos", 128 + SIGTERM}),
+                         [](const ::testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tembrix

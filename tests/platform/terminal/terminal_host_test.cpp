@@ -18,9 +18,9 @@ std::string ext(int scan) { return std::string(1, '\0') + static_cast<char>(scan
 TEST(TerminalHost, KeySequencesBecomeOneKeyEach) {
     test::PtyTerminal pty;
     const std::pair<const char*, std::string> cases[] = {
-        {"\033OA", ext('H')},   {"\033OD", ext('K')}, {"\033OP", ext(59)}, {"\033[21~", ext(68)},
-        {"\033[3~", ext(83)},   {"\033OH", ext(71)},  {"\033[6~", ext(81)}, {"\r", "\r"},
-        {"\177", "\b"},         {"H", "H"},           {"\xC3\xA9", "\x82"},
+        {"\033OA", ext('H')}, {"\033OD", ext('K')}, {"\033OP", ext(59)},  {"\033[21~", ext(68)},
+        {"\033[3~", ext(83)}, {"\033OH", ext(71)},  {"\033[6~", ext(81)}, {"\r", "\r"},
+        {"\177", "\b"},       {"H", "H"},           {"\xC3\xA9", "\x82"},
     };
     for (const auto& [bytes, key] : cases) {
         ASSERT_TRUE(pty.type(bytes));
@@ -102,7 +102,7 @@ TEST(TerminalHost, SixelImagesKeepToTheTerminalsLimitAndKeysTypedMeanwhileStay) 
         {"\033[?2;0;4096;4096S\033[?63;4c", "1280;960"},
         {"\033[?2;0;800;400S\033[?63;4c", "533;399"},
         {"\033[?63;4c", "640;480"},  // no answer to the size query: the common 1000 x 1000
-        {"", "640;480"},              // no answer at all, for 200 ms
+        {"", "640;480"},             // no answer at all, for 200 ms
     };
     for (const auto& [answers, size] : cases) {
         test::PtyTerminal pty(160, 62, GraphicsMode::Sixel);
@@ -136,7 +136,8 @@ TEST(TerminalHost, SymbolChartsAskA24RowTerminalToGrowAndGiveItsSizeBack) {
         EXPECT_NE(out.find("\033[18t\033[c"), std::string::npos) << grows;
         EXPECT_NE(out.find("\033[8;30;80t"), std::string::npos) << grows;
         EXPECT_EQ(pty.rows(), grows ? 30 : 24);
-        EXPECT_EQ(out.find("Charts drawn as symbols need 80 x 30; the menus need 80 x 24.") == std::string::npos, grows);
+        EXPECT_EQ(out.find("Charts drawn as symbols need 80 x 30; the menus need 80 x 24.") == std::string::npos,
+                  grows);
         pty.record();
         pty.closeHost();
         EXPECT_EQ(pty.output().find("\033[8;24;80t") != std::string::npos, grows) << grows;

@@ -54,8 +54,7 @@ TEST(TerminalKeys, DecodesCursesKeysToPcKeyTexts) {
         {"degree sign to cp437", false, 0x00B0, "\xF8"},
         {"box line to cp437", false, 0x2500, "\xC4"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(decodeCursesKey(c.functionKey, c.code), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(decodeCursesKey(c.functionKey, c.code), c.expected) << c.name;
 }
 
 TEST(TerminalKeys, IgnoresWhatThePcKeyboardCannotType) {
@@ -67,8 +66,7 @@ TEST(TerminalKeys, IgnoresWhatThePcKeyboardCannotType) {
         {"emoji", false, 0x1F600, ""},
         {"byte 0 alone", false, 0, ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(decodeCursesKey(c.functionKey, c.code), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(decodeCursesKey(c.functionKey, c.code), c.expected) << c.name;
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ TEST(TerminalMouse, SgrReportsGiveButtonCellAndPress) {
         {"0;31;1M", MouseReport{0, 31, 1, true}},
         {"0;31;1m", MouseReport{0, 31, 1, false}},
         {"2;80;24M", MouseReport{2, 80, 24, true}},
-        {"16;5;7M", MouseReport{0, 5, 7, true}},    // with Ctrl
+        {"16;5;7M", MouseReport{0, 5, 7, true}},       // with Ctrl
         {"64;10;10M", MouseReport{64, 10, 10, true}},  // wheel up
-        {"32;5;7M", std::nullopt},                  // a drag
+        {"32;5;7M", std::nullopt},                     // a drag
         {"0;0;1M", std::nullopt},
         {"0;31M", std::nullopt},
         {"0;31;1;4M", std::nullopt},

@@ -15,7 +15,10 @@ TEST(TerminalReplies, AnswersAreSeparatedFromKeysTypedMeanwhile) {
     } cases[] = {
         {"\033[?2;0;1000;1000S\033[?63;1;2;4c", {"\033[?2;0;1000;1000S", "\033[?63;1;2;4c"}, "", true},
         // Keys before, between and after; an arrow and Shift-F4 end like no answer.
-        {"a\033[A\033[?2;0;800;600Sb\033[1;2S\033[?1;2cc", {"\033[?2;0;800;600S", "\033[?1;2c"}, "a\033[Ab\033[1;2Sc", true},
+        {"a\033[A\033[?2;0;800;600Sb\033[1;2S\033[?1;2cc",
+         {"\033[?2;0;800;600S", "\033[?1;2c"},
+         "a\033[Ab\033[1;2Sc",
+         true},
         {"\033[8;24;80t\033[?1;2c", {"\033[8;24;80t", "\033[?1;2c"}, "", true},
         {"\033]4;1;rgb:cdcd/0000/0000\033\\x", {"\033]4;1;rgb:cdcd/0000/0000\033\\"}, "x", false},
         {"\033]4;2;rgb:0000/cdcd/0000\a", {"\033]4;2;rgb:0000/cdcd/0000\a"}, "", false},
@@ -40,7 +43,7 @@ TEST(TerminalReplies, SixelLimitFromTheAnswerElseTheCommonOne) {
         {"\033[?2;0;1000;1000S\033[?63;4c", {1000, 1000}},
         {"\033[?2;0;4096;4096S\033[?63;4c", {4096, 4096}},
         {"\033[?2;0;640;480S", {640, 480}},
-        {"\033[?63;4c", {1000, 1000}},          // device attributes first: no such query
+        {"\033[?63;4c", {1000, 1000}},              // device attributes first: no such query
         {"\033[?2;3;0S\033[?63;4c", {1000, 1000}},  // failure status
         {"\033[?2;0;0;480S", {1000, 1000}},
         {"\033[?1;0;256S\033[?2;0;800;600S", {800, 600}},  // colour registers answered too
@@ -52,13 +55,14 @@ TEST(TerminalReplies, SixelLimitFromTheAnswerElseTheCommonOne) {
 TEST(TerminalReplies, PaletteColoursOfAnyDigitCount) {
     TerminalPalette palette{};
     palette.fill(0x123456);
-    const std::string answers = "\033]4;1;rgb:cdcd/0000/0000\033\\"  // xterm: four digits
-                                "\033]4;3;rgb:cd/cd/00\a"                // two, ended by BEL
-                                "\033]4;12;rgb:5/5/f\033\\"             // one
-                                "\033]4;16;rgb:ff/ff/ff\033\\"          // not one of the 16
-                                "\033]4;2;cmy:1/0/1\033\\"              // another colour space
-                                "\033]4;4;rgb:00/00\033\\"              // two channels
-                                "\033[?62;4c";
+    const std::string answers =
+        "\033]4;1;rgb:cdcd/0000/0000\033\\"  // xterm: four digits
+        "\033]4;3;rgb:cd/cd/00\a"            // two, ended by BEL
+        "\033]4;12;rgb:5/5/f\033\\"          // one
+        "\033]4;16;rgb:ff/ff/ff\033\\"       // not one of the 16
+        "\033]4;2;cmy:1/0/1\033\\"           // another colour space
+        "\033]4;4;rgb:00/00\033\\"           // two channels
+        "\033[?62;4c";
     EXPECT_EQ(readPalette(splitReplies(answers), palette), 3);
     EXPECT_EQ(palette[1], 0xCD0000u);
     EXPECT_EQ(palette[3], 0xCDCD00u);

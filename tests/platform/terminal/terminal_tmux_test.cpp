@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -68,7 +68,9 @@ public:
     }
 
     int rows() const { return static_cast<int>(cells_.size()); }
-    const TermCell& at(int row, int col) const { return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; }
+    const TermCell& at(int row, int col) const {
+        return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+    }
     // Columns first..last of a row as UTF-8.
     std::string text(int row, int first, int last) const {
         std::string out;
@@ -108,19 +110,32 @@ private:
         }
         for (std::size_t i = 0; i < p.size(); ++i) {
             const int v = p[i];
-            if (v == 0) pen = TermCell{};
-            else if (v == 1) pen.bold = true;
-            else if (v == 22) pen.bold = false;
-            else if (v == 5) pen.blink = true;
-            else if (v == 25) pen.blink = false;
-            else if (v == 7) pen.reverse = true;
-            else if (v == 27) pen.reverse = false;
-            else if (v >= 30 && v <= 37) pen.fg = v - 30;
-            else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
-            else if (v == 39) pen.fg = -1;
-            else if (v >= 40 && v <= 47) pen.bg = v - 40;
-            else if (v >= 100 && v <= 107) pen.bg = v - 100 + 8;
-            else if (v == 49) pen.bg = -1;
+            if (v == 0)
+                pen = TermCell{};
+            else if (v == 1)
+                pen.bold = true;
+            else if (v == 22)
+                pen.bold = false;
+            else if (v == 5)
+                pen.blink = true;
+            else if (v == 25)
+                pen.blink = false;
+            else if (v == 7)
+                pen.reverse = true;
+            else if (v == 27)
+                pen.reverse = false;
+            else if (v >= 30 && v <= 37)
+                pen.fg = v - 30;
+            else if (v >= 90 && v <= 97)
+                pen.fg = v - 90 + 8;
+            else if (v == 39)
+                pen.fg = -1;
+            else if (v >= 40 && v <= 47)
+                pen.bg = v - 40;
+            else if (v >= 100 && v <= 107)
+                pen.bg = v - 100 + 8;
+            else if (v == 49)
+                pen.bg = -1;
             else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
                 (v == 38 ? pen.fg : pen.bg) = p[i + 2];
                 i += 2;
@@ -168,7 +183,9 @@ public:
         rows_ = rows;
         tmux("resize-window -t t -x " + std::to_string(cols) + " -y " + std::to_string(rows));
     }
-    std::string paneInfo(const std::string& format) const { return tmux("display-message -p -t t " + test::shellQuote(format)); }
+    std::string paneInfo(const std::string& format) const {
+        return tmux("display-message -p -t t " + test::shellQuote(format));
+    }
 
     // Polls the pane until the plain text holds `text` (or stops holding it),
     // then lets the rest of that frame arrive: the awaited text may be drawn
@@ -267,8 +284,8 @@ void expectColours(const Capture& screen, int row, int first, int last, int fg, 
 void expectMainScreen(const Capture& screen) {
     ASSERT_GE(screen.rows(), 24);
     const std::pair<int, const char*> labels[] = {{3, "City"}, {9, "Prod.Space"}, {21, "Fan"},
-                                                  {26, "AWS"}, {31, "Run"},        {36, "List"},
-                                                  {42, "Dos"}, {47, "Preface"},    {56, "Quit"}};
+                                                  {26, "AWS"}, {31, "Run"},       {36, "List"},
+                                                  {42, "Dos"}, {47, "Preface"},   {56, "Quit"}};
     for (const auto& [col, label] : labels) {
         const int len = static_cast<int>(std::string(label).size());
         EXPECT_EQ(screen.text(1, col, col + len - 1), label);
@@ -373,7 +390,8 @@ TEST(TerminalTmux, DosOpensAShellAndExitRestoresTheScreen) {
 
 TEST(TerminalTmux, ListHandsTheFileToTheViewerAndComesBack) {
     SKIP_WITHOUT_TMUX();
-    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
     test::TempDir bin;
     const fs::path viewer = bin.write("list", "#!/bin/sh\nprintf 'viewer got %d [%s]\\n' \"$#\" \"$1\"\nread answer\n");
     fs::permissions(viewer, fs::perms::owner_all);
@@ -391,7 +409,8 @@ TEST(TerminalTmux, ListHandsTheFileToTheViewerAndComesBack) {
 
 TEST(TerminalTmux, ListWithoutAnyViewerSaysSoAndComesBack) {
     SKIP_WITHOUT_TMUX();
-    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
     test::TempDir empty;
     TmuxSession tmux(80, 25, "PAGER= PATH=" + test::shellQuote(empty.path().string()));
     tmux.reachMainMenu();
@@ -421,9 +440,8 @@ TEST(TerminalTmux, AClickOnABarEntryOpensWhatItsDigitAndEnterOpen) {
         const char* digit;
         const char* shows;
     } entries[] = {
-        {4, "1", "A. Taipei"},          {12, "2", "The Minimum Temperature"},
-        {27, "4", "Edit/View the AWS data"}, {32, "5", "Cross  Probability"},   {38, "6", "Any ASCII file"},
-        {50, "8", "W_E_A_T_H_E_R"},
+        {4, "1", "A. Taipei"},           {12, "2", "The Minimum Temperature"}, {27, "4", "Edit/View the AWS data"},
+        {32, "5", "Cross  Probability"}, {38, "6", "Any ASCII file"},          {50, "8", "W_E_A_T_H_E_R"},
     };
     for (const auto& entry : entries) {
         const std::string before = tmux.plain();
@@ -473,7 +491,8 @@ TEST(TerminalTmux, SignalsGiveTheTerminalBack) {
         const std::string child = test::commandOutput("pgrep -P " + shell.substr(0, shell.size() - 1) + " -x tembrix");
         ASSERT_FALSE(child.empty()) << "signal " << sig;
         ASSERT_EQ(kill(std::stoi(child), sig), 0);
-        ASSERT_TRUE(tmux.waitForText("tembrix-exit-" + std::to_string(128 + sig))) << "signal " << sig << "\n" << tmux.plain();
+        ASSERT_TRUE(tmux.waitForText("tembrix-exit-" + std::to_string(128 + sig))) << "signal " << sig << "\n"
+                                                                                   << tmux.plain();
         EXPECT_EQ(tmux.paneInfo("#{alternate_on} #{cursor_flag} #{keypad_cursor_flag}"), "0 1 0\n") << "signal " << sig;
         EXPECT_EQ(tmux.paneInfo(kMouseFlags), "0 0\n") << "signal " << sig;
     }
@@ -516,7 +535,8 @@ TEST(TerminalTmux, EightColourTerminalShowsTheNearestLook) {
 
 TEST(TerminalTmux, EightColourSymbolMapKeepsItsFifteenClassesApart) {
     SKIP_WITHOUT_TMUX();
-    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(80, 30, "TERM=xterm");
     tmux.reachMainMenu();
     tmux.openPullDown("5", "Run the program", "Cross  Probability");
@@ -528,28 +548,35 @@ TEST(TerminalTmux, EightColourSymbolMapKeepsItsFifteenClassesApart) {
     ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
     const Capture chart = tmux.capture();
     // The colour each legend box shows in xterm's 8 colours: its shade's mix of two.
-    static constexpr std::uint32_t kXterm[8] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5};
+    static constexpr std::uint32_t kXterm[8] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00,
+                                                0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5};
     std::vector<std::array<int, 3>> mixes;
     for (int row = 7; row <= 21; ++row) {
         const TermCell& cell = chart.at(row, 78);
         const int fg = cell.fg < 0 ? 7 : cell.fg, bg = cell.bg < 0 ? 0 : cell.bg;
         ASSERT_LT(fg, 8) << "row " << row;
         ASSERT_LT(bg, 8) << "row " << row;
-        const double share = cell.ch == U'\u2591' ? 0.25 : cell.ch == U'\u2592' ? 0.5 : cell.ch == U'\u2593' ? 0.75 : 1.0;
-        ASSERT_TRUE(share < 1 || cell.ch == U'\u2588') << "row " << row << ": U+" << std::hex << static_cast<unsigned>(cell.ch);
+        const double share = cell.ch == U'\u2591'   ? 0.25
+                             : cell.ch == U'\u2592' ? 0.5
+                             : cell.ch == U'\u2593' ? 0.75
+                                                    : 1.0;
+        ASSERT_TRUE(share < 1 || cell.ch == U'\u2588')
+            << "row " << row << ": U+" << std::hex << static_cast<unsigned>(cell.ch);
         if (share < 1) {
             EXPECT_NE(fg, bg) << "row " << row << " is drawn in its own background";
         }
         std::array<int, 3> mix{};
         for (int i = 0; i < 3; ++i) {
             const int shift = 16 - 8 * i;
-            mix[static_cast<std::size_t>(i)] = static_cast<int>(std::lround(share * ((kXterm[fg] >> shift) & 255) +
-                                                                            (1 - share) * ((kXterm[bg] >> shift) & 255)));
+            mix[static_cast<std::size_t>(i)] = static_cast<int>(
+                std::lround(share * ((kXterm[fg] >> shift) & 255) + (1 - share) * ((kXterm[bg] >> shift) & 255)));
         }
         EXPECT_GE(*std::max_element(mix.begin(), mix.end()), 12) << "row " << row << " is black on black";
         for (std::size_t other = 0; other < mixes.size(); ++other) {
             int apart = 0;
-            for (int i = 0; i < 3; ++i) apart = std::max(apart, std::abs(mix[static_cast<std::size_t>(i)] - mixes[other][static_cast<std::size_t>(i)]));
+            for (int i = 0; i < 3; ++i)
+                apart = std::max(
+                    apart, std::abs(mix[static_cast<std::size_t>(i)] - mixes[other][static_cast<std::size_t>(i)]));
             EXPECT_GE(apart, 12) << "rows " << 7 + other << " and " << row;
         }
         mixes.push_back(mix);
@@ -642,7 +669,8 @@ bool isLine(char32_t ch) {
 
 TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
     SKIP_WITHOUT_TMUX();
-    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(120, 40);
     tmux.reachMainMenu();
     tmux.openPullDown("5", "Run the program", "Cross  Probability");
@@ -744,11 +772,13 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
         for (int e = 0; e < 4; ++e) {
             const double* a = stages[st][e];
             const double* b = stages[st][(e + 1) % 4];
-            EXPECT_GE(edgeShown(a[0], a[1], b[0], b[1], kBrightWhite), 0.6) << "AWS stage " << st + 1 << " edge " << e + 1;
+            EXPECT_GE(edgeShown(a[0], a[1], b[0], b[1], kBrightWhite), 0.6)
+                << "AWS stage " << st + 1 << " edge " << e + 1;
         }
     const double ps[4][2] = {{10, 85}, {30, 85}, {30, 55}, {10, 55}};
     for (int e = 0; e < 4; ++e)
-        EXPECT_GE(edgeShown(ps[e][0], ps[e][1], ps[(e + 1) % 4][0], ps[(e + 1) % 4][1], kLightGreen), 0.6) << "PS edge " << e + 1;
+        EXPECT_GE(edgeShown(ps[e][0], ps[e][1], ps[(e + 1) % 4][0], ps[(e + 1) % 4][1], kLightGreen), 0.6)
+            << "PS edge " << e + 1;
 
     // 80 x 25 is too small for the 30 rows of a chart; the chart returns when it fits again.
     tmux.resize(80, 25);
@@ -792,7 +822,8 @@ std::vector<int> crossHairColumns(const Capture& chart, bool& sameLook) {
 
 TEST(TerminalTmux, CrossHairKeepsOneGlyphAlongAWholeSweep) {
     SKIP_WITHOUT_TMUX();
-    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(80, 30);
     tmux.reachMainMenu();
     tmux.openPullDown("5", "Run the program", "Cross  Probability");
@@ -810,7 +841,10 @@ TEST(TerminalTmux, CrossHairKeepsOneGlyphAlongAWholeSweep) {
         if (step > 0) tmux.keys("Right");
         const int expected = step <= 23 ? 15 + step : step - 32;
         char readOut[16];
-        std::snprintf(readOut, sizeof readOut, "%6.2f \xC2\xB0" "C", static_cast<double>(expected));
+        std::snprintf(readOut, sizeof readOut,
+                      "%6.2f \xC2\xB0"
+                      "C",
+                      static_cast<double>(expected));
         ASSERT_TRUE(tmux.waitForText(readOut)) << "step " << step << "\n" << tmux.plain();
         bool sameLook = false;
         std::vector<int> columns;
@@ -839,7 +873,8 @@ namespace {
 
 TEST(TerminalTmux, ChartOnAMenuSizedTerminalSaysWhatItNeedsAndEnterLeavesIt) {
     SKIP_WITHOUT_TMUX();
-    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs")) GTEST_SKIP() << "the shipped Taipei station is missing";
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(80, 24);
     tmux.reachMainMenu();
     tmux.keys("5");

@@ -56,7 +56,10 @@ TEST(CommandScreen, MapsUnicodeBackToCodePage437) {
     const Case cases[] = {
         {"ascii", "ok", 'o', 'k'},
         {"e acute", "\xC3\xA9.", 0x82, '.'},
-        {"degree sign", "\xC2\xB0" "C", 0xF8, 'C'},
+        {"degree sign",
+         "\xC2\xB0"
+         "C",
+         0xF8, 'C'},
         {"box drawing", "\xE2\x94\x80\xE2\x94\x82", 0xC4, 0xB3},
         {"full block", "\xE2\x96\x88.", 0xDB, '.'},
         {"euro sign: substitute", "\xE2\x82\xAC.", kMissingGlyph, '.'},
@@ -109,14 +112,10 @@ TEST(CommandScreen, EncodesKeysForTheCommand) {
         std::string expected;
     };
     const Case cases[] = {
-        {"enter", false, VTERM_KEY_ENTER, 0, "\r"},
-        {"up", false, VTERM_KEY_UP, 0, "\x1b[A"},
-        {"escape", false, VTERM_KEY_ESCAPE, 0, "\x1b"},
-        {"tab", false, VTERM_KEY_TAB, 0, "\t"},
-        {"backspace", false, VTERM_KEY_BACKSPACE, 0, "\x7f"},
-        {"letter", true, 'q', 0, "q"},
-        {"ctrl-c", true, 'c', VTERM_MOD_CTRL, "\x03"},
-        {"e acute as UTF-8", true, 0xE9, 0, "\xC3\xA9"},
+        {"enter", false, VTERM_KEY_ENTER, 0, "\r"},           {"up", false, VTERM_KEY_UP, 0, "\x1b[A"},
+        {"escape", false, VTERM_KEY_ESCAPE, 0, "\x1b"},       {"tab", false, VTERM_KEY_TAB, 0, "\t"},
+        {"backspace", false, VTERM_KEY_BACKSPACE, 0, "\x7f"}, {"letter", true, 'q', 0, "q"},
+        {"ctrl-c", true, 'c', VTERM_MOD_CTRL, "\x03"},        {"e acute as UTF-8", true, 0xE9, 0, "\xC3\xA9"},
     };
     for (const auto& c : cases) {
         CommandScreen s;

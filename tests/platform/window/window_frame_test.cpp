@@ -60,11 +60,11 @@ TEST(WindowFrame, TheRuleAndFitFillTheWindowSmoothedWhereSharpWouldLeaveMoreThan
 
 TEST(WindowFrame, FitsTheDesktopWithTheLargestWholeFactor) {
     EXPECT_EQ(fittingScale(800, 600), 1);
-    EXPECT_EQ(fittingScale(1366, 738), 1);   // a laptop's height minus a panel
+    EXPECT_EQ(fittingScale(1366, 738), 1);  // a laptop's height minus a panel
     EXPECT_EQ(fittingScale(1920, 1050), 2);
     EXPECT_EQ(fittingScale(2560, 1400), 2);
     EXPECT_EQ(fittingScale(3840, 2100), 4);
-    EXPECT_EQ(fittingScale(320, 200), 1);    // never below 1
+    EXPECT_EQ(fittingScale(320, 200), 1);  // never below 1
 }
 
 TEST(WindowFrame, CursorCoversTwoScanLinesOfItsCell) {
@@ -160,33 +160,52 @@ protected:
 };
 
 TEST_F(ScaleRows, MakesEachPixelAScaleSizedBlockAtThePlacement) {
-    EXPECT_EQ(scaled(5, 5, {2, 1, 1, 4, 4}, {0, 2}), (std::vector<std::uint32_t>{
-                                                         S, S, S, S, S,
-                                                         S, a, a, b, b,
-                                                         S, a, a, b, b,
-                                                         S, c, c, d, d,
-                                                         S, c, c, d, d,
-                                                     }));
+    EXPECT_EQ(scaled(5, 5, {2, 1, 1, 4, 4}, {0, 2}),
+              (std::vector<std::uint32_t>{
+                  S, S, S, S, S, S, a, a, b, b, S, a, a, b, b, S, c, c, d, d, S, c, c, d, d,
+              }));
 }
 
 TEST_F(ScaleRows, CopiesOnlyTheRowsAsked) {
     EXPECT_EQ(scaled(4, 4, {2, 0, 0, 4, 4}, {1, 2}), (std::vector<std::uint32_t>{
-                                                         S, S, S, S,
-                                                         S, S, S, S,
-                                                         c, c, d, d,
-                                                         c, c, d, d,
+                                                         S,
+                                                         S,
+                                                         S,
+                                                         S,
+                                                         S,
+                                                         S,
+                                                         S,
+                                                         S,
+                                                         c,
+                                                         c,
+                                                         d,
+                                                         d,
+                                                         c,
+                                                         c,
+                                                         d,
+                                                         d,
                                                      }));
 }
 
 TEST_F(ScaleRows, CutsAtTheTargetsEdges) {
     EXPECT_EQ(scaled(3, 3, {2, -1, -1, 4, 4}, {0, 2}), (std::vector<std::uint32_t>{
-                                                           a, b, b,
-                                                           c, d, d,
-                                                           c, d, d,
+                                                           a,
+                                                           b,
+                                                           b,
+                                                           c,
+                                                           d,
+                                                           d,
+                                                           c,
+                                                           d,
+                                                           d,
                                                        }));
     EXPECT_EQ(scaled(3, 2, {2, 1, 1, 4, 4}, {0, 2}), (std::vector<std::uint32_t>{
-                                                         S, S, S,
-                                                         S, a, a,
+                                                         S,
+                                                         S,
+                                                         S,
+                                                         S,
+                                                         a,
+                                                         a,
                                                      }));
 }
 
@@ -276,16 +295,14 @@ TEST(NibbleFrame, ChangedRowsAreThoseTheTargetShowsOtherwise) {
     EXPECT_TRUE(changedRowsOnTarget(packFrame(kColours, 3), place, target, layout, none).empty());
 
     struct Case {
-        int index;          // the pixel changed
-        PixelRect cover;    // drawn over
+        int index;        // the pixel changed
+        PixelRect cover;  // drawn over
         RowSpan expected;
     };
     const Case cases[] = {
-        {4, none, {1, 2}},
-        {0, none, {0, 1}},
-        {8, none, {2, 3}},                   // seen in its top half
-        {4, {3, 2, 2, 2}, {0, 0}},           // under the cursor
-        {4, {1, 2, 2, 2}, {1, 2}},           // the cursor is elsewhere in the row
+        {4, none, {1, 2}},         {0, none, {0, 1}}, {8, none, {2, 3}},  // seen in its top half
+        {4, {3, 2, 2, 2}, {0, 0}},                                        // under the cursor
+        {4, {1, 2, 2, 2}, {1, 2}},                                        // the cursor is elsewhere in the row
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> changed = kColours;

@@ -93,14 +93,12 @@ TEST_F(WindowHostTest, DeliversRealKeyEventsAsPcKeysWithAGapAfterEach) {
         std::string expected;
     };
     const Case cases[] = {
-        {"key Up", ext('H')},          {"key Down", ext('P')},          {"key Left", ext('K')},
-        {"key Right", ext('M')},       {"key Home", ext(71)},           {"key End", ext(79)},
-        {"key Prior", ext(73)},        {"key Next", ext(81)},           {"key Insert", ext(82)},
-        {"key Delete", ext(83)},       {"key F1", ext(59)},             {"key F10", ext(68)},
-        {"key Return", "\r"},          {"key KP_Enter", "\r"},          {"key Escape", "\x1B"},
-        {"key BackSpace", "\b"},       {"key Tab", "\t"},               {"key shift+Tab", ext(15)},
-        {"type a", "a"},               {"type Q", "Q"},                 {"type 7", "7"},
-        {"key space", " "},
+        {"key Up", ext('H')},    {"key Down", ext('P')},     {"key Left", ext('K')}, {"key Right", ext('M')},
+        {"key Home", ext(71)},   {"key End", ext(79)},       {"key Prior", ext(73)}, {"key Next", ext(81)},
+        {"key Insert", ext(82)}, {"key Delete", ext(83)},    {"key F1", ext(59)},    {"key F10", ext(68)},
+        {"key Return", "\r"},    {"key KP_Enter", "\r"},     {"key Escape", "\x1B"}, {"key BackSpace", "\b"},
+        {"key Tab", "\t"},       {"key shift+Tab", ext(15)}, {"type a", "a"},        {"type Q", "Q"},
+        {"type 7", "7"},         {"key space", " "},
     };
     for (const auto& c : cases) {
         display_->xdotool(c.xdotool);
@@ -122,7 +120,7 @@ TEST_F(WindowHostTest, LayoutCharactersBecomeCodePage437Keys) {
     auto host = open();
     const std::pair<const char*, std::string> cases[] = {
         {"key eacute", "\x82"}, {"key egrave", "\x8A"}, {"key ccedilla", "\x87"},
-        {"key agrave", "\x85"}, {"key degree", "\xF8"},  {"key sterling", "\x9C"},
+        {"key agrave", "\x85"}, {"key degree", "\xF8"}, {"key sterling", "\x9C"},
     };
     for (const auto& [keys, expected] : cases) {
         display_->xdotool(keys);
@@ -191,9 +189,8 @@ TEST_F(WindowHostTest, ShowsTheViewerOnThePseudoTerminalThenTheProgramAgain) {
     host->runCommand({"list", file}, dir_.path());
     user.join();
     EXPECT_TRUE(seen) << "the viewer's output did not show";
-    const auto back = xtest::waitForSnapshot(snapshot(), [](const xtest::RgbImage& i) {
-        return showsText(i, 1, 1, "M", 0xFFFF55, 0xAA0000);
-    });
+    const auto back = xtest::waitForSnapshot(
+        snapshot(), [](const xtest::RgbImage& i) { return showsText(i, 1, 1, "M", 0xFFFF55, 0xAA0000); });
     ASSERT_TRUE(back);
     EXPECT_TRUE(showsText(*back, 1, 1, "M", 0xFFFF55, 0xAA0000)) << "the program's screen did not return";
 }
@@ -276,7 +273,8 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsWaitingAndHangsUpACommand) {
 TEST_F(WindowHostTest, TellsTheDateAndTheDisplayKind) {
     WindowOptions options;
     auto host = open(options);
-    EXPECT_TRUE(std::regex_match(host->currentDate(), std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-20[0-9]{2}")));
+    EXPECT_TRUE(
+        std::regex_match(host->currentDate(), std::regex("(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-20[0-9]{2}")));
     EXPECT_FALSE(host->displayIsMonochrome());
     host.reset();
     options.monochrome = true;

@@ -82,7 +82,10 @@ TEST(WindowKeys, TextInputBecomesCodePage437Keys) {
         {"note sign would be Enter", "\xE2\x99\xAA", {}},
         {"smiley would be Ctrl-A", "\xE2\x98\xBA", {}},
         {"emoji", "\xF0\x9F\x98\x80", {}},
-        {"kept around a dropped one", "a\xE2\x82\xAC" "b", {"a", "b"}},
+        {"kept around a dropped one",
+         "a\xE2\x82\xAC"
+         "b",
+         {"a", "b"}},
         {"malformed byte", "\xFF", {}},
         {"cut sequence", "\xC3", {}},
     };
@@ -104,9 +107,17 @@ TEST(WindowKeys, DecodesUtf8AndRejectsMalformedForms) {
         {"overlong three bytes", "\xE0\x80\xAF", U"\xFFFD"},
         {"surrogate", "\xED\xA0\x80", U"\xFFFD"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", U"\xFFFD"},
-        {"lone continuation", "\x80" "a", U"\xFFFD" "a"},
+        {"lone continuation",
+         "\x80"
+         "a",
+         U"\xFFFD"
+         "a"},
         {"cut before the end", "\xE2\x94", U"\xFFFD"},
-        {"cut by the next character", "\xE2\x94" "a", U"\xFFFD" "a"},
+        {"cut by the next character",
+         "\xE2\x94"
+         "a",
+         U"\xFFFD"
+         "a"},
     };
     for (const auto& c : cases) EXPECT_EQ(decodeUtf8(c.utf8), c.expected) << c.name;
 }

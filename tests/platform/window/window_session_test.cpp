@@ -42,9 +42,8 @@ protected:
     // What tembrix-script shows for the same keys, as an RGB image.
     xtest::RgbImage scriptScreen(const std::string& keys) {
         const fs::path png = dumps_.path() / ("screen-" + std::to_string(++dumpCount_) + ".png");
-        xtest::Child script({kBin + "/tembrix-script", "--dir", work_.path().string(), "--keys", keys, "--png",
-                             png.string()},
-                            {});
+        xtest::Child script(
+            {kBin + "/tembrix-script", "--dir", work_.path().string(), "--keys", keys, "--png", png.string()}, {});
         EXPECT_EQ(script.waitExit(30s), 0) << keys;
         auto image = xtest::readPng(png);
         EXPECT_TRUE(image) << "no PNG for " << keys;
@@ -56,7 +55,8 @@ protected:
     void expectWindowShows(const xtest::RgbImage& screen, int width, int height, int scale) {
         const xtest::RgbImage expected = xtest::framed(screen, width, height, scale);
         if (snapshots_) {
-            const auto shown = xtest::waitForSnapshot(snapshot(), [&](const xtest::RgbImage& i) { return i == expected; });
+            const auto shown =
+                xtest::waitForSnapshot(snapshot(), [&](const xtest::RgbImage& i) { return i == expected; });
             ASSERT_TRUE(shown) << "the window wrote no snapshot";
             EXPECT_EQ(xtest::difference(*shown, expected), "same") << "snapshot";
         }
@@ -147,12 +147,14 @@ TEST_F(WindowSession, ShowsTheProgramPixelForPixelRunsTheShellAndEndsWhenClosed)
         xtest::RgbImage withCursor = xtest::framed(screen, 640, 480, 1);
         for (int line = 13; line <= 14; ++line)
             for (int x = 0; x < 8; ++x) {
-                const std::size_t i = (static_cast<std::size_t>(40 + (row - 1) * 16 + line) * 640 + (col - 1) * 8 + x) * 3;
+                const std::size_t i =
+                    (static_cast<std::size_t>(40 + (row - 1) * 16 + line) * 640 + (col - 1) * 8 + x) * 3;
                 withCursor.rgb[i] = static_cast<std::uint8_t>(ink >> 16);
                 withCursor.rgb[i + 1] = static_cast<std::uint8_t>(ink >> 8);
                 withCursor.rgb[i + 2] = static_cast<std::uint8_t>(ink);
             }
-        const auto shown = xtest::waitForSnapshot(snapshot(), [&](const xtest::RgbImage& i) { return i == withCursor; });
+        const auto shown =
+            xtest::waitForSnapshot(snapshot(), [&](const xtest::RgbImage& i) { return i == withCursor; });
         ASSERT_TRUE(shown);
         EXPECT_EQ(xtest::difference(*shown, withCursor), "same");
     }
@@ -263,7 +265,8 @@ TEST_F(WindowSession, AClickOnABarEntryOpensWhatItsDigitAndEnterOpen) {
         }
     }
     // Quit's label ends the program as 9 and Enter do: it saves the defaults.
-    display.xdotool("mousemove --window " + std::to_string(id) + " " + std::to_string((57 - 1) * 8 + 4) + " 48 click 1");
+    display.xdotool("mousemove --window " + std::to_string(id) + " " + std::to_string((57 - 1) * 8 + 4) +
+                    " 48 click 1");
     EXPECT_EQ(window.waitExit(10s), 0);
     EXPECT_TRUE(fs::exists(work_.path() / "tembrix.dft"));
 }
@@ -380,9 +383,10 @@ TEST(WindowWithoutDisplay, SaysSoAndEnds) {
     ASSERT_TRUE(fs::exists(kBin + "/tembrix-window")) << "build tembrix-window first";
     test::TempDir work;
     const fs::path err = work.path() / "stderr.txt";
-    const std::string command = "cd '" + work.path().string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                                "XDG_RUNTIME_DIR=" + work.path().string() + " timeout 20 '" + kBin + "/tembrix-window' 2>'" +
-                                err.string() + "'";
+    const std::string command = "cd '" + work.path().string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                "XDG_RUNTIME_DIR=" + work.path().string() + " timeout 20 '" + kBin +
+                                "/tembrix-window' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

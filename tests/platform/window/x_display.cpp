@@ -116,8 +116,8 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     int ready[2];
     if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen",
-                                                               "0", screen, "-nolisten", "tcp", "-noreset"},
+    server_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]),
+                                                               "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
                                       std::map<std::string, std::string>{}, ".", ready[1]);
     close(ready[1]);
     // Xvfb writes its display number there once it accepts clients.
@@ -184,7 +184,8 @@ std::optional<RgbImage> VirtualDisplay::capture(unsigned long window) const {
     void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     if (!lib) return std::nullopt;
     auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
-    auto attributes = reinterpret_cast<int (*)(Display*, Window, XWindowAttributes*)>(dlsym(lib, "XGetWindowAttributes"));
+    auto attributes =
+        reinterpret_cast<int (*)(Display*, Window, XWindowAttributes*)>(dlsym(lib, "XGetWindowAttributes"));
     auto getImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
         dlsym(lib, "XGetImage"));
     auto closeDisplay = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
@@ -208,7 +209,8 @@ std::optional<RgbImage> VirtualDisplay::capture(unsigned long window) const {
                 for (int y = 0; y < a.height; ++y)
                     for (int x = 0; x < a.width; ++x) {
                         std::uint32_t p;
-                        std::memcpy(&p, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + x * 4, 4);
+                        std::memcpy(&p, image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + x * 4,
+                                    4);
                         rgb.rgb.push_back(static_cast<std::uint8_t>(p >> shift(image->red_mask)));
                         rgb.rgb.push_back(static_cast<std::uint8_t>(p >> shift(image->green_mask)));
                         rgb.rgb.push_back(static_cast<std::uint8_t>(p >> shift(image->blue_mask)));
@@ -245,7 +247,8 @@ std::optional<RgbImage> readPng(const std::filesystem::path& path) {
 }
 
 RgbImage framed(const RgbImage& screen, int windowWidth, int windowHeight, int scale) {
-    RgbImage out{windowWidth, windowHeight, std::vector<std::uint8_t>(static_cast<std::size_t>(windowWidth) * windowHeight * 3, 0)};
+    RgbImage out{windowWidth, windowHeight,
+                 std::vector<std::uint8_t>(static_cast<std::size_t>(windowWidth) * windowHeight * 3, 0)};
     const int left = (windowWidth - screen.width * scale) / 2;
     const int top = (windowHeight - screen.height * scale) / 2;
     for (int y = 0; y < screen.height * scale; ++y)
@@ -316,7 +319,8 @@ std::string difference(const RgbImage& actual, const RgbImage& expected) {
     return count == 0 ? "same" : std::to_string(count) + " pixels differ," + first;
 }
 
-std::optional<RgbImage> waitForSnapshot(const std::filesystem::path& path, const std::function<bool(const RgbImage&)>& done,
+std::optional<RgbImage> waitForSnapshot(const std::filesystem::path& path,
+                                        const std::function<bool(const RgbImage&)>& done,
                                         std::chrono::milliseconds timeout) {
     std::optional<RgbImage> last;
     const auto deadline = Clock::now() + timeout;

@@ -75,7 +75,8 @@ int largestChannelDifference(const RgbImage& a, const RgbImage& b);
 // "same", or how many pixels differ and where the first is.
 std::string difference(const RgbImage& actual, const RgbImage& expected);
 // Reads the snapshot until it satisfies done or the timeout passes; the last image read.
-std::optional<RgbImage> waitForSnapshot(const std::filesystem::path& path, const std::function<bool(const RgbImage&)>& done,
+std::optional<RgbImage> waitForSnapshot(const std::filesystem::path& path,
+                                        const std::function<bool(const RgbImage&)>& done,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 // CPU time (user + system) the process has used, in seconds.

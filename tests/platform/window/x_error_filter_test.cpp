@@ -1,7 +1,7 @@
 // X errors on the window's connections: an event that cannot reach a window
 // already gone (SDL's wake-up racing the close) is no fault; anything else is.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <optional>
