@@ -37,6 +37,18 @@ std::string hex(std::uint64_t v) {
     return text;
 }
 
+// As a set's header names a file: FNV-1a of each 1 MiB block from the start,
+// the blocks' digests (8 bytes each, low byte first) digested again in order.
+std::string setDigest(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t kBlock = 1 << 20;
+    std::uint64_t joined = 0xCBF29CE484222325ull;
+    for (std::size_t at = 0; at < size; at += kBlock) {
+        const std::uint64_t block = fnv(data + at, std::min(kBlock, size - at));
+        for (int shift = 0; shift < 64; shift += 8) joined = (joined ^ ((block >> shift) & 0xFF)) * 0x100000001B3ull;
+    }
+    return "blocks " + hex(joined);
+}
+
 void writeFile(const fs::path& path, const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) std::abort();
@@ -93,14 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(dir);
     const fs::path file = scratch.add(name, data + 2, size - 2);
     const fs::path outside = scratch.add("outside.txt", reinterpret_cast<const std::uint8_t*>("kept"), 4);
-    const std::string digest = hex(fnv(data + 2, size - 2));
+    const std::string digest = setDigest(data + 2, size - 2);
 
     // The folder as the conversion finds it.
     if (setup & 1) writeSet(dir, "same", true, [&](int) { return prb("other.epw", digest, "1"); });
     if (setup & 2) writeSet(dir, "same", true, [&](int i) { return prb(name, digest, i == 3 ? "2" : "1"); });
     if (setup & 4) writeSet(dir, "sam1", (setup & 8) == 0, [&](int) { return prb(name, digest, "3"); });
     if (setup & 16) writeSet(dir, "same", true, [&](int) { return prb(name, digest, ""); });
-    if (setup & 32) writeSet(dir, "sam2", true, [&](int) { return prb(name, hex(fnv(data, size)), "4"); });
+    if (setup & 32) writeSet(dir, "sam2", true, [&](int) { return prb(name, setDigest(data, size), "4"); });
     if (setup & 64)
         for (const char* ending : {"a28.crs", "a28.PRB", "a43.PRB", "TWB.PRB", "WBD.PRB"})
             fs::create_symlink(outside, dir / (std::string(".same") + ending + ".part"));
