@@ -900,6 +900,9 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
     }
     times = {};
     const std::vector<std::int64_t> counted = file.counts();
+    // The later passes go on counting rows where the earlier ones stopped, so
+    // whoever listens (a key poll) hears from them as often.
+    std::int64_t rowsBefore = file.records();
     return binInTurn(
         summary, asRecorded,
         [&](auto& into, WeatherFileSummary& counts) {
@@ -919,7 +922,10 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
                         hour && (!keep || keep(*hour)))
                         parts[chunk].add(*hour);
                 },
-                {}, {}, RowReader::Parts::Values);
+                progress ? RowProgress([&progress, earlier = rowsBefore](std::int64_t n) { progress(earlier + n); })
+                         : RowProgress{},
+                {}, RowReader::Parts::Values);
+            rowsBefore += file.records();
             if (changed || file.counts() != counted || (digest && file.digest() != *digest))
                 throw InputError(summary.path.string() + ": changed while it was read");
             for (std::size_t i = 0; i < file.size(); ++i) {

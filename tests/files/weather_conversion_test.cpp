@@ -300,6 +300,27 @@ TEST(WeatherConversion, StoppedAtTheLastCheckpointWritesNothing) {
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"USA_TX_Houston.epw"});
 }
 
+// A file read in several passes is polled in each: seven years of records
+// (61,320, under one poll's worth) reach a poll only in the passes that bin.
+TEST(WeatherConversion, ALaterPassIsPolledAndStoppedLikeTheFirst) {
+    test::TempDir dir;
+    const std::string year = test::readFile(kWeather / "USA_TX_Houston.epw");
+    std::size_t dataAt = 0;
+    for (int line = 0; line < 8; ++line) dataAt = year.find('\n', dataAt) + 1;
+    std::string text = year;
+    for (int y = 1; y < 7; ++y) text.append(year, dataAt);
+    const fs::path epw = dir.write("USA_TX_Houston.epw", text);
+    ConversionWatch watch;
+    int polls = 0;
+    watch.checkpoint = [&](bool last) {
+        if (!last) ++polls;
+        if (!last) throw ConversionCancelled();
+    };
+    EXPECT_THROW(convertWeatherFile(epw, dir.path(), watch), ConversionCancelled);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"USA_TX_Houston.epw"});
+}
+
 TEST(WeatherConversion, CsvWithTheDefaultColumns) {
     test::TempDir dir;
     const fs::path csv = dir.write("mine.csv",
