@@ -403,13 +403,6 @@ struct Session {
     std::string saved(std::size_t line) const { return test::crlfLines(dir.read("tembrix.dft")).at(line); }
 };
 
-std::vector<std::string> fieldsOf(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string f;
-    while (std::getline(in, f, ',')) fields.push_back(f);
-    return fields;
-}
 
 // The share of a file's hours in the PS, counted here from the file itself:
 // each hour rounded to the nearest degree and per cent, halves to even.
@@ -419,7 +412,7 @@ double directWei(const fs::path& file, int headerLines, std::size_t tColumn, std
     std::int64_t hours = 0, inside = 0;
     for (int i = 0; std::getline(in, line); ++i) {
         if (i < headerLines || line.empty()) continue;
-        const auto f = fieldsOf(line);
+        const auto f = test::commaFields(line);
         const double t = std::nearbyint(std::stod(f.at(tColumn)));
         const double rh = std::nearbyint(std::stod(f.at(rhColumn)));
         ++hours;
@@ -479,7 +472,7 @@ double summerDaytimeWei(const fs::path& epw) {
     std::int64_t kept = 0, inside = 0;
     for (int i = 0; std::getline(in, line); ++i) {
         if (i < 8 || line.empty()) continue;
-        const auto f = fieldsOf(line);
+        const auto f = test::commaFields(line);
         const int month = std::stoi(f.at(1)), hour = std::stoi(f.at(3)) % 24;
         if (month < 6 || month > 9 || hour < 8 || hour > 17) continue;
         const double t = std::nearbyint(std::stod(f.at(6)));
@@ -706,7 +699,7 @@ std::map<int, double> independentDryBulb(const fs::path& file, int headerLines, 
     std::string line;
     for (int i = 0; std::getline(in, line); ++i) {
         if (i < headerLines || line.empty()) continue;
-        const auto f = fieldsOf(line);
+        const auto f = test::commaFields(line);
         byMonth[std::stoi(epw ? f.at(1) : f.at(0).substr(0, 2))].push_back(std::stod(f.at(tColumn)));
     }
     std::map<int, double> tenths;  // tenths of an hour per class

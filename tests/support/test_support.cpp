@@ -58,6 +58,14 @@ std::string attrAt(const PcScreen& screen, int row, int col) {
     return {hex[c.bg & 15], hex[c.fg & 15], c.blink ? '*' : '.'};
 }
 
+std::vector<std::string> commaFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string f;
+    while (std::getline(in, f, ',')) fields.push_back(f);
+    return fields;
+}
+
 std::vector<std::string> crlfLines(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;

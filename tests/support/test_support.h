@@ -40,6 +40,9 @@ std::string attrAt(const PcScreen& screen, int row, int col);
 // The lines of a text, each ended by CR LF (text after the last CR LF is dropped).
 std::vector<std::string> crlfLines(const std::string& text);
 
+// The fields of a line split at each comma, as written (no quoting).
+std::vector<std::string> commaFields(const std::string& line);
+
 // The records of a CRS text with their fields joined by `separator`, each
 // ended by `end`, the shares multiplied by `factor`; empty lines dropped.
 std::string rewrittenCrs(const std::string& crs, const std::string& separator, const std::string& end,

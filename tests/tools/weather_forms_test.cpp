@@ -34,13 +34,6 @@ struct Hour {
     std::string t, rh, p, td;  // as written: degC, %, Pa, degC
 };
 
-std::vector<std::string> split(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string f;
-    while (std::getline(in, f, ',')) fields.push_back(f);
-    return fields;
-}
 
 std::vector<std::string> linesOf(const fs::path& file) {
     std::ifstream in(file);
@@ -56,7 +49,7 @@ std::vector<Hour> houstonHours() {
     std::vector<Hour> hours;
     const auto lines = linesOf(kWeather / "USA_TX_Houston.epw");
     for (std::size_t i = 8; i < lines.size(); ++i) {
-        const auto f = split(lines[i]);
+        const auto f = test::commaFields(lines[i]);
         hours.push_back({std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3]), f[6], f[8], f[9], f[7]});
     }
     return hours;
@@ -65,13 +58,13 @@ std::vector<Hour> houstonHours() {
 std::vector<Hour> miamiHours() {
     std::vector<Hour> hours;
     const auto lines = linesOf(kWeather / "FL-Miami_Intl_Ap.tmy3");
-    const auto names = split(lines[1]);
+    const auto names = test::commaFields(lines[1]);
     const auto at = [&](const char* name) {
         return std::size_t(std::find(names.begin(), names.end(), name) - names.begin());
     };
     const std::size_t t = at("Dry-bulb (C)"), rh = at("RHum (%)"), p = at("Pressure (mbar)"), td = at("Dew-point (C)");
     for (std::size_t i = 2; i < lines.size(); ++i) {
-        const auto f = split(lines[i]);
+        const auto f = test::commaFields(lines[i]);
         const double pa = std::stod(f[p]) * 100;
         hours.push_back({std::stoi(f[0].substr(0, 2)), std::stoi(f[0].substr(3, 2)), std::stoi(f[1].substr(0, 2)), f[t],
                          f[rh], std::to_string(std::lround(pa)), f[td]});
