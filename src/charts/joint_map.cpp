@@ -306,8 +306,7 @@ void drawJointMap(const AppState& state, Console& con, ChartFrame& frame, JointM
     if (const std::string line = notDrawnLine(overflow, source.hours); !line.empty()) notes.push_back(line);
     for (const std::string& w : designWarnings(state.ps, state.aws)) notes.push_back(w);
     std::string fileWarning = records.fullCheck().warning();
-    if (const std::string why = stationSuspicion(con.files(), state.dataFile); fileWarning.empty() && !why.empty())
-        fileWarning = "Suspect: " + why;
+    if (fileWarning.empty() && !source.suspect.empty()) fileWarning = "Suspect: " + source.suspect;
     writeWarningRow(con, fileWarning, notes);
 }
 

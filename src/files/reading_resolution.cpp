@@ -6,6 +6,8 @@
 
 #include "files/station_bins.h"
 #include "models/psychrometrics.h"
+#include "models/wet_bulb_interval.h"
+#include "textio/number_format.h"
 
 namespace tembrix {
 
@@ -16,12 +18,22 @@ constexpr double kCoarseShare = 0.90;
 constexpr double kDerivedShare = 0.95;
 constexpr double kDerivedWithin = 1.5;  // humidity points
 
-double nearestWholeFahrenheit(double celsius) {
-    return (std::nearbyint(celsius * 9.0 / 5.0 + 32.0) - 32.0) * 5.0 / 9.0;
-}
+double nearestWholeFahrenheit(double celsius) { return (nearestWhole(celsius * 9.0 / 5.0 + 32.0) - 32.0) * 5.0 / 9.0; }
 
 bool nearWholeFahrenheit(double celsius) { return std::abs(celsius - nearestWholeFahrenheit(celsius)) <= kNear; }
-bool nearWhole(double value) { return std::abs(value - std::nearbyint(value)) <= kNear; }
+bool nearWhole(double value) { return std::abs(value - nearestWhole(value)) <= kNear; }
+
+// Whether the humidity lies within kDerivedWithin of the one computed from
+// the temperature and the dew point. The tabled saturation pressures (within
+// a billionth of the formula's) decide unless the distance lies within their
+// error of the limit; there, and for values they do not reach, the formula does.
+bool derivedFromDewPoint(double humidity, double temperature, double dewPoint) {
+    const double tabled = 100.0 * tabledSaturationPressure(dewPoint) / tabledSaturationPressure(temperature);
+    const double beyond = std::abs(humidity - tabled) - kDerivedWithin;
+    if (std::abs(beyond) > 1e-6 * (1.0 + std::abs(tabled))) return beyond < 0;
+    const double computed = 100.0 * saturationVapourPressure(dewPoint) / saturationVapourPressure(temperature);
+    return std::abs(humidity - computed) <= kDerivedWithin;
+}
 
 ReadingStep temperatureStep(std::int64_t nearF, std::int64_t nearC, std::int64_t of) {
     if (of == 0) return ReadingStep::Fine;
@@ -98,9 +110,7 @@ void ResolutionTally::add(const HourlyObservation& hour) {
     ++dewPoints;
     dewPointNearF += nearWholeFahrenheit(hour.dewPoint);
     dewPointNearC += nearWhole(hour.dewPoint);
-    const double computed =
-        100.0 * saturationVapourPressure(hour.dewPoint) / saturationVapourPressure(hour.temperature);
-    humidityFromDewPoint += std::abs(hour.humidity - computed) <= kDerivedWithin;
+    humidityFromDewPoint += derivedFromDewPoint(hour.humidity, hour.temperature, hour.dewPoint);
 }
 
 void ResolutionTally::add(const ResolutionTally& o) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "models/psychrometrics.h"
 #include "models/wet_bulb_interval.h"
@@ -21,24 +20,6 @@ constexpr int kLowestHumidity = 0, kHighestHumidity = 100;
 constexpr int kHumidityClasses = kHighestHumidity - kLowestHumidity + 1;
 constexpr std::size_t kCells =
     static_cast<std::size_t>(kHighestTemperature - kLowestTemperature + 1) * kHumidityClasses;
-// 128 KiB of remembered classes a thread: 4 MiB at the most threads prep starts.
-// Bins that spread remember whole hours instead, in 4 MiB that their threads share.
-constexpr int kMemoBits = 12;
-
-// The bits of a double: std::bit_cast, which the browser build's library lacks.
-std::uint64_t bitsOf(double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-std::size_t memoSlot(std::uint64_t t, std::uint64_t rh, std::uint64_t p, int bits) {
-    std::uint64_t x = t * 0x9E3779B97F4A7C15ull;
-    x ^= rh * 0xC2B2AE3D27D4EB4Full;
-    x ^= p * 0x165667B19E3779F9ull;
-    x ^= x >> 29;
-    return static_cast<std::size_t>((x * 0xBF58476D1CE4E5B9ull) >> (64 - bits));
-}
 
 }  // namespace
 
@@ -81,54 +62,37 @@ StationBins::StationBins(WetBulbMethod method)
     : method_(method),
       cells_(kCells),
       classes_{ClassCounts(kLowestTemperature, kHighestTemperature), ClassCounts(kLowestHumidity, kHighestHumidity),
-               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)},
-      memoBits_(kMemoBits) {}
+               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)} {}
 
 StationBins::StationBins(const ReadingResolution& resolution, WetBulbMethod method) : StationBins(method) {
     resolution_ = resolution;
-    if (method == WetBulbMethod::Classes && resolution.spread && resolution.anyCoarse()) {
+    if (method == WetBulbMethod::Classes && resolution.spread && resolution.anyCoarse())
         spreadMemo_ = std::make_shared<SpreadMemo>();
-        memoBits_ = 0;
-    }
 }
 
 StationBins StationBins::emptyPart() const {
     StationBins part(method_);
     part.resolution_ = resolution_;
     part.spreadMemo_ = spreadMemo_;
-    part.memoBits_ = memoBits_;
     return part;
 }
 
 namespace {
 
 // Whether every wet bulb from low to high has the same class, and the same
-// depression class below the dry bulb. lrint rounds as roundToInt does (to
-// the nearest, halves to even, in the default rounding mode) in one instruction.
+// depression class below the dry bulb: rounded as roundToInt rounds.
 bool sameClasses(double dryBulb, double low, double high) {
-    return std::lrint(low) == std::lrint(high) && std::lrint(dryBulb - low) == std::lrint(dryBulb - high);
+    return nearestWhole(low) == nearestWhole(high) && nearestWhole(dryBulb - low) == nearestWhole(dryBulb - high);
 }
 
 }  // namespace
 
 WetBulbClasses StationBins::wetBulbClasses(double temperature, double humidity, double pressure) {
-    const auto solve = [&]() -> WetBulbClasses {
-        if (method_ == WetBulbMethod::Classes)
-            if (const auto interval = wetBulbInterval(temperature, humidity, pressure, sameClasses))
-                return {roundToInt(interval->first), roundToInt(temperature - interval->first)};
-        const double wb = wetBulbTemperature(temperature, humidity, pressure);
-        return {roundToInt(wb), roundToInt(temperature - wb)};
-    };
-    const std::uint64_t t = bitsOf(temperature);
-    if (t == kEmptySlot || memoBits_ == 0) return solve();
-    if (memo_.empty()) memo_.assign(std::size_t{1} << memoBits_, Remembered{kEmptySlot, 0, 0, {}});
-    // Compared by bits, so the memo gives what the computation gives.
-    const std::uint64_t rh = bitsOf(humidity);
-    const std::uint64_t p = bitsOf(pressure);
-    Remembered& slot = memo_[memoSlot(t, rh, p, memoBits_)];
-    if (slot.temperature == t && slot.humidity == rh && slot.pressure == p) return slot.classes;
-    slot = {t, rh, p, solve()};
-    return slot.classes;
+    if (method_ == WetBulbMethod::Classes)
+        if (const auto interval = wetBulbInterval(temperature, humidity, pressure, sameClasses))
+            return {roundToInt(interval->first), roundToInt(temperature - interval->first)};
+    const double wb = wetBulbTemperature(temperature, humidity, pressure);
+    return {roundToInt(wb), roundToInt(temperature - wb)};
 }
 
 void StationBins::addSample(double temperature, double humidity, double pressure, std::int64_t units) {

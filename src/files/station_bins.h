@@ -101,9 +101,9 @@ public:
     const ReadingResolution& resolution() const { return resolution_; }
 
 private:
-    // The classes of a wet bulb and its depression, remembered for the
-    // exact inputs: hourly records repeat many combinations of temperature,
-    // humidity and pressure. Every wet bulb of the binning is found here.
+    // The classes of a wet bulb and its depression. Every wet bulb of the
+    // binning is found here. Not remembered: with hours that differ, a memo
+    // of a size that stays in a core's cache is hit too rarely to pay.
     WetBulbClasses wetBulbClasses(double temperature, double humidity, double pressure);
     void addSample(double temperature, double humidity, double pressure, std::int64_t units);
     void addCell(int temperature, int humidity, std::int64_t units);
@@ -111,22 +111,11 @@ private:
     void addShares(const HourShares& shares, std::int64_t units);
     void addSpread(const HourlyObservation& hour, const SourceResolution& r);
 
-    // The inputs' bits and the classes; one entry a slot, the last one met.
-    // A slot is empty while its temperature has the bits of kEmptySlot (a
-    // NaN no reader gives; an hour with it is never looked up).
-    struct Remembered {
-        std::uint64_t temperature, humidity, pressure;
-        WetBulbClasses classes;
-    };
-    static constexpr std::uint64_t kEmptySlot = 0x7FF8'DEAD'BEEF'0000ull;
-
     WetBulbMethod method_;
     std::int64_t units_ = 0;
     std::vector<std::int64_t> cells_;  // flat, temperature by humidity
     std::map<std::pair<int, int>, std::int64_t> outsideCells_;
     std::array<ClassCounts, 4> classes_;
-    std::vector<Remembered> memo_;  // made at the first hour: bins only added up need none
-    int memoBits_;
     ResolutionSurvey survey_;
     ReadingResolution resolution_;
     std::shared_ptr<SpreadMemo> spreadMemo_;  // for bins that spread by classes

@@ -137,15 +137,6 @@ StationSource parseWeatherSource(std::string_view line) {
 
 }  // namespace
 
-std::string stationSuspicion(const FileContext& files, std::string_view dataFile) {
-    try {
-        return readStationSource(files, prbFileName(PrbVariable::Temperature, std::string(dataFile))).suspect;
-    } catch (const RunError&) {
-        // A data file name too short for the PRB names has no header to tell.
-        return {};
-    }
-}
-
 std::string sourceLine(const std::vector<std::string>& fileNames, std::int64_t rows, std::int64_t valid,
                        std::int64_t hours) {
     constexpr std::size_t kNamed = 3;

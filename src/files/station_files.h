@@ -51,10 +51,6 @@ struct StationSource {
 // be read or its header is not one this program writes. Never throws.
 StationSource readStationSource(const FileContext& files, std::string_view prbName);
 
-// The warnings of the conversion a data set came from, from the header of
-// its temperature PRB file; empty when there were none. Never throws.
-std::string stationSuspicion(const FileContext& files, std::string_view dataFile);
-
 // The CRS name for a 4-character station code: XXXXa28.crs.
 std::string crsFileName(std::string_view code);
 

@@ -125,47 +125,18 @@ std::int64_t absoluteSeconds(const RecordTime& t, int year) {
     return daysFromCivil(year, t.month, t.day) * kDay + t.seconds;
 }
 
-// Whether the year changes only where the month does and no calendar month
-// comes back after another: the months of a typical year.
-bool monthsOfOneYear(const RecordTimes& times) {
-    std::array<bool, 13> done{};
-    for (std::size_t i = 1; i < times.size(); ++i) {
-        const RecordTime &a = times[i - 1], &b = times[i];
-        if (a.month == b.month) {
-            if (a.year != b.year) return false;
-            continue;
-        }
-        done[static_cast<std::size_t>(a.month)] = true;
-        if (done[static_cast<std::size_t>(b.month)]) return false;
-    }
-    return true;
+// The years a span of seconds reaches into, at least one.
+std::int64_t yearsOf(std::int64_t span) {
+    constexpr std::int64_t kYear = 365 * kDay;
+    return std::max<std::int64_t>(1, (span + kYear - 1) / kYear);
 }
-
-// A shift of the clock in a file's stamps: where it is seen (the record
-// before it and the step around it), and where first.
-struct ClockShift {
-    static constexpr std::size_t kKept = 1024;  // more than any file has years
-
-    std::int64_t count = 0;
-    // What its steps would count as without daylight-saving time.
-    std::int64_t duplicates = 0, orderFaults = 0, gaps = 0;
-    std::int64_t at = 0;
-    RecordTime first;
-    std::vector<std::pair<std::size_t, std::int64_t>> records;
-
-    void note(const RecordTime& t, std::int64_t when, std::size_t record, std::int64_t step) {
-        if (count++ == 0) first = t, at = when;
-        if (records.size() < kKept) records.emplace_back(record, step);
-    }
-};
 
 // Local stamps in daylight-saving time miss an hour when the clock goes
 // forward and repeat one when it goes back, each at most once a year and the
 // two months apart; which comes first depends on the hemisphere, so neither
 // the order nor the months are asked for.
 std::string daylightSaving(const ClockShift& forward, const ClockShift& back, std::int64_t span) {
-    constexpr std::int64_t kYear = 365 * kDay;
-    const std::int64_t years = std::max<std::int64_t>(1, (span + kYear - 1) / kYear);
+    const std::int64_t years = yearsOf(span);
     const auto once = [years](const ClockShift& c) {
         return c.count > 0 && c.count <= years && c.records.size() == static_cast<std::size_t>(c.count);
     };
@@ -228,119 +199,261 @@ LocalClock localClock(const RecordTime& t, const Timing& timing) {
     return {civilFromDays(day).month, static_cast<int>(second / 3600)};
 }
 
-Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
-    Timing timing;
-    const std::size_t n = times.size();
-    timing.seconds.assign(n, kHour);
-    for (std::size_t i = 0; i < n; ++i)
-        if (times[i].month == 0) return timing;
-    if (n == 0) return timing;
-    timing.timed = true;
-    timing.first = times[0];
-    timing.last = times[n - 1];
-    bool oneYear = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        timing.offsetStamps |= times[i].hasOffset;
-        oneYear &= times[i].year == times[0].year;
-    }
-    // Months of one source year keep their calendar as any file does.
-    timing.typicalYear = !timing.offsetStamps && (options.typicalFormat || (!oneYear && monthsOfOneYear(times)));
-    // A typical year of one source year keeps its calendar; months of several take a common year.
-    const int nominal = oneYear ? times[0].year : 2001;
+std::int64_t TimeScale::seconds(const RecordTime& t) const {
+    const std::int64_t s = absoluteSeconds(t, typicalYear ? commonYear : t.year);
+    return t.hasOffset ? s - static_cast<std::int64_t>(t.offsetMinutes) * 60 : s;
+}
 
-    // Each record's time in seconds, found where it is needed rather than held for all.
-    const auto at = [&](std::size_t i) {
-        const RecordTime& t = times[i];
-        const std::int64_t s = absoluteSeconds(t, timing.typicalYear ? nominal : t.year);
-        return t.hasOffset ? s - static_cast<std::int64_t>(t.offsetMinutes) * 60 : s;
-    };
+void TimeFacts::add(const RecordTime& t) {
+    if (head_.size() < kEnds) head_.push_back(t);
+    tail_[tailNext_] = t;
+    tailNext_ = tailNext_ + 1 == kEnds ? 0 : tailNext_ + 1;
+    ++count_;
+    if (t.month == 0) {
+        untimed_ = true;
+        return;
+    }
+    offsetStamps_ |= t.hasOffset;
+    addRun({t.month, t.year});
+    int& y = sourceYear_[static_cast<std::size_t>(t.month - 1)];
+    y = y == 0 || y == t.year ? t.year : -1;
+}
+
+// The months of a typical year change year only where the month changes,
+// and no calendar month comes back once another has followed it.
+void TimeFacts::addRun(MonthRun run) {
+    if (months_.empty() && !monthsRepeat_) {
+        months_.push_back(run);
+        return;
+    }
+    if (!severalYears_ && !months_.empty()) severalYears_ = run.year != months_.front().year;
+    if (monthsRepeat_) return;
+    const MonthRun& last = months_.back();
+    if (run.month == last.month) {
+        monthsRepeat_ = run.year != last.year;
+        return;
+    }
+    for (const MonthRun& m : months_) monthsRepeat_ |= m.month == run.month;
+    if (!monthsRepeat_) months_.push_back(run);
+}
+
+std::vector<RecordTime> TimeFacts::tail() const {
+    const auto kept = static_cast<std::size_t>(std::min<std::int64_t>(count_, kEnds));
+    std::vector<RecordTime> t;
+    for (std::size_t i = 0; i < kept; ++i) t.push_back(tail_[(tailNext_ + kEnds - kept + i) % kEnds]);
+    return t;
+}
+
+void TimeFacts::join(const TimeFacts& next) {
+    if (next.count_ == 0) return;
+    if (count_ == 0) {
+        *this = next;
+        return;
+    }
+    std::vector<RecordTime> ends = tail();
+    const std::vector<RecordTime> nextTail = next.tail();
+    ends.insert(ends.end(), nextTail.begin(), nextTail.end());
+    const std::size_t kept = std::min(ends.size(), kEnds);
+    std::copy(ends.end() - static_cast<std::ptrdiff_t>(kept), ends.end(), tail_.begin());
+    tailNext_ = kept % kEnds;
+    for (std::size_t i = 0; head_.size() < kEnds && i < next.head_.size(); ++i) head_.push_back(next.head_[i]);
+    count_ += next.count_;
+    untimed_ |= next.untimed_;
+    offsetStamps_ |= next.offsetStamps_;
+    // The next run's months follow on from these, as its records would.
+    for (const MonthRun& m : next.months_) addRun(m);
+    severalYears_ |= next.severalYears_;
+    monthsRepeat_ |= next.monthsRepeat_;
+    for (std::size_t m = 0; m < 12; ++m) {
+        int& y = sourceYear_[m];
+        const int n = next.sourceYear_[m];
+        y = y == 0 ? n : n == 0 || n == y ? y : -1;
+    }
+}
+
+Timing settleTiming(const TimeFacts& facts, const TimingOptions& options) {
+    Timing timing;
+    if (facts.untimed_ || facts.count_ == 0) return timing;
+    timing.timed = true;
+    timing.first = facts.head_.front();
+    timing.last = facts.tail().back();
+    timing.offsetStamps = facts.offsetStamps_;
+    const bool oneYear = !facts.severalYears_;
+    // Months of one source year keep their calendar as any file does.
+    timing.typicalYear = !timing.offsetStamps && (options.typicalFormat || (!oneYear && !facts.monthsRepeat_));
+    // A typical year of one source year keeps its calendar; months of several take a common year.
+    timing.scale = {timing.typicalYear, oneYear ? timing.first.year : 2001};
     timing.localTime = !timing.offsetStamps || options.utcOffsetHours.has_value();
     timing.utcOffsetHours = options.utcOffsetHours.value_or(0);
     timing.shift = timing.offsetStamps && options.utcOffsetHours ? std::llround(*options.utcOffsetHours * 3600) : 0;
+    if (timing.typicalYear) timing.sourceYear = facts.sourceYear_;
+    return timing;
+}
 
-    // Steps at(i + 1) - at(i), and their medians over windows of 24; a
-    // window of equal steps (most of them) needs no sorting.
-    const std::size_t stepCount = n - 1;
-    const auto step = [&at](std::size_t i) { return at(i + 1) - at(i); };
-    std::vector<std::int64_t> scratch;
-    const auto median = [&](std::size_t from, std::size_t to) {
-        scratch.clear();
-        for (std::size_t i = from; i < to; ++i)
-            if (step(i) > 0) scratch.push_back(step(i));
-        if (scratch.empty()) return kHour;
-        const auto middle = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-        std::nth_element(scratch.begin(), middle, scratch.end());
-        return *middle;
-    };
-    // The file's step: the median of up to 65536 steps spread over it.
-    {
-        const std::size_t stride = std::max<std::size_t>(1, stepCount >> 16);
-        for (std::size_t i = 0; i < stepCount; i += stride)
-            if (step(i) > 0) scratch.push_back(step(i));
-        timing.medianStep = kHour;
-        if (!scratch.empty()) {
-            const auto middle = scratch.begin() + static_cast<std::ptrdiff_t>(scratch.size() / 2);
-            std::nth_element(scratch.begin(), middle, scratch.end());
-            timing.medianStep = *middle;
+void ClockShift::note(const RecordTime& t, std::int64_t when, std::int64_t record, std::int64_t step) {
+    if (count++ == 0) first = t, at = when;
+    if (records.size() < kKept) records.emplace_back(record, step);
+}
+
+void ClockShift::join(const ClockShift& next) {
+    if (count == 0) first = next.first, at = next.at;
+    count += next.count;
+    duplicates += next.duplicates;
+    orderFaults += next.orderFaults;
+    gaps += next.gaps;
+    for (std::size_t i = 0; records.size() < kKept && i < next.records.size(); ++i) records.push_back(next.records[i]);
+}
+
+void StepTally::join(const StepTally& next) {
+    duplicates += next.duplicates;
+    orderFaults += next.orderFaults;
+    gaps += next.gaps;
+    longestGap = std::max(longestGap, next.longestGap);
+    gapSeconds += next.gapSeconds;
+    forward.join(next.forward);
+    back.join(next.back);
+    for (const auto& [step, count] : next.sampledSteps) sampledSteps[step] += count;
+}
+
+StepWalk::StepWalk(const TimeScale& scale, std::int64_t records, std::int64_t from, std::int64_t to)
+    : scale_(scale),
+      records_(records),
+      from_(from),
+      to_(to),
+      first_(from >= static_cast<std::int64_t>(kStepWindow / 2) ? from - static_cast<std::int64_t>(kStepWindow / 2)
+                                                                : 0),
+      next_(from),
+      pushed_(first_ - 1),
+      // The file's step is the median of up to 65536 steps spread over it.
+      sampleStride_(std::max<std::int64_t>(1, (records - 1) >> 16)) {}
+
+// The last record whose time the steps around record i reach.
+std::int64_t StepWalk::reach(std::int64_t i) const {
+    const std::int64_t from = std::max<std::int64_t>(0, i - static_cast<std::int64_t>(kStepWindow / 2));
+    return std::min(records_ - 1, from + static_cast<std::int64_t>(kStepWindow));
+}
+
+void StepWalk::store(const RecordTime& t) {
+    ++pushed_;
+    // Records of one date share its start, most records a day.
+    const int year = scale_.typicalYear ? scale_.commonYear : t.year;
+    if (year != dayYear_ || t.month != dayMonth_ || t.day != dayDay_ || pushed_ == first_) {
+        dayYear_ = year, dayMonth_ = t.month, dayDay_ = t.day;
+        dayStart_ = daysFromCivil(year, t.month, t.day) * kDay;
+    }
+    const std::int64_t at = dayStart_ + t.seconds - (t.hasOffset ? static_cast<std::int64_t>(t.offsetMinutes) * 60 : 0);
+    const auto slot = static_cast<std::size_t>(pushed_ % static_cast<std::int64_t>(kRing));
+    if (pushed_ > first_) {
+        const std::int64_t s = at - at_[static_cast<std::size_t>((pushed_ - 1) % static_cast<std::int64_t>(kRing))];
+        runLength_ = runLength_ > 0 && s == runStep_ ? runLength_ + 1 : 1;
+        runStep_ = s;
+    }
+    at_[slot] = at;
+    times_[slot] = t;
+}
+
+// The median of the positive steps [from, to); an hour when there is none.
+// A window of equal steps (most of them) needs no sorting.
+std::int64_t StepWalk::usualStep(std::int64_t from, std::int64_t to) const {
+    if (to > from && to == pushed_ && runLength_ >= to - from && runStep_ > 0) return runStep_;
+    std::array<std::int64_t, kStepWindow> steps{};
+    std::size_t n = 0;
+    for (std::int64_t i = from; i < to; ++i)
+        if (step(i) > 0) steps[n++] = step(i);
+    if (n == 0) return kHour;
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(steps.begin(), middle, steps.begin() + static_cast<std::ptrdiff_t>(n));
+    return *middle;
+}
+
+WeighedRecord StepWalk::weigh(std::int64_t i) {
+    const std::int64_t from = std::max<std::int64_t>(0, i - static_cast<std::int64_t>(kStepWindow / 2));
+    const std::int64_t local = usualStep(from, reach(i));
+    WeighedRecord w{i, 0, local, WeighedRecord::Shift::None};
+    std::int64_t stands = local;
+    if (i + 1 < records_) {
+        const std::int64_t s = step(i);
+        if (i % sampleStride_ == 0 && s > 0) ++tally_.sampledSteps[s];
+        ClockShift* shift = nullptr;
+        if (s == local + kHour) shift = &tally_.forward, w.shift = WeighedRecord::Shift::Forward;
+        if (s == local - kHour) shift = &tally_.back, w.shift = WeighedRecord::Shift::Back;
+        const auto slot = static_cast<std::size_t>(i % static_cast<std::int64_t>(kRing));
+        if (shift) shift->note(times_[slot], at_[slot], i, local);
+        if (s == 0) {
+            ++(shift ? shift->duplicates : tally_.duplicates);
+            stands = 0;
+        } else if (s < 0) {
+            ++(shift ? shift->orderFaults : tally_.orderFaults);
+        } else if (s > 3 * local) {
+            if (shift) {
+                ++shift->gaps;  // of one hour
+            } else {
+                ++tally_.gaps;
+                tally_.gapSeconds += s - local;
+                tally_.longestGap = std::max(tally_.longestGap, s - local);
+            }
+        } else {
+            stands = s;
         }
     }
-    std::size_t runStart = 0, runEnd = 0;  // steps [runStart, runEnd] are equal
-    ClockShift forward, back;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t from = i >= kStepWindow / 2 ? i - kStepWindow / 2 : 0;
-        const std::size_t to = std::min(stepCount, from + kStepWindow);
-        while (to > 0 && runEnd + 1 < to) {
-            ++runEnd;
-            if (step(runEnd) != step(runEnd - 1)) runStart = runEnd;
+    w.seconds = static_cast<std::int32_t>(std::min<std::int64_t>(stands, INT32_MAX));
+    return w;
+}
+
+void finishTiming(Timing& timing, const StepTally& tally) {
+    timing.duplicates += tally.duplicates;
+    timing.orderFaults += tally.orderFaults;
+    timing.gaps += tally.gaps;
+    timing.gapSeconds += tally.gapSeconds;
+    timing.longestGap = std::max(timing.longestGap, tally.longestGap);
+    std::int64_t samples = 0;
+    for (const auto& [step, count] : tally.sampledSteps) samples += count;
+    timing.medianStep = kHour;
+    for (const auto& [step, count] : tally.sampledSteps) {
+        samples -= 2 * count;  // the middle one of those sorted is under this one
+        if (samples < 0) {
+            timing.medianStep = step;
+            break;
         }
-        const std::int64_t local = to > from && runStart <= from && step(from) > 0 ? step(from) : median(from, to);
-        std::int64_t stands = local;
-        if (i + 1 < n) {
-            const std::int64_t s = step(i);
-            ClockShift* shift = s == local + kHour ? &forward : s == local - kHour ? &back : nullptr;
-            if (shift) shift->note(times[i], at(i), i, local);
-            if (s == 0) {
-                ++(shift ? shift->duplicates : timing.duplicates);
-                stands = 0;
-            } else if (s < 0) {
-                ++(shift ? shift->orderFaults : timing.orderFaults);
-            } else if (s > 3 * local) {
-                if (shift) {
-                    ++shift->gaps;  // of one hour
-                } else {
-                    ++timing.gaps;
-                    timing.gapSeconds += s - local;
-                    timing.longestGap = std::max(timing.longestGap, s - local);
-                }
-            } else {
-                stands = s;
-            }
-        }
-        timing.seconds[i] = static_cast<std::int32_t>(std::min<std::int64_t>(stands, INT32_MAX));
     }
     if (!timing.offsetStamps && !timing.typicalYear)
-        timing.daylightSaving = daylightSaving(forward, back, at(n - 1) - at(0));
+        timing.daylightSaving = daylightSaving(tally.forward, tally.back,
+                                               timing.scale.seconds(timing.last) - timing.scale.seconds(timing.first));
     // Across a shift of the clock a record stands for its usual step: the
     // hour skipped is no time, the hour repeated is time, and neither is a
     // fault of the file.
-    for (const ClockShift* shift : {&forward, &back}) {
-        if (!timing.daylightSaving.empty()) {
-            for (const auto& [record, local] : shift->records)
-                timing.seconds[record] = static_cast<std::int32_t>(local);
-            continue;
-        }
+    if (!timing.daylightSaving.empty()) return;
+    for (const ClockShift* shift : {&tally.forward, &tally.back}) {
         timing.duplicates += shift->duplicates;
         timing.orderFaults += shift->orderFaults;
         timing.gaps += shift->gaps;
         timing.gapSeconds += shift->gaps * kHour;
         if (shift->gaps > 0) timing.longestGap = std::max(timing.longestGap, kHour);
     }
-    if (timing.typicalYear) {
-        for (std::size_t i = 0; i < n; ++i) {
-            int& y = timing.sourceYear[static_cast<std::size_t>(times[i].month - 1)];
-            y = y == 0 || y == times[i].year ? times[i].year : -1;
-        }
-    }
+}
+
+std::int64_t clockShiftsAtMost(const Timing& timing) {
+    if (!timing.timed || timing.offsetStamps || timing.typicalYear) return 0;
+    const std::int64_t span = timing.scale.seconds(timing.last) - timing.scale.seconds(timing.first);
+    return std::min<std::int64_t>(yearsOf(span), ClockShift::kKept);
+}
+
+Timing timeRecords(const RecordTimes& times, const TimingOptions& options) {
+    TimeFacts facts;
+    for (std::size_t i = 0; i < times.size(); ++i) facts.add(times[i]);
+    Timing timing = settleTiming(facts, options);
+    const auto n = static_cast<std::int64_t>(times.size());
+    timing.seconds.assign(times.size(), kHour);
+    if (!timing.timed) return timing;
+    StepWalk walk(timing.scale, n, 0, n);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        walk.push(times[i],
+                  [&](const WeighedRecord& w) { timing.seconds[static_cast<std::size_t>(w.index)] = w.seconds; });
+    finishTiming(timing, walk.tally());
+    if (!timing.daylightSaving.empty())
+        for (const ClockShift* shift : {&walk.tally().forward, &walk.tally().back})
+            for (const auto& [record, usual] : shift->records)
+                timing.seconds[static_cast<std::size_t>(record)] = static_cast<std::int32_t>(usual);
     return timing;
 }
 

@@ -66,18 +66,21 @@ std::string formatTemplate(std::string_view templ, std::span<const float> number
 inline constexpr int kPrintZone = 14;
 inline int zonePadding(int column) { return kPrintZone - column % kPrintZone; }
 
+// The nearest whole number, halves to even, as std::nearbyint gives it in
+// the default rounding mode (but for the sign of a zero), without its
+// library call: adding and taking away 1.5 * 2^52 leaves no fraction below 2^51.
+inline double nearestWhole(double value) {
+    constexpr double kShift = 0x1.8p52;
+    return std::abs(value) < 0x1p51 ? (value + kShift) - kShift : std::nearbyint(value);
+}
+
 // Real-to-integer conversion of the program: nearest, halves to even.
 // Inline: station binning rounds four values an hour.
 inline int roundToInt(double value) {
     if (std::isnan(value)) return 0;
     if (value >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     if (value <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    // floor() by conversion, which truncates: the value is within the int range here.
-    double whole = static_cast<double>(static_cast<long long>(value));
-    if (whole > value) whole -= 1;
-    const double rest = value - whole;
-    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
-    return static_cast<int>(whole);
+    return static_cast<int>(nearestWhole(value));
 }
 
 }  // namespace tembrix

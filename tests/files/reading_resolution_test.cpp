@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/station_bins.h"
+#include "models/psychrometrics.h"
 
 namespace tembrix {
 namespace {
@@ -74,6 +75,29 @@ TEST(ReadingResolution, NinetyPerCentMakeAMonthCoarse) {
             tally.add(HourlyObservation{i < fine ? 20.2 : fahrenheitToCelsius(60 + i % 20), 50.0, kSeaLevel});
         EXPECT_EQ(judgeResolution(tally).coarse(), coarse) << fine << " of 100 fine";
     }
+}
+
+// Hours whose humidity lies right at 1.5 points from the one of their dew
+// point (by the program's saturation pressure, over ice and over water)
+// count as that formula says: a faster form of the test must not move one across.
+TEST(ReadingResolution, HumidityAtTheLimitOfTheDewPointsCountsAsTheFormulaSays) {
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> temperature(-60.0, 50.0), depression(0.0, 30.0);
+    int counted = 0;
+    for (int n = 0; n < 400; ++n) {
+        const double t = temperature(random), td = t - depression(random);
+        const double computed = 100.0 * saturationVapourPressure(td) / saturationVapourPressure(t);
+        for (double off : {-1e-3, -1e-9, -1e-13, 0.0, 1e-13, 1e-9, 1e-3})
+            for (double side : {-1.0, 1.0}) {
+                const double rh = computed + side * (1.5 + off);
+                ResolutionTally tally;
+                tally.add(HourlyObservation{t, rh, kSeaLevel, 1, -1, 3600, td});
+                const bool within = std::abs(rh - computed) <= 1.5;
+                EXPECT_EQ(tally.humidityFromDewPoint, within ? 1 : 0) << t << " " << td << " " << rh;
+                counted += within;
+            }
+    }
+    EXPECT_GT(counted, 400);
 }
 
 TEST(ReadingResolution, TypicalYearJudgedMonthByMonth) {

@@ -435,5 +435,27 @@ TEST(RoundToInt, NearestHalvesToEvenAndClamped) {
     for (const auto& c : cases) EXPECT_EQ(roundToInt(c.value), c.result) << c.value;
 }
 
+// As std::nearbyint in the default rounding mode, also where a double's
+// fraction is a half at the most (2^51 to 2^52) and beyond.
+TEST(NearestWhole, NearestHalvesToEven) {
+    const struct {
+        double value, result;
+    } cases[] = {
+        {0.5, 0.0},
+        {1.5, 2.0},
+        {-2.5, -2.0},
+        {-3.5, -4.0},
+        {0.49999999999999994, 0.0},
+        {4503599627370495.5, 4503599627370496.0},
+        {2251799813685248.5, 2251799813685248.0},
+        {2251799813685249.5, 2251799813685250.0},
+        {-2251799813685247.5, -2251799813685248.0},
+        {1e300, 1e300},
+        {71.49999999999999, 71.0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(nearestWhole(c.value), c.result) << c.value;
+    EXPECT_TRUE(std::isnan(nearestWhole(std::numeric_limits<double>::quiet_NaN())));
+}
+
 }  // namespace
 }  // namespace tembrix

@@ -244,11 +244,14 @@ void TerminalHost::drawText(const PcScreen& screen) {
 
 void TerminalHost::drawSymbols(const PcScreen& screen) {
     if (!paletteAsked_) learnPalette();
-    const std::vector<SymbolCell>& cells = symbols_->render(screen, font_);
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    symbolGrid_ = symbolGridFor(cols, rows);
+    const std::vector<SymbolCell>& cells = symbols_->render(screen, font_, symbolGrid_);
     const ColourLevel level = trueColour_ ? ColourLevel::Full : level_;
-    for (int row = 1; row <= kGraphicsRows; ++row)
-        for (int col = 1; col <= kTextCols; ++col) {
-            const SymbolCell& cell = cells[static_cast<std::size_t>((row - 1) * kTextCols + col - 1)];
+    for (int row = 1; row <= symbolGrid_.rows; ++row)
+        for (int col = 1; col <= symbolGrid_.cols; ++col) {
+            const SymbolCell& cell = cells[static_cast<std::size_t>((row - 1) * symbolGrid_.cols + col - 1)];
             const TerminalSymbol shown = terminalSymbol(cell, looks_, level);
             putCell(row, col, shown.ch, shown.look);
         }
@@ -257,7 +260,7 @@ void TerminalHost::drawSymbols(const PcScreen& screen) {
     if (!trueColour_) return;
     // ncurses knows the terminal's 256 colours only: the same cells again in
     // the PC's own, and the cursor back where ncurses believes it is.
-    const std::string exact = trueColourCells(cells, trueShown_, kTextCols);
+    const std::string exact = trueColourCells(cells, trueShown_, symbolGrid_.cols);
     trueShown_ = cells;
     if (exact.empty()) return;
     int y = 0, x = 0;
@@ -390,7 +393,7 @@ std::string TerminalHost::pollKey() {
             if (!report->pressed)
                 held_.reset();
             else if (pointerKeys_.empty() && !tooSmall_)
-                press(PointerPress::atCell(report->row, report->col));
+                press(pressAt(report->row, report->col));
         }
         return pointerKeys_.empty() ? std::string() : nextPointerKey();
     }
@@ -414,6 +417,15 @@ std::string TerminalHost::pollKey() {
     }
     keyGap_ = !key.empty();
     return key;
+}
+
+// A press on a chart drawn on a larger grid is one at the middle of its cell's pixels.
+PointerPress TerminalHost::pressAt(int row, int col) const {
+    const bool scaledChart = last_.mode == 12 && options_.graphics == GraphicsMode::Symbols && !symbolGrid_.native();
+    if (!scaledChart) return PointerPress::atCell(row, col);
+    if (row > symbolGrid_.rows || col > symbolGrid_.cols) return PointerPress::atPixel(-1, -1);  // beside the chart
+    const PixelBox box = cellBox(symbolGrid_, row - 1, col - 1);
+    return PointerPress::atPixel(box.x0 + box.width / 2, box.y0 + box.height / 2);
 }
 
 // The keys of a press on the screen last shown, queued to come one at a time.

@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/symbol_colours.h"
+#include "platform/terminal/symbol_grid.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_mouse.h"
 #include "platform/terminal/terminal_replies.h"
@@ -83,6 +84,7 @@ private:
     void learnSixelLimit();
     void learnPalette();
     std::optional<MouseReport> readMouseReport();
+    PointerPress pressAt(int row, int col) const;
     void press(const PointerPress& at);
     std::string nextPointerKey();
     void askToGrow(int needCols, int needRows);
@@ -93,6 +95,7 @@ private:
     ::screen* term_ = nullptr;
     ColourLevel level_ = ColourLevel::Mono;
     std::unique_ptr<SymbolCanvas> symbols_;
+    SymbolGrid symbolGrid_;  // the grid of the last chart drawn as symbols
     std::unique_ptr<ChartImage> chart_;
     PcScreen last_;
     bool haveLast_ = false;
