@@ -21,8 +21,9 @@ RowLayout layoutOf(const char* fileName, const HeaderLines& header) {
 const RowLayout& layout(unsigned pick) {
     static const RowLayout layouts[] = {
         layoutOf("a.epw", {"LOCATION,X,Y,Z,a,1,2,3,4,5", "", "", "", "", "", "", "DATA PERIODS,1"}),
-        layoutOf("a.tmy3", {"1,X,FL,-5,1,2,11", "Date (MM/DD/YYYY),Time (HH:MM),Dry-bulb (C),Dew-point (C),RHum (%),"
-                                                "Pressure (mbar)"}),
+        layoutOf("a.tmy3", {"1,X,FL,-5,1,2,11",
+                            "Date (MM/DD/YYYY),Time (HH:MM),Dry-bulb (C),Dew-point (C),RHum (%),"
+                            "Pressure (mbar)"}),
         layoutOf("a.csv", {"time,temperature,humidity,pressure,dew point"}),
         layoutOf("a.csv", {"date;time;temp;rh;pressure (hPa)"}),
         layoutOf("a.csv", {"temperature\thumidity\ttimestamp"}),
