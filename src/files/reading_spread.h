@@ -91,8 +91,8 @@ public:
     void insert(const SpreadKey& key, const HourShares& shares);
 
 private:
-    // One cache line: the key's words beside its state.
-    struct Entry {
+    // One cache line (aligned to one): the key's words beside its state.
+    struct alignas(64) Entry {
         std::atomic<std::uint32_t> state{0};  // empty, being written or written
         std::uint32_t steps = 0;
         std::uint64_t temperature = 0, second = 0, humidity = 0, pressure = 0;
