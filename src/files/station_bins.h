@@ -74,7 +74,9 @@ enum class WetBulbMethod {
 // classes met. Bins filled apart (one per thread) add up to the bins of all
 // their hours. Bins that do not spread also tally every hour for the
 // readings' resolution (spreading follows the survey that judged it).
-class StationBins {
+// Aligned to a cache line: parts side by side in a vector, each written by
+// its own thread at every hour, then share no line.
+class alignas(64) StationBins {
 public:
     explicit StationBins(WetBulbMethod method = WetBulbMethod::Classes);
     // Bins that spread the hours of the coarse months of `resolution` over

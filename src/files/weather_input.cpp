@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "files/block_digest.h"
-#include "files/weather_fields.h"
+#include "files/record_parser.h"
 #include "models/psychrometrics.h"
 
 namespace tembrix {
@@ -121,161 +121,7 @@ private:
     std::string* kept_ = nullptr;
 };
 
-std::string_view trim(std::string_view s) { return trimField(s); }
-
-// The month of "MM/DD/YYYY" or "YYYY-MM-DD" at the start of text, for the
-// message about a time that cannot be read.
-std::optional<int> dateMonth(std::string_view text) {
-    if (text.size() >= 10 && text[4] == '-' && text[7] == '-') return wholeNumber(text.substr(5, 2));
-    if (text.size() >= 10 && text[2] == '/' && text[5] == '/') return wholeNumber(text.substr(0, 2));
-    return std::nullopt;
-}
-
-// A fault of one data row: its line and what is wrong.
-struct RowFault {
-    std::int64_t line;
-    std::string what;
-};
-
-// One data row's values as the file writes them (NaN: missing or no such
-// column) and its time.
-struct RawRecord {
-    double temperature, humidity, pressure, dewPoint;
-    RecordTime time;
-};
-
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-
-// Splits data rows into raw records. Throws RowFault.
-class RowReader {
-public:
-    // A row's values and time, or only one of them (the other left NaN or
-    // none, and neither looked at nor its faults found): what each pass over a
-    // large file needs.
-    enum class Parts { All, Times, Values };
-
-    RowReader(const RowLayout& layout, bool needTimes, Parts parts = Parts::All)
-        : layout_(layout),
-          needTimes_(needTimes),
-          timesOnly_(parts == Parts::Times),
-          withTimes_(parts != Parts::Values && layout.time != TimeForm::None) {
-        need_ = std::max(layout_.temperature, layout_.humidity) + 1;
-        if (layout_.time != TimeForm::None) need_ = std::max({need_, layout_.dateField + 1, layout_.timeField + 1});
-        if (layout_.time == TimeForm::EpwFields) need_ = std::max({need_, layout_.yearField + 1, layout_.dayField + 1});
-        // No field after the last one used is split off, and only those used are looked at.
-        split_ = std::max(
-            {need_, layout_.hasPressure ? layout_.pressure + 1 : 0, layout_.hasDewPoint ? layout_.dewPoint + 1 : 0});
-        if (!timesOnly_) wanted_ = {layout_.temperature, layout_.humidity};
-        if (layout_.hasPressure && !timesOnly_) wanted_.push_back(layout_.pressure);
-        if (layout_.hasDewPoint && !timesOnly_) wanted_.push_back(layout_.dewPoint);
-        if (withTimes_) wanted_.insert(wanted_.end(), {layout_.dateField, layout_.timeField});
-        if (withTimes_ && layout_.time == TimeForm::EpwFields)
-            wanted_.insert(wanted_.end(), {layout_.yearField, layout_.dayField});
-        fields_.resize(split_);
-        std::sort(wanted_.begin(), wanted_.end());
-        wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
-    }
-
-    // Reads the row on the given line of the file into r; false for a blank line.
-    bool row(std::string_view line, std::int64_t lineNumber, RawRecord& r) {
-        line_ = lineNumber;
-        if (trim(line).empty()) return false;
-        const std::size_t found = pickFields(line, layout_.separator, wanted_, fields_);
-        if (found < need_)
-            fail("expected at least " + std::to_string(need_) + " " + separatorName() + "-separated fields, found " +
-                 std::to_string(found));
-        if (timesOnly_) {
-            r = {kNone, kNone, kNone, kNone, withTimes_ ? readTime() : RecordTime{}};
-            return true;
-        }
-        r = {value(layout_.temperature, layout_.temperatureName, layout_.temperatureMissing),
-             value(layout_.humidity, layout_.humidityName, layout_.humidityMissing),
-             layout_.hasPressure && layout_.pressure < found
-                 ? value(layout_.pressure, layout_.pressureName, layout_.pressureMissing)
-                 : kNone,
-             layout_.hasDewPoint && layout_.dewPoint < found ? dewPoint() : kNone,
-             {}};
-        if (withTimes_) r.time = readTime();
-        return true;
-    }
-
-private:
-    const char* separatorName() const {
-        return layout_.separator == ';' ? "semicolon" : layout_.separator == '\t' ? "tab" : "comma";
-    }
-
-    // The row's time; a time that cannot be read leaves the record without
-    // one, or is a fault when times are needed.
-    RecordTime readTime() const {
-        const std::string_view date = fields_[layout_.dateField];
-        const std::string_view clock = fields_[layout_.timeField];
-        std::optional<RecordTime> t;
-        switch (layout_.time) {
-        case TimeForm::None: return {};
-        case TimeForm::EpwFields: {
-            const auto y = wholeNumber(fields_[layout_.yearField]);
-            const auto m = wholeNumber(date);
-            const auto d = wholeNumber(fields_[layout_.dayField]);
-            const auto h = wholeNumber(clock);
-            if (!m || *m < 1 || *m > 12) return timeFault("the month of '" + std::string(date) + "' is not 1 to 12");
-            if (!h || *h < 1 || *h > 24) return timeFault("the hour of '" + std::string(clock) + "' is not 0 to 24");
-            if (!y || !d || *d < 1 || *d > 31)
-                return timeFault("the day of '" + std::string(fields_[layout_.dayField]) + "' is not 1 to 31");
-            t = RecordTime{static_cast<std::int16_t>(*y),
-                           static_cast<std::int8_t>(*m),
-                           static_cast<std::int8_t>(*d),
-                           *h * 3600,
-                           0,
-                           false};
-            break;
-        }
-        case TimeForm::DateAndClock: t = parseDateAndClock(date, clock); break;
-        case TimeForm::Stamp: t = parseStamp(date); break;
-        }
-        if (t) return *t;
-        if (const auto m = dateMonth(date); m && (*m < 1 || *m > 12))
-            return timeFault("the month of '" + std::string(date) + "' is not 1 to 12");
-        if (layout_.time == TimeForm::DateAndClock)
-            return timeFault("the date and time '" + std::string(date) + " " + std::string(clock) + "' cannot be read");
-        return timeFault("the time '" + std::string(date) +
-                         "' is not YYYY-MM-DD HH:MM, MM/DD/YYYY HH:MM or DD.MM.YYYY HH:MM");
-    }
-
-    RecordTime timeFault(std::string what) const {
-        if (needTimes_) fail(std::move(what));
-        return {};
-    }
-
-    // The dew point tells only how the humidity was found: one that is
-    // missing or not a number leaves it unknown (NaN).
-    double dewPoint() const {
-        const std::string_view field = fields_[layout_.dewPoint];
-        if (layout_.dewPointMissing(field, 0.0)) return kNone;
-        const std::optional<double> number = parseNumber(field, layout_.decimalComma);
-        return !number || layout_.dewPointMissing(field, *number) ? kNone : *number;
-    }
-
-    double value(std::size_t index, const std::string& name, MissingTest isMissing) const {
-        std::string_view field = fields_[index];
-        if (isMissing(field, 0.0)) return kNone;
-        std::optional<double> number = parseNumber(field, layout_.decimalComma);
-        if (!number) fail(name + " '" + std::string(field) + "' is not a number");
-        if (isMissing(field, *number)) return kNone;
-        return *number;
-    }
-
-    [[noreturn]] void fail(std::string what) const { throw RowFault{line_, std::move(what)}; }
-
-    const RowLayout& layout_;
-    bool needTimes_;
-    bool timesOnly_;
-    bool withTimes_;
-    std::vector<std::string_view> fields_;
-    std::size_t need_ = 0;
-    std::size_t split_ = 0;
-    std::vector<std::size_t> wanted_;  // the indices of the fields used, ascending
-    std::int64_t line_ = 0;
-};
 
 // Settles the units the header left open: the options first, then the
 // values, which are needed only then (valuesNeeded).
@@ -478,7 +324,7 @@ DataStart readHeader(LineSource& source, const WeatherOptions& options, WeatherF
 std::vector<RawRecord> readRows(LineSource& source, DataStart& start, const RowLayout& layout, bool needTimes,
                                 const RowProgress& progress) {
     std::vector<RawRecord> records;
-    RowReader rows(layout, needTimes);
+    RecordParser rows(layout, needTimes);
     const auto take = [&](std::string_view line, std::int64_t number) {
         RawRecord r;
         if (!rows.row(line, number, r)) return;
@@ -636,21 +482,30 @@ public:
         }
     }
 
-    // The next line of the chunk (without its LF or CR LF); false after the last.
-    // Throws RowFault for a line over 1 MiB, with the chunk's line number.
-    bool next(std::string_view& line, std::int64_t lineNumber) {
-        if (at_ >= end_) return false;
+    // What the next line of the chunk held.
+    enum class Row { End, Blank, Record };
+
+    // Reads the row of the next line of the chunk into r, straight from the
+    // buffer when it is plain. Throws RowFault for a line over 1 MiB, with
+    // the chunk's line number, and for a faulty row.
+    Row next(RecordParser& parser, std::int64_t lineNumber, RawRecord& r) {
+        if (at_ >= end_) return Row::End;
         for (;;) {
             const char* start = buffer_.data() + pos_;
-            const void* nl = std::memchr(start, '\n', len_ - pos_);
-            const std::size_t n = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - start) : len_ - pos_;
+            const char* stop = buffer_.data() + len_;
+            const bool atEnd = fileAt_ >= size_;
+            const char* plainEnd = parser.plainRow(start, stop, atEnd, r);
+            const char* nl = plainEnd ? (plainEnd < stop ? plainEnd : nullptr)
+                                      : static_cast<const char*>(std::memchr(start, '\n', len_ - pos_));
+            const std::size_t n = nl ? static_cast<std::size_t>(nl - start) : len_ - pos_;
             if (n > kLongestLine) throw RowFault{lineNumber, "line longer than 1 MiB"};
-            if (nl || fileAt_ >= size_) {
-                if (!nl && n == 0) return false;
-                line = std::string_view(start, n);
+            if (nl || atEnd) {
+                if (!nl && n == 0) return Row::End;
                 skip(static_cast<std::ptrdiff_t>(n + (nl ? 1 : 0)));
+                if (plainEnd) return Row::Record;
+                std::string_view line(start, n);
                 if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                return true;
+                return parser.splitRow(line, lineNumber, r) ? Row::Record : Row::Blank;
             }
             if (!more()) fileAt_ = size_;  // the file ended early: take what there is
         }
@@ -733,7 +588,7 @@ public:
     // progress hears the rows and bytes read on the calling thread.
     template <class Take, class End>
     void pass(const Take& take, const End& end, const RowProgress& rows, const std::function<void(std::int64_t)>& bytes,
-              RowReader::Parts parts) {
+              RecordParser::Parts parts) {
         for (Chunk& c : chunks_) c = Chunk{c.begin, c.end, 0, 0, {}, {}, {}};
         if (head_) {
             chunks_[0].digest.emplace(0);
@@ -788,11 +643,11 @@ public:
 
 private:
     template <class Take, class End>
-    void readChunk(std::size_t i, const Take& take, const End& end, RowReader::Parts parts,
+    void readChunk(std::size_t i, const Take& take, const End& end, RecordParser::Parts parts,
                    std::atomic<std::int64_t>& rowsRead, std::atomic<std::int64_t>& bytesRead,
                    const std::atomic<bool>& stop, const std::function<void()>& tick) {
         Chunk& c = chunks_[i];
-        RowReader rows(layout_, needTimes_, parts);
+        RecordParser rows(layout_, needTimes_, parts);
         std::int64_t rowsTold = 0, bytesTold = 0;
         std::optional<ChunkLines> lines;
         const auto tell = [&] {
@@ -804,10 +659,12 @@ private:
         try {
             lines.emplace(::fileno(source_.file()), c.begin, c.end, i + 1 == chunks_.size(), size_, i == 0,
                           c.digest ? &*c.digest : nullptr);
-            std::string_view line;
             RawRecord r;
-            while (lines->next(line, c.lines + 1)) {
-                if (!rows.row(line, ++c.lines, r)) continue;
+            for (;;) {
+                const ChunkLines::Row got = lines->next(rows, c.lines + 1, r);
+                if (got == ChunkLines::Row::End) break;
+                ++c.lines;
+                if (got == ChunkLines::Row::Blank) continue;
                 take(i, r, c.records++);
                 if (c.records % kProgressEvery == 0) {
                     tell();
@@ -1016,14 +873,16 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
             hour && (!keep || keep(*hour)))
             surveys[chunk].add(*hour);
     };
-    const RowReader::Parts firstParts = keepValues || surveyFirst ? RowReader::Parts::All : RowReader::Parts::Times;
+    const RecordParser::Parts firstParts =
+        keepValues || surveyFirst ? RecordParser::Parts::All : RecordParser::Parts::Times;
     try {
         file.pass(first, kNoChunkEnd, progress, bytes, firstParts);
     } catch (const InputError&) {
         // A pass over the times alone finds only their faults: the first
         // fault of all is found by reading the values too.
-        if (firstParts == RowReader::Parts::Times)
-            file.pass([](std::size_t, const RawRecord&, std::int64_t) {}, kNoChunkEnd, {}, {}, RowReader::Parts::All);
+        if (firstParts == RecordParser::Parts::Times)
+            file.pass([](std::size_t, const RawRecord&, std::int64_t) {}, kNoChunkEnd, {}, {},
+                      RecordParser::Parts::All);
         throw;
     }
     if (digest) *digest = file.digest();
@@ -1062,7 +921,7 @@ WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, co
             end,
             progress ? RowProgress([&progress, earlier = rowsBefore](std::int64_t n) { progress(earlier + n); })
                      : RowProgress{},
-            {}, RowReader::Parts::All);
+            {}, RecordParser::Parts::All);
         rowsBefore += file.records();
         if (changed || file.counts() != counted || (digest && file.digest() != *digest))
             throw InputError(summary.path.string() + ": changed while it was read");

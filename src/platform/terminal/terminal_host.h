@@ -11,6 +11,7 @@
 #include "host/host.h"
 #include "platform/terminal/graphics_detect.h"
 #include "platform/terminal/symbol_colours.h"
+#include "platform/terminal/symbol_grid.h"
 #include "platform/terminal/terminal_colours.h"
 #include "platform/terminal/terminal_mouse.h"
 #include "platform/terminal/terminal_replies.h"
@@ -76,6 +77,7 @@ private:
     void putCell(int row, int col, char32_t ch, const CellLook& look);
     int pairFor(int fg, int bg);
     void removeImages();
+    void eraseScreen();
     void dropTrueColours();
     void writeRaw(const std::string& bytes);
     void syncSize();
@@ -83,6 +85,7 @@ private:
     void learnSixelLimit();
     void learnPalette();
     std::optional<MouseReport> readMouseReport();
+    PointerPress pressAt(int row, int col) const;
     void press(const PointerPress& at);
     std::string nextPointerKey();
     void askToGrow(int needCols, int needRows);
@@ -93,6 +96,7 @@ private:
     ::screen* term_ = nullptr;
     ColourLevel level_ = ColourLevel::Mono;
     std::unique_ptr<SymbolCanvas> symbols_;
+    SymbolGrid symbolGrid_;  // the grid of the last chart drawn as symbols
     std::unique_ptr<ChartImage> chart_;
     PcScreen last_;
     bool haveLast_ = false;
@@ -110,6 +114,7 @@ private:
     AreaLooks looks_{};
     bool trueColour_ = false;              // symbol charts in the PC's colours as 24-bit SGR
     std::vector<SymbolCell> trueShown_;    // the chart cells last painted so; empty: none known
+    std::vector<SymbolCell> putSymbols_;   // the chart cells stdscr holds; empty: none
     std::deque<std::string> pointerKeys_;  // the keys of the last press, still to come
     std::optional<PointerPress> held_;     // a press that repeats until released
     std::string restoreSize_;              // gives a grown terminal its size back

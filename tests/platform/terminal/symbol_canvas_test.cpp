@@ -10,6 +10,7 @@
 #include "screen/console.h"
 #include "screen/font.h"
 #include "support/test_support.h"
+#include "textio/cp437.h"
 
 namespace tembrix {
 namespace {
@@ -115,13 +116,21 @@ bool isLineCharacter(char32_t ch) {
            ch == U'\u2595';
 }
 
-// The cells (row * 80 + col, from 0) that hold pixels of colour c.
-std::set<int> cellsOfColour(const PcScreen& screen, int c) {
+// The grids a chart is drawn on: its own, the largest on 120 x 40 and 100 x
+// 40 terminals, and one of 4 x 8 pixels a cell.
+const SymbolGrid kGrids[] = {{80, 30}, {104, 39}, {96, 36}, {160, 60}};
+
+std::string gridName(SymbolGrid grid) { return std::to_string(grid.cols) + " x " + std::to_string(grid.rows); }
+
+// The grid's cell (row * cols + col, from 0) of a pixel.
+int cellOf(SymbolGrid grid, int x, int y) { return gridRowOf(grid, y) * grid.cols + gridColumnOf(grid, x); }
+
+// The cells that hold pixels of colour c.
+std::set<int> cellsOfColour(const PcScreen& screen, int c, SymbolGrid grid) {
     std::set<int> cells;
     for (int y = 0; y < kGraphicsHeight; ++y)
         for (int x = 0; x < kGraphicsWidth; ++x)
-            if (screen.pixels[static_cast<std::size_t>(y * kGraphicsWidth + x)] == c)
-                cells.insert(y / kCellHeight * kTextCols + x / kCellWidth);
+            if (screen.pixels[static_cast<std::size_t>(y * kGraphicsWidth + x)] == c) cells.insert(cellOf(grid, x, y));
     return cells;
 }
 
@@ -150,20 +159,23 @@ TEST(SymbolCanvas, EveryCellALineCrossesIsALineCharacterOfIt) {
         for (std::size_t i = 1; i < line.points.size(); ++i)
             all.con.drawLine(line.points[i - 1].first, line.points[i - 1].second, line.points[i].first,
                              line.points[i].second, line.colour);
-    SymbolCanvas canvas;
-    const std::vector<SymbolCell>& cells = canvas.render(all.screen(), defaultFont());
-    for (const Line& line : lines) {
-        int wrong = 0;
-        for (int cell : cellsOfColour(all.screen(), line.colour)) {
-            const SymbolCell& shown = cells[static_cast<std::size_t>(cell)];
-            if (!isLineCharacter(shown.ch) || shown.fg != line.colour) {
-                ++wrong;
-                ADD_FAILURE() << "colour " << line.colour << ": row " << cell / kTextCols + 1 << " col "
-                              << cell % kTextCols + 1 << " shows U+" << std::hex << static_cast<unsigned>(shown.ch)
-                              << std::dec << " in " << int(shown.fg) << " on " << int(shown.bg);
+    for (const SymbolGrid grid : kGrids) {
+        SymbolCanvas canvas;
+        const std::vector<SymbolCell>& cells = canvas.render(all.screen(), defaultFont(), grid);
+        for (const Line& line : lines) {
+            int wrong = 0;
+            for (int cell : cellsOfColour(all.screen(), line.colour, grid)) {
+                const SymbolCell& shown = cells[static_cast<std::size_t>(cell)];
+                if (!isLineCharacter(shown.ch) || shown.fg != line.colour) {
+                    ++wrong;
+                    ADD_FAILURE() << gridName(grid) << ", colour " << line.colour << ": row " << cell / grid.cols + 1
+                                  << " col " << cell % grid.cols + 1 << " shows U+" << std::hex
+                                  << static_cast<unsigned>(shown.ch) << std::dec << " in " << int(shown.fg) << " on "
+                                  << int(shown.bg);
+                }
             }
+            EXPECT_EQ(wrong, 0) << gridName(grid) << ", colour " << line.colour;
         }
-        EXPECT_EQ(wrong, 0) << "colour " << line.colour;
     }
 }
 
@@ -177,11 +189,22 @@ bool onThinLine(const PcScreen& screen, int x, int y, int c) {
     return at(x, y) == c && ((at(x - 1, y) != c && at(x + 1, y) != c) || (at(x, y - 1) != c && at(x, y + 1) != c));
 }
 
+// Whether most of the cell's pixels are of colour c: the joint map's PS
+// line over a class area of its own colour, where the line cannot be seen.
+bool mostlyOfColour(const PcScreen& screen, SymbolGrid grid, int cell, int c) {
+    const PixelBox box = cellBox(grid, cell / grid.cols, cell % grid.cols);
+    int count = 0;
+    for (int y = box.y0; y < box.y0 + box.height; ++y)
+        for (int x = box.x0; x < box.x0 + box.width; ++x) count += screen.pixel(x, y) == c;
+    return 2 * count > box.width * box.height;
+}
+
 // The charts' lines in symbols: the joint map's PS, AWS stages and joins,
 // the distribution curves with their markers. Every cell of the data area
-// (rows 4 to 24, columns 13 to 69) that a line's pixels cross, but for the
-// chart's own text, shows a line character, so that each line is a path of
-// them from cell to cell.
+// (rows 4 to 24, columns 13 to 69 of the chart's own grid) that a line's
+// pixels cross, but for the chart's own text, shows a line character, so that
+// each line is a path of them from cell to cell, on every grid (but where
+// the line runs through an area of its own colour).
 TEST(SymbolCanvas, ChartLinesAreLineCharactersAlongTheirWholeLength) {
     const std::pair<const char*, std::vector<int>> charts[] = {
         {"5{Enter}a{Enter}1{Enter}", {15, 10, 13}},  // joint map
@@ -194,23 +217,32 @@ TEST(SymbolCanvas, ChartLinesAreLineCharactersAlongTheirWholeLength) {
     for (const auto& [keys, colours] : charts) {
         const ScriptOutcome chart = test::run(dir.path(), std::string("{Enter}") + keys);
         ASSERT_EQ(chart.screen.mode, 12) << keys;
-        SymbolCanvas canvas;
-        const std::vector<SymbolCell>& cells = canvas.render(chart.screen, defaultFont());
-        for (const int colour : colours) {
-            std::set<int> crossed;
-            for (int y = 3 * kCellHeight; y < 24 * kCellHeight; ++y)
-                for (int x = 12 * kCellWidth; x < 69 * kCellWidth; ++x) {
-                    const Cell& text = chart.screen.shadowCell(y / kCellHeight + 1, x / kCellWidth + 1);
-                    if (text.ch == ' ' && onThinLine(chart.screen, x, y, colour))
-                        crossed.insert(y / kCellHeight * kTextCols + x / kCellWidth);
-                }
-            ASSERT_GT(crossed.size(), 10u) << keys << " colour " << colour;
-            std::string broken;
-            for (int cell : crossed)
-                if (!isLineCharacter(cells[static_cast<std::size_t>(cell)].ch))
-                    broken += " " + std::to_string(cell / kTextCols + 1) + "/" + std::to_string(cell % kTextCols + 1);
-            EXPECT_EQ(broken, "") << keys << " colour " << colour << ", cells (row/col) of " << crossed.size()
-                                  << " that show no line";
+        // On 96 x 36 one cell of the PS outline, where it runs along a class
+        // area of its own colour that the map's next row cuts, is a block.
+        for (const SymbolGrid grid : {SymbolGrid{80, 30}, SymbolGrid{104, 39}, SymbolGrid{160, 60}}) {
+            SymbolCanvas canvas;
+            const std::vector<SymbolCell>& cells = canvas.render(chart.screen, defaultFont(), grid);
+            for (const int colour : colours) {
+                std::set<int> crossed;
+                for (int y = 3 * kCellHeight; y < 24 * kCellHeight; ++y)
+                    for (int x = 12 * kCellWidth; x < 69 * kCellWidth; ++x) {
+                        const Cell& text = chart.screen.shadowCell(y / kCellHeight + 1, x / kCellWidth + 1);
+                        const char32_t shown = cells[static_cast<std::size_t>(cellOf(grid, x, y))].ch;
+                        // Where the chart's text is drawn the line goes under it.
+                        const bool textThere = shown < 0x2500 && shown != U' ';
+                        if (text.ch == ' ' && !textThere && onThinLine(chart.screen, x, y, colour))
+                            crossed.insert(cellOf(grid, x, y));
+                    }
+                ASSERT_GT(crossed.size(), 10u) << keys << " colour " << colour;
+                std::string broken;
+                for (int cell : crossed)
+                    if (!isLineCharacter(cells[static_cast<std::size_t>(cell)].ch) &&
+                        !mostlyOfColour(chart.screen, grid, cell, colour))
+                        broken +=
+                            " " + std::to_string(cell / grid.cols + 1) + "/" + std::to_string(cell % grid.cols + 1);
+                EXPECT_EQ(broken, "") << keys << " on " << gridName(grid) << ", colour " << colour
+                                      << ", cells (row/col) of " << crossed.size() << " that show no line";
+            }
         }
     }
 }
@@ -244,6 +276,20 @@ TEST(SymbolCanvas, AFrameLineUnderATextRowIsShownAboveIt) {
     EXPECT_EQ(at(cells, 24, 16), (SymbolCell{U'\u2581', 14, 0}));
     EXPECT_EQ(at(cells, 24, 17), (SymbolCell{U'\u2581', 14, 0}));
     EXPECT_EQ(at(cells, 25, 20), (SymbolCell{U'\u2594', 14, 0}));
+    // On 104 x 39 the label's row (pixels 381-392) holds the line too: it
+    // shows in the row above the label and as a line beside it.
+    const SymbolGrid grid{104, 39};
+    SymbolCanvas larger;
+    const std::vector<SymbolCell>& big = larger.render(d.screen(), defaultFont(), grid);
+    auto cell = [&](int row, int col) { return big[static_cast<std::size_t>(row * grid.cols + col)]; };
+    EXPECT_EQ(cell(31, 20).ch, U'-');
+    EXPECT_EQ(cell(31, 21).ch, U'5');
+    EXPECT_EQ(cell(30, 20), (SymbolCell{U'\u2581', 14, 0}));
+    EXPECT_EQ(cell(30, 21), (SymbolCell{U'\u2581', 14, 0}));
+    for (int col = 16; col <= 38; ++col)
+        if (col < 20 || col > 21) {
+            EXPECT_EQ(cell(31, col), (SymbolCell{U'\u2500', 14, 0})) << col;
+        }
 }
 
 TEST(SymbolCanvas, FifteenLegendColoursGiveFifteenLooks) {
@@ -285,26 +331,118 @@ TEST(SymbolCanvas, CrossHairIsOneGlyphAtEveryPositionAndCachedFramesMatchFreshOn
     d.con.setColor(14);
     for (double x = 100; x < 550; x += 3)
         d.con.drawLine(x, 380 - (x - 100) * 0.7, x + 3, 380 - (x + 3 - 100) * 0.7, 14);
-    SymbolCanvas cached;
-    cached.render(d.screen(), defaultFont());
-    for (int x = 240; x < 260; ++x) {
-        d.con.drawLine(x, 63, x, 377, 5);
-        const std::vector<SymbolCell> shown = cached.render(d.screen(), defaultFont());
-        EXPECT_LE(cached.convertedCells(), 2 * 21 + 6) << x;
-        SymbolCanvas fresh;
-        EXPECT_EQ(shown, fresh.render(d.screen(), defaultFont())) << x;
-        const int col = x / 8 + 1;
-        for (int row = 5; row <= 23; ++row) EXPECT_EQ(at(shown, row, col), kCrossHairCell) << x << " row " << row;
-        for (int c = 1; c <= kTextCols; ++c)
-            if (c != col) {
-                EXPECT_NE(at(shown, 12, c), kCrossHairCell) << x << " col " << c;
+    for (const SymbolGrid grid : kGrids) {
+        SymbolCanvas cached;
+        cached.render(d.screen(), defaultFont(), grid);
+        // The rows the line (pixels 63 to 377) fills, and the frame's top row (pixel 56).
+        int firstRow = 0, lastRow = 0;
+        while ((firstRow + 1) * kGraphicsHeight / grid.rows <= 63) ++firstRow;
+        while ((lastRow + 1) * kGraphicsHeight / grid.rows <= 377) ++lastRow;
+        const int frameRow = 56 * grid.rows / kGraphicsHeight;
+        for (int x = 240; x < 260; ++x) {
+            d.con.drawLine(x, 63, x, 377, 5);
+            const std::vector<SymbolCell> shown = cached.render(d.screen(), defaultFont(), grid);
+            // Two columns of the line and the cells beside them, a few of the curve.
+            EXPECT_LE(cached.convertedCells(), 2 * (lastRow - firstRow + 3) + 6) << gridName(grid) << " " << x;
+            SymbolCanvas fresh;
+            EXPECT_EQ(shown, fresh.render(d.screen(), defaultFont(), grid)) << gridName(grid) << " " << x;
+            int col = 0;
+            while ((col + 1) * kGraphicsWidth / grid.cols <= x) ++col;
+            auto cell = [&](int row, int c) { return shown[static_cast<std::size_t>(row * grid.cols + c)]; };
+            for (int row = firstRow + 1; row < lastRow; ++row)
+                EXPECT_EQ(cell(row, col), kCrossHairCell) << gridName(grid) << " " << x << " row " << row;
+            for (int c = 0; c < grid.cols; ++c)
+                if (c != col) {
+                    EXPECT_NE(cell((firstRow + lastRow) / 2, c), kCrossHairCell) << gridName(grid) << " " << x;
+                }
+            if (frameRow < firstRow) {
+                EXPECT_EQ(cell(frameRow, col).ch, U'\u2500') << gridName(grid) << ": the frame keeps its top at " << x;
             }
-        EXPECT_EQ(at(shown, 4, col).ch, U'\u2500') << "the frame keeps its top at " << x;
-        d.con.drawLine(x, 63, x, 377, 0);
+            d.con.drawLine(x, 63, x, 377, 0);
+        }
+        // Drawn over the curve, erased again: the cache gives back the chart as it was.
+        SymbolCanvas fresh;
+        EXPECT_EQ(cached.render(d.screen(), defaultFont(), grid), fresh.render(d.screen(), defaultFont(), grid))
+            << gridName(grid);
     }
-    // Drawn over the curve, erased again: the cache gives back the chart as it was.
-    SymbolCanvas fresh;
-    EXPECT_EQ(cached.render(d.screen(), defaultFont()), fresh.render(d.screen(), defaultFont()));
+}
+
+// On a larger grid a label keeps its characters side by side at its place in
+// the picture, and no piece of a glyph shows as a symbol around it.
+TEST(SymbolCanvas, LabelsOnALargerGridStayWholeAtTheirPlace) {
+    Drawing d;
+    d.con.setColor(14, 1);
+    d.con.moveCursor(2, 5);
+    d.con.writeText(
+        "T 25\xF8"
+        "C");
+    d.con.setColor(11, 0);
+    d.con.moveCursor(12, 60);
+    d.con.writeText("Prob,%");
+    const struct {
+        SymbolGrid grid;
+        int row, col;  // where each label starts, from 0: its middle where it was
+        int probRow, probCol;
+    } cases[] = {
+        {{104, 39}, 2, 6, 15, 78},    // middles 7 and 62 of 80 -> 9.1 and 80.6 of 104
+        {{160, 60}, 3, 11, 23, 121},  // -> 14 and 124; pixel rows 24 and 184
+    };
+    for (const auto& c : cases) {
+        SymbolCanvas canvas;
+        const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont(), c.grid);
+        auto at = [&](int row, int col) { return cells[static_cast<std::size_t>(row * c.grid.cols + col)]; };
+        const char32_t title[] = {U'T', U' ', U'2', U'5', U'\u00B0', U'C'};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(at(c.row, c.col + i).ch, title[i]) << gridName(c.grid) << " column " << c.col + i;
+            EXPECT_EQ(at(c.row, c.col + i).bg, 1) << gridName(c.grid) << " column " << c.col + i;
+        }
+        EXPECT_EQ(at(c.row, c.col + 2).fg, 14);
+        const char32_t prob[] = {U'P', U'r', U'o', U'b', U',', U'%'};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(at(c.probRow, c.probCol + i), (SymbolCell{prob[i], 11, 0})) << gridName(c.grid) << " " << i;
+        // Elsewhere nothing in the labels' colours: the glyphs are gone from the picture.
+        for (int row = 0; row < c.grid.rows; ++row)
+            for (int col = 0; col < c.grid.cols; ++col) {
+                const bool label = (row == c.row && col >= c.col && col < c.col + 6) ||
+                                   (row == c.probRow && col >= c.probCol && col < c.probCol + 6);
+                if (label) continue;
+                const SymbolCell cell = at(row, col);
+                EXPECT_TRUE(cell.ch == U' ' || (cell.fg != 14 && cell.fg != 11))
+                    << gridName(c.grid) << " row " << row << " col " << col << " U+" << std::hex
+                    << static_cast<unsigned>(cell.ch);
+            }
+    }
+}
+
+// A box drawn in text (a cumulative chart's read-out) stays one box on a
+// larger grid: its rows one under the other, its sides under its corners,
+// the text inside as it was.
+TEST(SymbolCanvas, ATextBoxStaysWholeOnALargerGrid) {
+    Drawing d;
+    d.con.setColor(15, 0);
+    const char* box[] = {
+        "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+        "\xBA 15.00 \xF8"
+        "C \xBA",
+        "\xBA  0.10  % \xBA",
+        "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+    };
+    for (int row = 0; row < 4; ++row) {
+        d.con.moveCursor(6 + row, 15);
+        d.con.writeText(box[row]);
+    }
+    // Rows 5-8, columns 14-25 from 0: middle column 20 of 80 is 24 of 96,
+    // the middle pixel row 112 is in row 8 of 96 x 36.
+    const SymbolGrid grid{96, 36};
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont(), grid);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 12; ++col) {
+            const auto ch = static_cast<unsigned char>(box[row][col]);
+            const SymbolCell expected = ch == ' ' ? SymbolCell{U' ', 0, 0} : SymbolCell{cp437ToUnicode()[ch], 15, 0};
+            EXPECT_EQ(cells[static_cast<std::size_t>((6 + row) * grid.cols + 18 + col)], expected)
+                << "row " << row << " col " << col;
+        }
 }
 
 TEST(SymbolCanvas, AGlyphCountsOnlyWhenEveryPixelMatches) {

@@ -68,6 +68,7 @@ public:
     }
 
     int rows() const { return static_cast<int>(cells_.size()); }
+    int cols() const { return cells_.empty() ? 0 : static_cast<int>(cells_.front().size()); }
     const TermCell& at(int row, int col) const {
         return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
     }
@@ -241,10 +242,11 @@ private:
 // foreground of every cell that is not blank. Empty when the two look alike.
 std::string visibleDifferences(const Capture& a, const Capture& b) {
     if (a.rows() != b.rows()) return "rows " + std::to_string(a.rows()) + " vs " + std::to_string(b.rows());
+    if (a.cols() != b.cols()) return "columns " + std::to_string(a.cols()) + " vs " + std::to_string(b.cols());
     std::string out;
     int shown = 0;
     for (int row = 1; row <= a.rows(); ++row)
-        for (int col = 1; col <= 80; ++col) {
+        for (int col = 1; col <= a.cols(); ++col) {
             const TermCell& x = a.at(row, col);
             const TermCell& y = b.at(row, col);
             const bool same = x.ch == y.ch && x.bg == y.bg && x.blink == y.blink && x.reverse == y.reverse &&
@@ -667,11 +669,21 @@ bool isLine(char32_t ch) {
     return (ch >= 0x2500 && ch <= 0x257F) || ch == U'\u2581' || ch == U'\u2594' || ch == U'\u258F' || ch == U'\u2595';
 }
 
-TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
-    SKIP_WITHOUT_TMUX();
-    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
-        GTEST_SKIP() << "the shipped Taipei station is missing";
-    TmuxSession tmux(120, 40);
+// A chart drawn as symbols on a grid of cols x rows cells: the cell (from 1)
+// that shows a pixel, cell k covering pixels [k * 640 / cols, (k + 1) * 640 / cols).
+struct ChartGrid {
+    int cols = 80, rows = 30;
+    static int cellOf(int pixel, int cells, int extent) {
+        int k = 0;
+        while ((k + 1) * extent / cells <= pixel) ++k;
+        return k + 1;
+    }
+    int col(double x) const { return cellOf(static_cast<int>(x), cols, 640); }
+    int row(double y) const { return cellOf(static_cast<int>(y), rows, 480); }
+};
+
+// Opens the joint map of the shipped defaults from the main menu.
+void openJointMap(const TmuxSession& tmux) {
     tmux.reachMainMenu();
     tmux.openPullDown("5", "Run the program", "Cross  Probability");
     tmux.keys("a");
@@ -680,40 +692,74 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
     tmux.keys("1");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
+}
+
+// Each label where it belongs, in its colours on black.
+struct Label {
+    int row, col;
+    const char* text;
+    int fg;
+};
+void expectLabels(const Capture& chart, std::initializer_list<Label> labels, const std::string& where) {
+    for (const Label& label : labels) {
+        const std::string expected = label.text;
+        // One cell per character: the bytes that do not continue one in UTF-8.
+        const auto cells = std::count_if(expected.begin(), expected.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        const std::string text = chart.text(label.row, label.col, label.col + static_cast<int>(cells) - 1);
+        EXPECT_EQ(text, expected) << where << " row " << label.row;
+        EXPECT_EQ(chart.at(label.row, label.col).fg, label.fg) << where << " " << label.text;
+        EXPECT_EQ(chart.at(label.row, label.col).bg, kBlack) << where << " " << label.text;
+    }
+}
+
+// Nothing right of or below the chart's grid.
+void expectBlankBeyond(const Capture& chart, ChartGrid grid, int cols, int rows) {
+    for (int row = 1; row <= rows; ++row)
+        for (int col = row <= grid.rows ? grid.cols + 1 : 1; col <= cols; ++col)
+            ASSERT_EQ(chart.at(row, col).ch, U' ') << "row " << row << " col " << col;
+}
+
+// On 120 x 40 the chart takes 104 x 39 cells, the largest grid of its 8 : 3
+// shape there; each label's middle stays where it is in the picture (middle
+// column m of 80 -> m * 104 / 80), its text row's middle pixel gives its row.
+TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(120, 40);
+    openJointMap(tmux);
 
     const Capture chart = tmux.capture();
+    const ChartGrid grid{104, 39};
     constexpr int kYellow = 11;  // ANSI number of PC colour 14
-    const struct {
-        int row, col;
-        const char* text;
-        int fg;
-    } labels[] = {
-        {1, 32, "Weather of [Taipei]", kYellow},
-        {26, 34, "Temperature, \u00B0C", kYellow},
-        {27, 32, "Press <Esc> to exit", kLightRed},
-    };
-    for (const auto& label : labels) {
-        const std::string text = chart.text(label.row, label.col, label.col + 18);
-        EXPECT_EQ(text.substr(0, std::string(label.text).size()), label.text) << "row " << label.row;
-        EXPECT_EQ(chart.at(label.row, label.col).fg, label.fg) << label.text;
-        EXPECT_EQ(chart.at(label.row, label.col).bg, kBlack) << label.text;
-    }
-    EXPECT_EQ(chart.text(5, 72, 77), "Prob,%");
+    expectLabels(chart,
+                 {
+                     {1, 44, "Weather of [Taipei]", kYellow},     // columns 32-50 of 80
+                     {34, 46, "Temperature, \u00B0C", kYellow},   // row 26, columns 34-48
+                     {35, 44, "Press <Esc> to exit", kLightRed},  // row 27, columns 32-50
+                     {6, 94, "Prob,%", kYellow},                  // row 5, columns 72-77
+                 },
+                 "104 x 39");
+    expectBlankBeyond(chart, grid, 120, 40);
     // The map in block and line symbols of the 16 PC colours only.
     int symbols = 0;
-    for (int row = 1; row <= 30; ++row)
-        for (int col = 1; col <= 80; ++col) {
+    for (int row = 1; row <= grid.rows; ++row)
+        for (int col = 1; col <= grid.cols; ++col) {
             const TermCell& cell = chart.at(row, col);
-            if (row >= 4 && row <= 24 && col >= 13 && col <= 68 && isSymbol(cell.ch)) ++symbols;
+            if (row >= grid.row(56) && row <= grid.row(384) && col >= grid.col(96) && col <= grid.col(554) &&
+                isSymbol(cell.ch))
+                ++symbols;
             ASSERT_LE(cell.fg, 15) << "row " << row << " col " << col;
             ASSERT_LE(cell.bg, 15) << "row " << row << " col " << col;
         }
-    EXPECT_GT(symbols, 200);
-    // The legend: fifteen colour boxes that all look different, the PS and AWS entries in their colours.
+    EXPECT_GT(symbols, 300);
+    // The legend: fifteen colour boxes (pixels 615-631 across, 10 high one
+    // below the other) that all look different, the PS and AWS entries in their colours.
     std::set<std::string> looks;
-    for (int row = 7; row <= 21; ++row) {
+    for (int k = 1; k <= 15; ++k) {
         std::string look;
-        for (int col = 77; col <= 79; ++col) {
+        const int row = grid.row(87 + 15.9 * k);
+        for (int col = grid.col(615); col <= grid.col(631); ++col) {
             const TermCell& cell = chart.at(row, col);
             look += std::to_string(static_cast<unsigned>(cell.ch)) + "/" + std::to_string(cell.fg) + "/" +
                     std::to_string(cell.bg) + " ";
@@ -726,28 +772,37 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
         const TermCell& cell = chart.at(row, col);
         return isLine(cell.ch) && cell.fg == fg;
     };
-    EXPECT_TRUE(lineIn(22, 78, kLightGreen)) << "PS legend";
-    EXPECT_TRUE(lineIn(23, 78, kBrightWhite) || lineIn(23, 78, kLightMagenta)) << "AWS legend";
-    // The frame's four sides, whole: the bottom one lies on the boundary above
-    // the labels' row, as a bottom-eighth block above a label or a top-eighth block below.
-    for (int col = 13; col <= 70; ++col) EXPECT_TRUE(lineIn(4, col, kYellow)) << "top, col " << col;
-    for (int row = 4; row <= 24; ++row) {
-        EXPECT_TRUE(lineIn(row, 13, kYellow)) << "left, row " << row;
-        EXPECT_TRUE(lineIn(row, 70, kYellow)) << "right, row " << row;
+    // Any cell showing a part of the 8 x 16 cell (row, col) of the chart's own grid.
+    auto lineInCellOf = [&](int row, int col, int fg) {
+        for (int r = grid.row((row - 1) * 16); r <= grid.row(row * 16 - 1); ++r)
+            for (int c = grid.col((col - 1) * 8); c <= grid.col(col * 8 - 1); ++c)
+                if (lineIn(r, c, fg)) return true;
+        return false;
+    };
+    EXPECT_TRUE(lineInCellOf(22, 78, kLightGreen)) << "PS legend";
+    EXPECT_TRUE(lineInCellOf(23, 78, kBrightWhite) || lineInCellOf(23, 78, kLightMagenta)) << "AWS legend";
+    // The frame (pixels 96-554 across, 56-384 down), its four sides whole:
+    // the bottom one shares its row with the axis labels, and above a label
+    // it is a bottom-eighth block in the row above.
+    const int top = grid.row(56), bottom = grid.row(384), left = grid.col(96), right = grid.col(554);
+    for (int col = left; col <= right; ++col) EXPECT_TRUE(lineIn(top, col, kYellow)) << "top, col " << col;
+    for (int row = top; row < bottom; ++row) {
+        EXPECT_TRUE(lineIn(row, left, kYellow)) << "left, row " << row;
+        EXPECT_TRUE(lineIn(row, right, kYellow)) << "right, row " << row;
     }
-    for (int col = 14; col <= 69; ++col)
-        EXPECT_TRUE((chart.at(24, col).ch == U'\u2581' && chart.at(24, col).fg == kYellow) ||
-                    (chart.at(25, col).ch == U'\u2594' && chart.at(25, col).fg == kYellow))
+    for (int col = left + 1; col < right; ++col)
+        EXPECT_TRUE(lineIn(bottom, col, kYellow) ||
+                    (chart.at(bottom - 1, col).ch == U'\u2581' && chart.at(bottom - 1, col).fg == kYellow))
             << "bottom, col " << col;
     // The PS outline and the AWS edges as line characters in their colours.
     int psLines = 0, awsLines = 0;
-    for (int row = 4; row <= 24; ++row)
-        for (int col = 14; col <= 69; ++col) {
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left + 1; col < right; ++col) {
             psLines += lineIn(row, col, kLightGreen);
             awsLines += lineIn(row, col, kBrightWhite);
         }
-    EXPECT_GT(psLines, 20);
-    EXPECT_GT(awsLines, 80);
+    EXPECT_GT(psLines, 25);
+    EXPECT_GT(awsLines, 100);
     // Each edge of the shipped defaults' PS and AWS stages: most cells it
     // crosses show it as a line character in its colour (where another line
     // crosses the same cell, one of them shows).
@@ -757,7 +812,7 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
             const double t = t1 + (t2 - t1) * i / 200, rh = rh1 + (rh2 - rh1) * i / 200;
             // Pixels rounded as the PC rounds, halves to the even neighbour.
             const double x = std::nearbyint(50 + (t + 15) * 550 / 60), y = std::nearbyint(400 - (rh + 5) * 360 / 110);
-            cells.insert({static_cast<int>(y) / 16 + 1, static_cast<int>(x) / 8 + 1});
+            cells.insert({grid.row(y), grid.col(x)});
         }
         int shown = 0;
         for (const auto& [row, col] : cells) shown += lineIn(row, col, fg);
@@ -797,6 +852,68 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
     EXPECT_EQ(text.text(2, 3, 17), "Run the program");
     for (int row = 26; row <= 40; ++row)
         for (int col = 1; col <= 120; ++col) ASSERT_EQ(text.at(row, col).ch, U' ') << "row " << row << " col " << col;
+}
+
+// On 100 x 40, which holds no whole multiple of 80 x 30, the chart takes the
+// largest grid of its shape, 96 x 36, from the top left; resized to 160 x 60
+// it is drawn again on 160 x 60.
+TEST(TerminalTmux, SymbolChartTakesTheLargestGridOfItsShapeAndFollowsAResize) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(100, 40);
+    openJointMap(tmux);
+    constexpr int kYellow = 11;
+    const Capture chart = tmux.capture();
+    expectLabels(chart,
+                 {
+                     {1, 40, "Weather of [Taipei]", kYellow},     // middle 40.5 of 80 -> 48.6 of 96
+                     {6, 87, "Prob,%", kYellow},                  // 74 -> 88.8
+                     {32, 40, "Press <Esc> to exit", kLightRed},  // text row 27's middle pixel, 424
+                 },
+                 "96 x 36");
+    expectBlankBeyond(chart, ChartGrid{96, 36}, 100, 40);
+    const ChartGrid grid{96, 36};
+    std::set<std::string> looks;
+    for (int k = 1; k <= 15; ++k) {
+        const TermCell& cell = chart.at(grid.row(87 + 15.9 * k), grid.col(623));
+        looks.insert(std::to_string(static_cast<unsigned>(cell.ch)) + "/" + std::to_string(cell.fg) + "/" +
+                     std::to_string(cell.bg));
+    }
+    EXPECT_EQ(looks.size(), 15u) << "legend";
+
+    tmux.resize(160, 60);
+    ASSERT_TRUE(tmux.waitUntil([&] { return tmux.capture().text(2, 73, 91) == "Weather of [Taipei]"; }))
+        << tmux.plain();
+    tmux.waitForQuiet();
+    expectLabels(tmux.capture(),
+                 {
+                     {2, 73, "Weather of [Taipei]", kYellow},  // pixel row 8 starts row 2 of 8-pixel rows
+                     {10, 146, "Prob,%", kYellow},
+                     {54, 73, "Press <Esc> to exit", kLightRed},
+                 },
+                 "160 x 60");
+}
+
+// A click on a cumulative chart drawn on a larger grid moves the cross hair
+// towards the pixel under it: column 85 of 96 is right of it, column 10 left.
+// The chart's read-out box stays whole there.
+TEST(TerminalTmux, AClickOnALargerChartMovesTheCrossHairTowardsIt) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(100, 40);
+    tmux.reachMainMenu();
+    tmux.openPullDown("5", "Run the program", "Cross  Probability");
+    tmux.keys("d");
+    tmux.keys("Enter");
+    // The read-out box whole, as the chart writes it.
+    ASSERT_TRUE(tmux.waitForText("step =  0.10")) << tmux.plain();
+    ASSERT_TRUE(tmux.waitForText(" 15.00 \u00B0C")) << tmux.plain();
+    click(tmux, 20, 85);
+    EXPECT_TRUE(tmux.waitForText(" 15.10 \u00B0C")) << tmux.plain();
+    click(tmux, 20, 10);
+    EXPECT_TRUE(tmux.waitForText(" 15.00 \u00B0C")) << tmux.plain();
 }
 
 }  // namespace
