@@ -194,69 +194,99 @@ std::optional<HourShares> sharesOf(const std::array<SampleClasses, kMostSamples>
     return shares;
 }
 
-SpreadKey spreadKey(const HourlyObservation& hour, const SourceResolution& r) {
+namespace {
+
+// A reading as a whole number of its step (degF, degC, per cent), or of
+// tenths when fine, offset to lie in 12 bits; -1 when it does not fit.
+constexpr std::int64_t kReadingOffset = 2048, kReadingCodes = 4096;
+
+std::int64_t readingCode(double value, ReadingStep step) {
+    double whole = 0.0;
+    switch (step) {
+    case ReadingStep::WholeFahrenheit: whole = nearestWhole(value * 9.0 / 5.0 + 32.0); break;
+    case ReadingStep::WholeCelsius:
+    case ReadingStep::WholePercent: whole = nearestWhole(value); break;
+    case ReadingStep::Fine:
+        whole = nearestWhole(value * 10.0);
+        // Only a value that is its tenths exactly (not -0.0) stands for itself.
+        if (bitsOf(whole / 10.0) != bitsOf(value)) return -1;
+        break;
+    }
+    if (!(std::abs(whole) < static_cast<double>(kReadingOffset))) return -1;
+    return static_cast<std::int64_t>(whole) + kReadingOffset;
+}
+
+// A whole number of exactly this value in [0, limit), else -1.
+std::int64_t wholeCode(double value, double scale, std::int64_t limit) {
+    const double whole = nearestWhole(value * scale);
+    if (!(whole >= 0.0 && whole < static_cast<double>(limit)) || bitsOf(whole / scale) != bitsOf(value)) return -1;
+    return static_cast<std::int64_t>(whole);
+}
+
+}  // namespace
+
+std::uint64_t spreadKey(const HourlyObservation& hour, const SourceResolution& r) {
+    // 12 bits each reading, 11 the humidity in tenths, 18 the pressure in pascal, 5 the steps: 58 bits.
     const bool derived = fromDewPoint(hour, r);
-    SpreadKey key;
-    key.temperature = bitsOf(readingOf(hour.temperature, r.temperature));
-    key.second = bitsOf(derived ? readingOf(hour.dewPoint, r.dewPoint) : readingOf(hour.humidity, r.humidity));
-    key.humidity = derived ? bitsOf(hour.humidity) : 0;
-    key.pressure = bitsOf(hour.pressure);
-    // Never 0, the key of no hour.
-    key.steps = 1u << 16 | (derived ? 1u << 8 : 0u) | static_cast<unsigned>(r.temperature) << 4 |
-                static_cast<unsigned>(derived ? r.dewPoint : r.humidity);
-    return key;
+    const std::int64_t t = readingCode(hour.temperature, r.temperature);
+    const std::int64_t second =
+        derived ? readingCode(hour.dewPoint, r.dewPoint) : readingCode(hour.humidity, r.humidity);
+    const std::int64_t humidity = derived ? wholeCode(hour.humidity, 10.0, 1 << 11) : 0;
+    const std::int64_t pressure = wholeCode(hour.pressure, 1.0, 1 << 18);
+    if (t < 0 || second < 0 || humidity < 0 || pressure < 0) return 0;
+    const auto steps = static_cast<std::uint64_t>(r.temperature) << 3 |
+                       static_cast<std::uint64_t>(derived ? r.dewPoint : r.humidity) << 1 | (derived ? 1u : 0u);
+    // Never 0: a reading's code is at least 1.
+    return static_cast<std::uint64_t>(t) | static_cast<std::uint64_t>(second) << 12 |
+           static_cast<std::uint64_t>(humidity) << 24 | static_cast<std::uint64_t>(pressure) << 35 | steps << 53;
 }
 
 namespace {
 
-// 2^16 entries of 64 bytes: 4 MiB, room at half load for the distinct hours of a century of coarse readings.
+// 2^16 entries of 32 bytes: 2 MiB, room at half load for the distinct hours of a century of coarse readings.
 constexpr int kMemoBits = 16;
 constexpr std::size_t kMemoSize = std::size_t{1} << kMemoBits;
 // An entry lies within this many slots of its own.
 constexpr std::size_t kProbes = 8;
-constexpr std::uint32_t kEmpty = 0, kWriting = 1, kWritten = 2;
+// The state in the key word's top bits: a key (below 2^58) is being written, or is written.
+constexpr std::uint64_t kWriting = std::uint64_t{1} << 62, kWritten = std::uint64_t{1} << 63;
 
-std::size_t slotOf(const SpreadKey& k) {
-    std::uint64_t h = k.steps;
-    for (std::uint64_t word : {k.temperature, k.second, k.humidity, k.pressure}) {
-        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 32;
-    }
+std::size_t slotOf(std::uint64_t key) {
+    std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
     return static_cast<std::size_t>((h * 0xBF58476D1CE4E5B9ull) >> (64 - kMemoBits));
 }
 
 }  // namespace
 
-SpreadMemo::SpreadMemo() : entries_(std::make_unique<Entry[]>(kMemoSize)) { static_assert(sizeof(Entry) == 64); }
+SpreadMemo::SpreadMemo() : entries_(std::make_unique<Entry[]>(kMemoSize)) { static_assert(sizeof(Entry) == 32); }
 
-std::optional<HourShares> SpreadMemo::find(const SpreadKey& key) const {
+std::optional<HourShares> SpreadMemo::find(std::uint64_t key) const {
+    if (key == 0) return std::nullopt;
     const std::size_t home = slotOf(key);
     for (std::size_t p = 0; p < kProbes; ++p) {
         const Entry& e = entries_[(home + p) & (kMemoSize - 1)];
-        // Acquired: a written entry's fields were set before its state.
-        const std::uint32_t state = e.state.load(std::memory_order_acquire);
-        if (state == kEmpty) return std::nullopt;
-        if (state == kWritten && e.holds(key)) return e.shares;
+        // Acquired: a written entry's shares were set before its key.
+        const std::uint64_t word = e.key.load(std::memory_order_acquire);
+        if (word == 0) return std::nullopt;
+        if (word == (key | kWritten)) return e.shares;
     }
     return std::nullopt;
 }
 
-void SpreadMemo::insert(const SpreadKey& key, const HourShares& shares) {
+void SpreadMemo::insert(std::uint64_t key, const HourShares& shares) {
+    if (key == 0) return;
     const std::size_t home = slotOf(key);
     for (std::size_t p = 0; p < kProbes; ++p) {
         Entry& e = entries_[(home + p) & (kMemoSize - 1)];
-        std::uint32_t state = e.state.load(std::memory_order_acquire);
-        if (state == kEmpty && e.state.compare_exchange_strong(state, kWriting, std::memory_order_acq_rel)) {
-            e.steps = key.steps;
-            e.temperature = key.temperature;
-            e.second = key.second;
-            e.humidity = key.humidity;
-            e.pressure = key.pressure;
+        std::uint64_t word = e.key.load(std::memory_order_acquire);
+        if (word == 0 && e.key.compare_exchange_strong(word, key | kWriting, std::memory_order_acq_rel)) {
             e.shares = shares;
-            e.state.store(kWritten, std::memory_order_release);
+            e.key.store(key | kWritten, std::memory_order_release);
             return;
         }
-        if (state == kWritten && e.holds(key)) return;  // another thread remembered it meanwhile
+        // Another thread remembers it, or has remembered it meanwhile.
+        if ((word & ~(kWriting | kWritten)) == key) return;
     }
 }
 

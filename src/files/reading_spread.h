@@ -67,19 +67,16 @@ struct HourShares {
 
 std::optional<HourShares> sharesOf(const std::array<SampleClasses, kMostSamples>& classes, int count);
 
-// Everything a spread hour's shares depend on: the readings its samples
-// are taken around, the humidity its shift comes from, its pressure (as
-// bits, so a remembered hour is one that computes the same) and the steps.
-struct SpreadKey {
-    std::uint64_t temperature = 0, second = 0, humidity = 0, pressure = 0;
-    std::uint32_t steps = 0;
-    bool operator==(const SpreadKey&) const = default;
-};
-
-SpreadKey spreadKey(const HourlyObservation& hour, const SourceResolution& r);
+// Everything a spread hour's shares depend on, packed in one word: the
+// readings its samples are taken around (whole degF, degC or per cent, or
+// tenths when fine), the humidity its shift comes from, its pressure (whole
+// pascal) and the steps. 0 for an hour with a value of finer decimals or
+// beyond those ranges: it is not remembered. Hours of one key compute the
+// same shares.
+std::uint64_t spreadKey(const HourlyObservation& hour, const SourceResolution& r);
 
 // The shares of spread hours remembered for their keys: coarse files meet
-// the same readings again and again. Of fixed size (4 MiB), shared by the
+// the same readings again and again. Of fixed size (2 MiB), shared by the
 // threads that bin one file; an entry once written never changes, so a
 // thread reads it without a lock, and a full neighbourhood only stops
 // new entries. What is found is what the computation gives, so the bins do
@@ -87,20 +84,15 @@ SpreadKey spreadKey(const HourlyObservation& hour, const SourceResolution& r);
 class SpreadMemo {
 public:
     SpreadMemo();
-    std::optional<HourShares> find(const SpreadKey& key) const;
-    void insert(const SpreadKey& key, const HourShares& shares);
+    std::optional<HourShares> find(std::uint64_t key) const;
+    void insert(std::uint64_t key, const HourShares& shares);
 
 private:
-    // One cache line (aligned to one): the key's words beside its state.
-    struct alignas(64) Entry {
-        std::atomic<std::uint32_t> state{0};  // empty, being written or written
-        std::uint32_t steps = 0;
-        std::uint64_t temperature = 0, second = 0, humidity = 0, pressure = 0;
+    // Half a cache line, aligned to one half: the key (with the entry's
+    // state in its top bits) beside the shares.
+    struct alignas(32) Entry {
+        std::atomic<std::uint64_t> key{0};  // 0 while empty
         HourShares shares;
-        bool holds(const SpreadKey& k) const {
-            return steps == k.steps && temperature == k.temperature && second == k.second && humidity == k.humidity &&
-                   pressure == k.pressure;
-        }
     };
     std::unique_ptr<Entry[]> entries_;
 };

@@ -137,7 +137,7 @@ void StationBins::addSpread(const HourlyObservation& hour, const SourceResolutio
                 addSample(s.temperature[i], s.humidity[i][j], hour.pressure, units / (s.temperatures * s.humidities));
         return;
     }
-    const SpreadKey key = spreadKey(hour, r);
+    const std::uint64_t key = spreadKey(hour, r);
     if (const auto shares = spreadMemo_->find(key)) {
         addShares(*shares, units / shares->samples());
         return;

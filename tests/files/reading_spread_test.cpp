@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -43,7 +44,8 @@ HourlyObservation randomHour(const SourceResolution& r, std::mt19937_64& random)
         return step == ReadingStep::WholeCelsius ? std::round(celsius) : tenths(celsius);
     };
     const double t = fahrenheitToCelsius(f(random));
-    HourlyObservation h{reading(t, r.temperature), rh(random), pressure(random)};
+    // Whole pascal, as weather files give the pressure: the hours are remembered.
+    HourlyObservation h{reading(t, r.temperature), rh(random), std::round(pressure(random))};
     if (r.humidity == ReadingStep::WholePercent) h.humidity = std::round(h.humidity);
     if (r.humidityFromDewPoint) {
         h.dewPoint = reading(t - depression(random), r.dewPoint);
@@ -132,6 +134,73 @@ TEST(SpreadByClasses, WeatherFilesBinAsEachSampleAloneByTheBisection) {
         expectSameBins(classes, reference);
     }
     EXPECT_GE(files, 2);
+}
+
+// Hours remembered under one key have the same shares: hours that differ in
+// any reading, step or the pressure have keys of their own, and hours with
+// finer decimals than the key holds have none (they are spread alone).
+TEST(SpreadByClasses, HoursThatDifferHaveKeysOfTheirOwn) {
+    const SourceResolution derived{ReadingStep::WholeFahrenheit, ReadingStep::WholeFahrenheit,
+                                   ReadingStep::WholePercent, true};
+    const SourceResolution measured{ReadingStep::WholeFahrenheit, ReadingStep::Fine, ReadingStep::WholePercent};
+    const SourceResolution celsius{ReadingStep::WholeCelsius, ReadingStep::Fine, ReadingStep::Fine};
+    HourlyObservation base{tenths(fahrenheitToCelsius(70)), 61.0, 101325.0};
+    base.dewPoint = tenths(fahrenheitToCelsius(56));
+    const auto with = [&](auto change) {
+        HourlyObservation h = base;
+        change(h);
+        return h;
+    };
+    struct Case {
+        const char* what;
+        HourlyObservation hour;
+        SourceResolution resolution;
+    };
+    const std::vector<Case> keyed = {
+        {"the hour", base, derived},
+        {"a degF warmer", with([](HourlyObservation& h) { h.temperature = tenths(fahrenheitToCelsius(71)); }), derived},
+        {"a dew point a degF higher", with([](HourlyObservation& h) { h.dewPoint = tenths(fahrenheitToCelsius(57)); }),
+         derived},
+        {"a humidity a tenth higher", with([](HourlyObservation& h) { h.humidity = 61.1; }), derived},
+        {"a pascal more", with([](HourlyObservation& h) { h.pressure = 101326.0; }), derived},
+        {"the humidity measured", base, measured},
+        {"a per cent more, measured", with([](HourlyObservation& h) { h.humidity = 62.0; }), measured},
+        {"whole degC", with([](HourlyObservation& h) { h.temperature = 21.0; }), celsius},
+        {"whole degC, a tenth of humidity more", with([](HourlyObservation& h) {
+             h.temperature = 21.0;
+             h.humidity = 61.1;
+         }),
+         celsius},
+    };
+    std::vector<std::uint64_t> keys;
+    for (const auto& k : keyed) {
+        const std::uint64_t key = spreadKey(k.hour, k.resolution);
+        EXPECT_NE(key, 0u) << k.what;
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0) << k.what;
+        keys.push_back(key);
+    }
+    const std::vector<Case> unkeyed = {
+        {"a fraction of a pascal", with([](HourlyObservation& h) { h.pressure = 101325.5; }), derived},
+        {"a humidity in hundredths", with([](HourlyObservation& h) { h.humidity = 61.05; }), derived},
+        {"a fine humidity in hundredths", with([](HourlyObservation& h) {
+             h.temperature = 21.0;
+             h.humidity = 61.05;
+         }),
+         celsius},
+    };
+    for (const auto& k : unkeyed) EXPECT_EQ(spreadKey(k.hour, k.resolution), 0u) << k.what;
+    // Binned together (remembered or not) they bin as each alone.
+    for (const SourceResolution& r : {derived, measured, celsius}) {
+        StationBins classes(everyMonth(r)), reference(everyMonth(r), WetBulbMethod::Bisection);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const std::vector<Case>* list : {&keyed, &unkeyed})
+                for (const Case& k : *list)
+                    if (k.resolution == r) {
+                        classes.add(k.hour);
+                        reference.add(k.hour);
+                    }
+        expectSameBins(classes, reference);
+    }
 }
 
 // Parts binned on threads of their own, remembering hours together, add up
