@@ -1,7 +1,9 @@
 // Presenting one chart frame on a terminal in each graphics mode: the whole
 // frame after a text screen, and a cross-hair step (a line pair moved by one
 // pixel, or the cumulative chart's single line over an emptied data area),
-// through the real terminal host onto a pseudo-terminal.
+// through the real terminal host onto a pseudo-terminal of 120 x 40 cells;
+// symbols also on 80 x 30 and 160 x 60, which give them their smallest grid
+// and one of twice its cells each way (120 x 40 gives 104 x 39).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -13,6 +15,7 @@
 #include "host/drawing_host.h"
 #include "platform/terminal/sixel_encoder.h"
 #include "platform/terminal/symbol_canvas.h"
+#include "platform/terminal/symbol_grid.h"
 #include "platform/terminal/terminal_host.h"
 #include "screen/console.h"
 #include "screen/font.h"
@@ -54,10 +57,10 @@ PcScreen withCrossHair(PcScreen screen, int x, int y) {
     return screen;
 }
 
-void presentWholeFrame(benchmark::State& st, GraphicsMode mode) {
+void presentWholeFrame(benchmark::State& st, GraphicsMode mode, int cols = 120, int rows = 40) {
     const PcScreen chart = chartFrame();
     PcScreen text;
-    test::PtyTerminal terminal(120, 40, mode);
+    test::PtyTerminal terminal(cols, rows, mode);
     std::size_t chartBytes = 0;
     for (auto _ : st) {
         st.PauseTiming();
@@ -80,8 +83,9 @@ PcScreen withVerticalCrossHair(PcScreen screen, int x) {
 }
 
 // Presents two frames in turn, one step a time, and counts the bytes a step sends.
-void presentAlternately(benchmark::State& st, GraphicsMode mode, const std::array<PcScreen, 2>& frames) {
-    test::PtyTerminal terminal(120, 40, mode);
+void presentAlternately(benchmark::State& st, GraphicsMode mode, const std::array<PcScreen, 2>& frames, int cols,
+                        int rows) {
+    test::PtyTerminal terminal(cols, rows, mode);
     terminal.host().present(frames[1]);
     const std::size_t before = terminal.bytes();
     std::size_t i = 0;
@@ -89,27 +93,41 @@ void presentAlternately(benchmark::State& st, GraphicsMode mode, const std::arra
     st.counters["bytes"] = static_cast<double>(terminal.bytes() - before) / static_cast<double>(st.iterations());
 }
 
-void presentVerticalCrossHairStep(benchmark::State& st, GraphicsMode mode) {
+void presentVerticalCrossHairStep(benchmark::State& st, GraphicsMode mode, int cols = 120, int rows = 40) {
     PcScreen chart = chartFrame();
     std::fill(chart.pixels.begin() + 41 * kGraphicsWidth, chart.pixels.begin() + 400 * kGraphicsWidth, 0);
-    // 303 -> 304 crosses a cell boundary.
-    presentAlternately(st, mode, {withVerticalCrossHair(chart, 303), withVerticalCrossHair(chart, 304)});
+    // A step onto the first pixel of a cell of the symbols' grid (304 of 80 and of 160 columns).
+    const SymbolGrid grid = symbolGridFor(cols, rows);
+    const int x = cellBox(grid, 0, gridColumnOf(grid, 304)).x0;
+    presentAlternately(st, mode, {withVerticalCrossHair(chart, x - 1), withVerticalCrossHair(chart, x)}, cols, rows);
 }
 
-void presentCrossHairStep(benchmark::State& st, GraphicsMode mode) {
+void presentCrossHairStep(benchmark::State& st, GraphicsMode mode, int cols = 120, int rows = 40) {
     const PcScreen chart = chartFrame();
-    presentAlternately(st, mode, {withCrossHair(chart, 300, 200), withCrossHair(chart, 301, 201)});
+    presentAlternately(st, mode, {withCrossHair(chart, 300, 200), withCrossHair(chart, 301, 201)}, cols, rows);
 }
 
 BENCHMARK_CAPTURE(presentWholeFrame, symbols, GraphicsMode::Symbols)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(presentWholeFrame, symbols_80x30, GraphicsMode::Symbols, 80, 30)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK_CAPTURE(presentWholeFrame, symbols_160x60, GraphicsMode::Symbols, 160, 60)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK_CAPTURE(presentWholeFrame, sixel, GraphicsMode::Sixel)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(presentWholeFrame, kitty, GraphicsMode::Kitty)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(presentWholeFrame, iterm, GraphicsMode::Iterm)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_CAPTURE(presentCrossHairStep, symbols, GraphicsMode::Symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(presentCrossHairStep, symbols_80x30, GraphicsMode::Symbols, 80, 30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(presentCrossHairStep, symbols_160x60, GraphicsMode::Symbols, 160, 60)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(presentCrossHairStep, sixel, GraphicsMode::Sixel)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(presentCrossHairStep, kitty, GraphicsMode::Kitty)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(presentCrossHairStep, iterm, GraphicsMode::Iterm)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(presentVerticalCrossHairStep, symbols, GraphicsMode::Symbols)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(presentVerticalCrossHairStep, symbols_80x30, GraphicsMode::Symbols, 80, 30)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(presentVerticalCrossHairStep, symbols_160x60, GraphicsMode::Symbols, 160, 60)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(presentVerticalCrossHairStep, sixel, GraphicsMode::Sixel)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(presentVerticalCrossHairStep, kitty, GraphicsMode::Kitty)->Unit(benchmark::kMillisecond);
 
@@ -125,12 +143,13 @@ BENCHMARK(BM_SixelEncodeChart)->Unit(benchmark::kMillisecond);
 
 void BM_SymbolCanvasChart(benchmark::State& st) {
     const PcScreen chart = chartFrame();
+    const SymbolGrid grid{static_cast<int>(st.range(0)), static_cast<int>(st.range(1))};
     for (auto _ : st) {
         SymbolCanvas canvas;  // a new one each time: every cell converted
-        benchmark::DoNotOptimize(canvas.render(chart, defaultFont()).data());
+        benchmark::DoNotOptimize(canvas.render(chart, defaultFont(), grid).data());
     }
 }
-BENCHMARK(BM_SymbolCanvasChart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SymbolCanvasChart)->Args({80, 30})->Args({104, 39})->Args({160, 60})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tembrix

@@ -650,9 +650,14 @@ void SymbolCanvas::renderNative(const PcScreen& screen, const Font& font) {
 void SymbolCanvas::findText(const PcScreen& screen, const Font& font) {
     std::vector<bool> changed(static_cast<std::size_t>(kTextCols * kGraphicsRows), !haveLast_);
     for (std::size_t i = 0; haveLast_ && i < changed.size(); ++i) changed[i] = screen.shadow[i] != lastShadow_[i];
-    for (std::size_t i = 0; haveLast_ && i < screen.pixels.size(); ++i)
-        if (screen.pixels[i] != lastPixels_[i])
-            changed[i / kGraphicsWidth / kCellHeight * kTextCols + i % kGraphicsWidth / kCellWidth] = true;
+    for (int y = 0; haveLast_ && y < kGraphicsHeight; ++y) {
+        const std::uint8_t* now = screen.pixels.data() + y * kGraphicsWidth;
+        const std::uint8_t* before = lastPixels_.data() + y * kGraphicsWidth;
+        if (std::equal(now, now + kGraphicsWidth, before)) continue;
+        for (int x = 0; x < kGraphicsWidth; ++x)
+            if (now[x] != before[x])
+                changed[static_cast<std::size_t>(y / kCellHeight * kTextCols + x / kCellWidth)] = true;
+    }
     for (int row = 0; row < kGraphicsRows; ++row)
         for (int col = 0; col < kTextCols; ++col) {
             const std::size_t i = static_cast<std::size_t>(row * kTextCols + col);
@@ -684,12 +689,12 @@ void SymbolCanvas::eraseGlyphs(const PcScreen& screen, const Font& font) {
 
 // Runs of glyphs on each text row, a single blank in their background
 // between two of them kept inside the run (the space between two words).
-void SymbolCanvas::placeText() {
-    std::fill(textHere_.begin(), textHere_.end(), false);
+std::vector<TextRun> SymbolCanvas::findRuns() const {
     auto kind = [&](int row, int col) { return fontCells_[static_cast<std::size_t>(row * kTextCols + col)].kind; };
     auto background = [&](int row, int col) {
         return fontCells_[static_cast<std::size_t>(row * kTextCols + col)].shown.bg;
     };
+    std::vector<TextRun> runs;
     for (int row = 0; row < kGraphicsRows; ++row)
         for (int col = 0; col < kTextCols; ++col) {
             if (kind(row, col) != FontCell::Glyph) continue;
@@ -705,21 +710,90 @@ void SymbolCanvas::placeText() {
                     break;
                 }
             }
-            placeRun(row, col, last);
+            runs.push_back(TextRun{row, col, last - col + 1});
             col = last;
         }
+    return runs;
 }
 
-void SymbolCanvas::placeRun(int row, int first, int last) {
-    const GridPlace at = placeTextRun(grid_, TextRun{row, first, last - first + 1});
-    for (int col = first; col <= last; ++col) {
-        const FontCell& cell = fontCells_[static_cast<std::size_t>(row * kTextCols + col)];
-        const Cell& shown = cell.shown;
-        const std::size_t i = static_cast<std::size_t>(at.row * grid_.cols + at.col + col - first);
-        cells_[i] = cell.kind == FontCell::Glyph ? SymbolCell{cp437ToUnicode()[shown.ch], shown.fg, shown.bg}
-                                                 : SymbolCell{U' ', shown.bg, shown.bg};
-        textHere_[i] = true;
+// A box drawn in text (the cumulative charts' read-out) holds together: its
+// side's box-drawing characters continue from row to row.
+bool SymbolCanvas::boxGlyph(int row, int col) const {
+    const FontCell& cell = fontCells_[static_cast<std::size_t>(row * kTextCols + col)];
+    return cell.kind == FontCell::Glyph && cell.shown.ch >= 0xB3 && cell.shown.ch <= 0xDA;
+}
+
+// Runs on rows one under the other that a box-drawing character continues
+// become one block of rows, with every run inside it.
+std::vector<TextRun> SymbolCanvas::joinBoxes(const std::vector<TextRun>& runs) const {
+    std::vector<std::size_t> group(runs.size());
+    for (std::size_t i = 0; i < group.size(); ++i) group[i] = i;
+    auto root = [&](std::size_t i) {
+        while (group[i] != i) i = group[i] = group[group[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        for (std::size_t j = i + 1; j < runs.size() && runs[j].row <= runs[i].row + 1; ++j) {
+            if (runs[j].row != runs[i].row + 1) continue;
+            const int first = std::max(runs[i].col, runs[j].col);
+            const int last = std::min(runs[i].col + runs[i].length, runs[j].col + runs[j].length) - 1;
+            for (int col = first; col <= last; ++col)
+                if (boxGlyph(runs[i].row, col) && boxGlyph(runs[j].row, col)) {
+                    group[root(j)] = root(i);
+                    break;
+                }
+        }
+    std::vector<TextRun> blocks(runs.size());
+    std::vector<bool> used(runs.size(), false);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        TextRun& block = blocks[root(i)];
+        const TextRun& run = runs[i];
+        if (!used[root(i)]) {
+            block = run;
+            used[root(i)] = true;
+            continue;
+        }
+        const int right = std::max(block.col + block.length, run.col + run.length);
+        const int bottom = std::max(block.row + block.height, run.row + run.height);
+        block.row = std::min(block.row, run.row);
+        block.col = std::min(block.col, run.col);
+        block.length = right - block.col;
+        block.height = bottom - block.row;
     }
+    std::vector<TextRun> out;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (!used[i]) continue;
+        // A run inside a box is placed with it.
+        const TextRun& run = blocks[i];
+        const bool inside = std::any_of(blocks.begin(), blocks.end(), [&](const TextRun& box) {
+            return &box != &run && box.height > 1 && run.row >= box.row &&
+                   run.row + run.height <= box.row + box.height && run.col >= box.col &&
+                   run.col + run.length <= box.col + box.length;
+        });
+        if (!inside) out.push_back(blocks[i]);
+    }
+    return out;
+}
+
+void SymbolCanvas::placeText() {
+    std::fill(textHere_.begin(), textHere_.end(), false);
+    for (const TextRun& block : joinBoxes(findRuns())) placeBlock(block);
+}
+
+// The block's text cells side by side, and its rows one under the other.
+void SymbolCanvas::placeBlock(const TextRun& block) {
+    const GridPlace at = placeTextRun(grid_, block);
+    for (int row = 0; row < block.height; ++row)
+        for (int col = 0; col < block.length; ++col) {
+            const FontCell& cell =
+                fontCells_[static_cast<std::size_t>((block.row + row) * kTextCols + block.col + col)];
+            if (cell.kind == FontCell::Picture) continue;
+            const Cell& shown = cell.shown;
+            const std::size_t i = static_cast<std::size_t>((at.row + row) * grid_.cols + at.col + col);
+            cells_[i] = cell.kind == FontCell::Glyph ? SymbolCell{cp437ToUnicode()[shown.ch], shown.fg, shown.bg}
+                                                     : SymbolCell{U' ', shown.bg, shown.bg};
+            textHere_[i] = true;
+        }
 }
 
 // A horizontal line that text now covers (the frame under the axis labels)

@@ -65,8 +65,11 @@ private:
     void findText(const PcScreen& screen, const Font& font);
     void eraseGlyphs(const PcScreen& screen, const Font& font);
     void showLinesBesideText();
+    std::vector<TextRun> findRuns() const;
+    bool boxGlyph(int row, int col) const;
+    std::vector<TextRun> joinBoxes(const std::vector<TextRun>& runs) const;
     void placeText();
-    void placeRun(int row, int first, int last);
+    void placeBlock(const TextRun& block);
     void showLinesBesideScaledText();
 
     bool brightBackgrounds_;

@@ -33,7 +33,9 @@ GridPlace placeTextRun(SymbolGrid grid, TextRun run) {
     const double middle = (run.col + run.length / 2.0) * grid.cols / kTextCols;
     const long first = std::lround(middle - run.length / 2.0);
     const int col = static_cast<int>(std::clamp<long>(first, 0, std::max(0, grid.cols - run.length)));
-    return {gridRowOf(grid, run.row * kCellHeight + kCellHeight / 2), col};
+    const int middleRow = gridRowOf(grid, (2 * run.row + run.height) * kCellHeight / 2);
+    const int row = std::clamp(middleRow - run.height / 2, 0, std::max(0, grid.rows - run.height));
+    return {row, col};
 }
 
 }  // namespace tembrix

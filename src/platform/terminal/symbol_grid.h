@@ -30,13 +30,14 @@ PixelBox cellBox(SymbolGrid grid, int row, int col);
 int gridColumnOf(SymbolGrid grid, int x);
 int gridRowOf(SymbolGrid grid, int y);
 
-// A run of text on the chart's 80 x 30 grid (from 0), and where it goes on a
-// grid: kept whole and in its order, its middle where the run's middle is in
-// the picture, within the grid's columns.
+// A run of text on the chart's 80 x 30 grid (from 0), or a block of such
+// rows (a box drawn in text), and where it goes on a grid: kept whole and in
+// its order, its middle where the run's middle is in the picture, within the grid.
 struct TextRun {
     int row = 0;
     int col = 0;
     int length = 1;
+    int height = 1;
 };
 struct GridPlace {
     int row = 0;

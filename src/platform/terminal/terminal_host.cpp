@@ -211,7 +211,7 @@ void TerminalHost::draw() {
         return;
     }
     // The 30 rows of a chart must not linger under the 25 of the text screen.
-    if (tooSmall_ || drawnMode_ != last_.mode) werase(stdscr);
+    if (tooSmall_ || drawnMode_ != last_.mode) eraseScreen();
     tooSmall_ = false;
     drawnMode_ = last_.mode;
     if (!graphics) {
@@ -249,12 +249,18 @@ void TerminalHost::drawSymbols(const PcScreen& screen) {
     symbolGrid_ = symbolGridFor(cols, rows);
     const std::vector<SymbolCell>& cells = symbols_->render(screen, font_, symbolGrid_);
     const ColourLevel level = trueColour_ ? ColourLevel::Full : level_;
+    // Cells ncurses holds already need not be given again: on a large grid
+    // that is most of the time of a cross-hair step. The last cell always is,
+    // so that the cursor ends where it always has.
+    const bool all = putSymbols_.size() != cells.size();
     for (int row = 1; row <= symbolGrid_.rows; ++row)
         for (int col = 1; col <= symbolGrid_.cols; ++col) {
-            const SymbolCell& cell = cells[static_cast<std::size_t>((row - 1) * symbolGrid_.cols + col - 1)];
-            const TerminalSymbol shown = terminalSymbol(cell, looks_, level);
+            const std::size_t i = static_cast<std::size_t>((row - 1) * symbolGrid_.cols + col - 1);
+            if (!all && putSymbols_[i] == cells[i] && i + 1 < cells.size()) continue;
+            const TerminalSymbol shown = terminalSymbol(cells[i], looks_, level);
             putCell(row, col, shown.ch, shown.look);
         }
+    putSymbols_ = cells;
     curs_set(0);
     wrefresh(stdscr);
     if (!trueColour_) return;
@@ -266,6 +272,11 @@ void TerminalHost::drawSymbols(const PcScreen& screen) {
     int y = 0, x = 0;
     getyx(curscr, y, x);
     writeRaw(exact + "\033[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H');
+}
+
+void TerminalHost::eraseScreen() {
+    werase(stdscr);
+    putSymbols_.clear();
 }
 
 // The terminal shows colours ncurses does not know of: it is to paint every cell again.
@@ -286,7 +297,7 @@ void TerminalHost::drawImage(const PcScreen& screen) {
         geometry.maxHeight = sixelLimit_->height;
     }
     const std::string image = chart_->update(screen.pixels, geometry);
-    werase(stdscr);
+    eraseScreen();
     if (chart_->size().cramped()) {
         static constexpr char kHint[] = "A larger window or a smaller font shows the chart better.";
         mvwaddnstr(stdscr, std::min(rows - 1, chart_->rowsCovered()), 0, kHint, std::min<int>(cols, sizeof kHint - 1));
@@ -305,7 +316,7 @@ void TerminalHost::drawTooSmall(int needCols, int needRows, int rows, int cols) 
     removeImages();
     dropTrueColours();
     tooSmall_ = true;
-    werase(stdscr);
+    eraseScreen();
     const std::string size = std::to_string(needCols) + " x " + std::to_string(needRows);
     const std::string lines[] = {
         "This terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
@@ -400,7 +411,7 @@ std::string TerminalHost::pollKey() {
     if (status == KEY_CODE_YES && code == KEY_RESIZE) {
         if (chart_) chart_->forget();
         dropTrueColours();
-        werase(stdscr);
+        eraseScreen();
         clearok(curscr, TRUE);
         if (haveLast_) draw();
         return {};
@@ -573,7 +584,7 @@ void TerminalHost::runCommand(const std::vector<std::string>& argv, const std::f
     writeMouseMode(true);
     syncSize();
     dropTrueColours();
-    werase(stdscr);
+    eraseScreen();
     clearok(curscr, TRUE);
     keyGap_ = false;
     if (haveLast_)

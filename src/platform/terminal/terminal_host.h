@@ -77,6 +77,7 @@ private:
     void putCell(int row, int col, char32_t ch, const CellLook& look);
     int pairFor(int fg, int bg);
     void removeImages();
+    void eraseScreen();
     void dropTrueColours();
     void writeRaw(const std::string& bytes);
     void syncSize();
@@ -113,6 +114,7 @@ private:
     AreaLooks looks_{};
     bool trueColour_ = false;              // symbol charts in the PC's colours as 24-bit SGR
     std::vector<SymbolCell> trueShown_;    // the chart cells last painted so; empty: none known
+    std::vector<SymbolCell> putSymbols_;   // the chart cells stdscr holds; empty: none
     std::deque<std::string> pointerKeys_;  // the keys of the last press, still to come
     std::optional<PointerPress> held_;     // a press that repeats until released
     std::string restoreSize_;              // gives a grown terminal its size back

@@ -10,6 +10,7 @@
 #include "screen/console.h"
 #include "screen/font.h"
 #include "support/test_support.h"
+#include "textio/cp437.h"
 
 namespace tembrix {
 namespace {
@@ -411,6 +412,37 @@ TEST(SymbolCanvas, LabelsOnALargerGridStayWholeAtTheirPlace) {
                     << static_cast<unsigned>(cell.ch);
             }
     }
+}
+
+// A box drawn in text (a cumulative chart's read-out) stays one box on a
+// larger grid: its rows one under the other, its sides under its corners,
+// the text inside as it was.
+TEST(SymbolCanvas, ATextBoxStaysWholeOnALargerGrid) {
+    Drawing d;
+    d.con.setColor(15, 0);
+    const char* box[] = {
+        "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+        "\xBA 15.00 \xF8"
+        "C \xBA",
+        "\xBA  0.10  % \xBA",
+        "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC",
+    };
+    for (int row = 0; row < 4; ++row) {
+        d.con.moveCursor(6 + row, 15);
+        d.con.writeText(box[row]);
+    }
+    // Rows 5-8, columns 14-25 from 0: middle column 20 of 80 is 24 of 96,
+    // the middle pixel row 112 is in row 8 of 96 x 36.
+    const SymbolGrid grid{96, 36};
+    SymbolCanvas canvas;
+    const std::vector<SymbolCell>& cells = canvas.render(d.screen(), defaultFont(), grid);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 12; ++col) {
+            const auto ch = static_cast<unsigned char>(box[row][col]);
+            const SymbolCell expected = ch == ' ' ? SymbolCell{U' ', 0, 0} : SymbolCell{cp437ToUnicode()[ch], 15, 0};
+            EXPECT_EQ(cells[static_cast<std::size_t>((6 + row) * grid.cols + 18 + col)], expected)
+                << "row " << row << " col " << col;
+        }
 }
 
 TEST(SymbolCanvas, AGlyphCountsOnlyWhenEveryPixelMatches) {

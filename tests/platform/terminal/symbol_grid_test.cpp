@@ -59,6 +59,10 @@ TEST(SymbolGrid, TextRunsKeepTheirMiddleAndStayWhole) {
         {{160, 60}, {0, 0, 3}, {1, 2}},       // middle 1.5 -> 3; pixel row 8 is in row 1
         {{160, 60}, {10, 78, 2}, {21, 157}},  // at the right edge
         {{640, 240}, {5, 79, 1}, {44, 636}},
+        // Blocks of rows: their middle row (pixel 112, in row 8 of 96 x 36) too.
+        {{}, {5, 14, 12, 4}, {5, 14}},
+        {{96, 36}, {5, 14, 12, 4}, {6, 18}},
+        {{96, 36}, {27, 0, 12, 3}, {33, 1}},  // the bottom rows: middle pixel 456 in row 34
     };
     for (const auto& c : cases)
         EXPECT_EQ(placeTextRun(c.grid, c.run), c.expected)

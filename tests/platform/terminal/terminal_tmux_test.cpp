@@ -897,6 +897,7 @@ TEST(TerminalTmux, SymbolChartTakesTheLargestGridOfItsShapeAndFollowsAResize) {
 
 // A click on a cumulative chart drawn on a larger grid moves the cross hair
 // towards the pixel under it: column 85 of 96 is right of it, column 10 left.
+// The chart's read-out box stays whole there.
 TEST(TerminalTmux, AClickOnALargerChartMovesTheCrossHairTowardsIt) {
     SKIP_WITHOUT_TMUX();
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
@@ -906,6 +907,8 @@ TEST(TerminalTmux, AClickOnALargerChartMovesTheCrossHairTowardsIt) {
     tmux.openPullDown("5", "Run the program", "Cross  Probability");
     tmux.keys("d");
     tmux.keys("Enter");
+    // The read-out box whole, as the chart writes it.
+    ASSERT_TRUE(tmux.waitForText("step =  0.10")) << tmux.plain();
     ASSERT_TRUE(tmux.waitForText(" 15.00 \u00B0C")) << tmux.plain();
     click(tmux, 20, 85);
     EXPECT_TRUE(tmux.waitForText(" 15.10 \u00B0C")) << tmux.plain();
