@@ -1,6 +1,7 @@
 #include "files/record_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -68,6 +69,16 @@ Marks marks(const char* p, char separator) {
     return {static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(separator)))),
             static_cast<unsigned>(_mm_movemask_epi8(stops))};
 }
+
+// How many bits of a 16-bit mask are set, by table: not every machine counts them in one instruction.
+std::size_t bitsOf(unsigned mask) {
+    static constexpr auto kBits = [] {
+        std::array<std::uint8_t, 256> bits{};
+        for (std::size_t i = 1; i < bits.size(); ++i) bits[i] = static_cast<std::uint8_t>(bits[i / 2] + (i & 1));
+        return bits;
+    }();
+    return kBits[mask & 0xFF] + kBits[mask >> 8];
+}
 #endif
 
 // The first separator, double quote or LF at or after p, or end.
@@ -90,11 +101,14 @@ const char* passFields(const char* p, const char* end, char separator, std::size
         if (end - p >= 16) {
             const Marks m = marks(p, separator);
             unsigned found = m.stops ? m.separators & ((m.stops & (~m.stops + 1)) - 1) : m.separators;
-            for (; found; found &= found - 1)
-                if (--n == 0) return p + std::countr_zero(found) + 1;
-            if (m.stops) return nullptr;
-            p += 16;
-            continue;
+            if (const std::size_t count = bitsOf(found); count < n) {
+                if (m.stops) return nullptr;
+                n -= count;
+                p += 16;
+                continue;
+            }
+            for (; n > 1; --n) found &= found - 1;
+            return p + std::countr_zero(found) + 1;
         }
 #endif
         if (p == end || *p == '"' || *p == '\n') return nullptr;
@@ -137,7 +151,7 @@ bool plainNumber(Cursor& c, char point, MissingTest isMissing, double& value) {
     c.anyText = true;
     const double magnitude = static_cast<double>(mantissa) / kPowers[pointAt < 0 ? 0 : digits - pointAt];
     value = negative ? -magnitude : magnitude;
-    if (isMissing(field, 0.0) || isMissing(field, value)) value = kNone;
+    if (isMissing(field, value)) value = kNone;
     return closeField(c, skipBlanks(q, c));
 }
 
@@ -201,26 +215,32 @@ RecordParser::RecordParser(const RowLayout& layout, bool needTimes, Parts parts)
 
 void RecordParser::planPlainRows() {
     point_ = layout_.decimalComma ? ',' : '.';
+    missing_[0] = layout_.temperatureMissing;
+    missing_[1] = layout_.humidityMissing;
+    missing_[2] = layout_.pressureMissing;
+    missing_[3] = layout_.dewPointMissing;
     std::vector<Step> steps;
     steps.reserve(8);
-    const auto use = [&](std::size_t field, Role role) { steps.push_back({field, role}); };
+    const auto use = [&](std::size_t field, Kind kind, int slot) {
+        steps.push_back({field, kind, static_cast<std::uint8_t>(slot)});
+    };
     if (!timesOnly_) {
-        use(layout_.temperature, Role::Temperature);
-        use(layout_.humidity, Role::Humidity);
-        if (layout_.hasPressure) use(layout_.pressure, Role::Pressure);
-        if (layout_.hasDewPoint) use(layout_.dewPoint, Role::DewPoint);
+        use(layout_.temperature, Kind::Number, 0);
+        use(layout_.humidity, Kind::Number, 1);
+        if (layout_.hasPressure) use(layout_.pressure, Kind::Number, 2);
+        if (layout_.hasDewPoint) use(layout_.dewPoint, Kind::Number, 3);
     }
     if (withTimes_ && layout_.time == TimeForm::EpwFields) {
-        use(layout_.yearField, Role::Year);
-        use(layout_.dateField, Role::Month);
-        use(layout_.dayField, Role::Day);
-        use(layout_.timeField, Role::Hour);
+        use(layout_.yearField, Kind::Whole, 0);
+        use(layout_.dateField, Kind::Whole, 1);
+        use(layout_.dayField, Kind::Whole, 2);
+        use(layout_.timeField, Kind::Whole, 3);
     }
     if (withTimes_ && layout_.time == TimeForm::DateAndClock) {
-        use(layout_.dateField, Role::Date);
-        use(layout_.timeField, Role::Clock);
+        use(layout_.dateField, Kind::Text, 0);
+        use(layout_.timeField, Kind::Text, 1);
     }
-    if (withTimes_ && layout_.time == TimeForm::Stamp) use(layout_.dateField, Role::Date);
+    if (withTimes_ && layout_.time == TimeForm::Stamp) use(layout_.dateField, Kind::Text, 0);
     std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.field < b.field; });
     // A field of two uses is read by splitting; so is every row of a layout
     // of one field, where a blank line would pass for a row.
@@ -252,17 +272,10 @@ const char* RecordParser::plainRow(const char* begin, const char* end, bool atEn
             if (!c.p) return nullptr;
         }
         bool read = false;
-        switch (s.role) {
-        case Role::Temperature: read = plainNumber(c, point_, layout_.temperatureMissing, values[0]); break;
-        case Role::Humidity: read = plainNumber(c, point_, layout_.humidityMissing, values[1]); break;
-        case Role::Pressure: read = plainNumber(c, point_, layout_.pressureMissing, values[2]); break;
-        case Role::DewPoint: read = plainNumber(c, point_, layout_.dewPointMissing, values[3]); break;
-        case Role::Year: read = plainWhole(c, whole[0]); break;
-        case Role::Month: read = plainWhole(c, whole[1]); break;
-        case Role::Day: read = plainWhole(c, whole[2]); break;
-        case Role::Hour: read = plainWhole(c, whole[3]); break;
-        case Role::Date: read = plainText(c, texts[0]); break;
-        case Role::Clock: read = plainText(c, texts[1]); break;
+        switch (s.kind) {
+        case Kind::Number: read = plainNumber(c, point_, missing_[s.slot], values[s.slot]); break;
+        case Kind::Whole: read = plainWhole(c, whole[s.slot]); break;
+        case Kind::Text: read = plainText(c, texts[s.slot]); break;
         }
         if (!read) return nullptr;
         at = s.field + 1;
@@ -390,18 +403,16 @@ RecordTime RecordParser::timeFault(std::string what) const {
 // missing or not a number leaves it unknown (NaN).
 double RecordParser::dewPoint() const {
     const std::string_view field = fields_[layout_.dewPoint];
-    if (layout_.dewPointMissing(field, 0.0)) return kNone;
     const std::optional<double> number = parseNumber(field, layout_.decimalComma);
     return !number || layout_.dewPointMissing(field, *number) ? kNone : *number;
 }
 
 double RecordParser::value(std::size_t index, const std::string& name, MissingTest isMissing) const {
-    std::string_view field = fields_[index];
-    if (isMissing(field, 0.0)) return kNone;
-    std::optional<double> number = parseNumber(field, layout_.decimalComma);
+    const std::string_view field = fields_[index];
+    const std::optional<double> number = parseNumber(field, layout_.decimalComma);
+    if (!number && isMissing(field, 0.0)) return kNone;
     if (!number) fail(name + " '" + std::string(field) + "' is not a number");
-    if (isMissing(field, *number)) return kNone;
-    return *number;
+    return isMissing(field, *number) ? kNone : *number;
 }
 
 void RecordParser::fail(std::string what) const { throw RowFault{line_, std::move(what)}; }

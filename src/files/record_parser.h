@@ -52,11 +52,14 @@ public:
     bool splitRow(std::string_view line, std::int64_t lineNumber, RawRecord& r);
 
 private:
-    // What a used field holds, for the plain reading.
-    enum class Role : std::uint8_t { Temperature, Humidity, Pressure, DewPoint, Year, Month, Day, Hour, Date, Clock };
+    // A used field, for the plain reading: what it holds, and where it goes
+    // (the temperature, humidity, pressure or dew point; the year, month, day
+    // or hour; the date or stamp, or the clock).
+    enum class Kind : std::uint8_t { Number, Whole, Text };
     struct Step {
         std::size_t field;
-        Role role;
+        Kind kind;
+        std::uint8_t slot;
     };
 
     const char* separatorName() const;
@@ -80,7 +83,8 @@ private:
     // must have; no steps when no row is read that way.
     std::vector<Step> steps_;
     std::size_t lastField_ = 0;
-    char point_ = '.';  // the other decimal point besides '.'
+    MissingTest missing_[4] = {};  // of each number's slot
+    char point_ = '.';             // the other decimal point besides '.'
 };
 
 }  // namespace tembrix

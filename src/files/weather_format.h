@@ -21,7 +21,8 @@ enum class TimeForm {
     Stamp,         // one field "YYYY-MM-DD HH:MM[+HH:MM]" (or "T" between), "MM/DD/YYYY HH:MM", ...
 };
 
-// Whether a field (and the number it holds, 0 before it is parsed) marks a missing value.
+// Whether a field marks a missing value: by its text and the number it
+// holds, or by its text alone (number 0) when it holds none.
 using MissingTest = bool (*)(std::string_view field, double value);
 
 // Where each value stands in a data row, how a row is split and how a

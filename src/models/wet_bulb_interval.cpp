@@ -93,9 +93,10 @@ public:
                                                               kHumidityStep * static_cast<double>(j), kPressures[k]));
     }
 
+    // By multiplications only: a guess need not be rounded as divisions round.
     double at(double dryBulb, double rh, double pressure) const {
-        const double u = std::clamp((dryBulb - kLowest) / kTemperatureStep, 0.0, kTemperatures - 1.001);
-        const double v = std::clamp(rh / kHumidityStep, 0.0, kHumidities - 1.001);
+        const double u = std::clamp((dryBulb - kLowest) * (1 / kTemperatureStep), 0.0, kTemperatures - 1.001);
+        const double v = std::clamp(rh * (1 / kHumidityStep), 0.0, kHumidities - 1.001);
         const auto i = static_cast<std::size_t>(u);
         const auto j = static_cast<std::size_t>(v);
         const double s = u - static_cast<double>(i), t = v - static_cast<double>(j);
@@ -103,7 +104,7 @@ public:
             const auto& g = planes_[k];
             return (1 - s) * ((1 - t) * g[i][j] + t * g[i][j + 1]) + s * ((1 - t) * g[i + 1][j] + t * g[i + 1][j + 1]);
         };
-        const double f = (pressure - kPressures[0]) / (kPressures[1] - kPressures[0]);
+        const double f = (pressure - kPressures[0]) * (1 / (kPressures[1] - kPressures[0]));
         return plane(0) + f * (plane(1) - plane(0));
     }
 
