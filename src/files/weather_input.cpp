@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "files/block_digest.h"
@@ -168,37 +169,43 @@ void settleUnits(RowLayout& layout, const std::vector<RawRecord>& records, const
     }
 }
 
-// How a file's raw records become observations once their units and times
-// are settled: each one becomes a valid observation or is skipped and counted.
+// Settles the times of a file's `records` records, which timeThem(options)
+// times, asking for the UTC offset where the stamps carry offsets.
+template <class TimeThem>
+void settleTimes(WeatherFileSummary& summary, const WeatherOptions& options, std::int64_t records,
+                 const TimeThem& timeThem) {
+    summary.timing = timeThem(TimingOptions{summary.format->headerLines > 1, options.utcOffset});
+    if (summary.timing.offsetStamps && !options.utcOffset && options.askUtcOffset)
+        if (const auto offset = options.askUtcOffset())
+            summary.timing = timeThem(TimingOptions{summary.format->headerLines > 1, offset});
+    if (options.needTimes && !summary.timing.localTime)
+        throw InputError(summary.path.string() +
+                         ": the times carry UTC offsets; give --utc-offset H for the local standard time that "
+                         "--months and --hours mean");
+    summary.rows = records;
+    summary.typicalYear = summary.timing.typicalYear;
+}
+
+// How a file's raw records become observations once their units are
+// settled: each one becomes a valid observation or is skipped and counted.
 class Observations {
 public:
-    // Settles the units (from values, the records of the file when the
-    // header left units open, else none) and the times of the file's records.
-    Observations(WeatherFileSummary& summary, const WeatherOptions& options, const std::vector<RawRecord>& values,
-                 const RecordTimes& times)
+    // Settles the units: from values, the records of the file when the
+    // header left units open, else none.
+    Observations(WeatherFileSummary& summary, const WeatherOptions& options, const std::vector<RawRecord>& values)
         : summary_(summary) {
         settleUnits(summary.layout, values, options);
-        summary.timing = timeRecords(times, {summary.format->headerLines > 1, options.utcOffset});
-        if (summary.timing.offsetStamps && !options.utcOffset && options.askUtcOffset)
-            if (const auto offset = options.askUtcOffset())
-                summary.timing = timeRecords(times, {summary.format->headerLines > 1, offset});
-        if (options.needTimes && !summary.timing.localTime)
-            throw InputError(summary.path.string() +
-                             ": the times carry UTC offsets; give --utc-offset H for the local standard time that "
-                             "--months and --hours mean");
         fallbackPressure_ = standardPressure(summary.elevation);
         humidityScale_ = summary.layout.humidityUnit == HumidityUnit::Fraction ? 100.0 : 1.0;
-        summary.rows = static_cast<std::int64_t>(times.size());
-        summary.typicalYear = summary.timing.typicalYear;
     }
 
-    // Counts record r, the file's record i, into the summary's figures; its
-    // observation when it is valid.
-    // With clock, the record's local month and hour.
-    std::optional<HourlyObservation> tally(const RawRecord& r, std::size_t i, LocalClock clock,
+    // Counts record r into the summary's figures; its observation when it
+    // is valid. With clock, the record's local month and hour, and the
+    // seconds it stands for.
+    std::optional<HourlyObservation> tally(const RawRecord& r, LocalClock clock, std::int64_t seconds,
                                            WeatherFileSummary& counts) const {
         Skip why = Skip::None;
-        const HourlyObservation hour = at(r, i, clock, why);
+        const HourlyObservation hour = at(r, clock, seconds, why);
         if (why == Skip::Missing) ++counts.missing;
         if (why == Skip::Impossible) ++counts.impossible;
         if (why != Skip::None) return std::nullopt;
@@ -216,6 +223,8 @@ public:
 
     // The local month and hour of a record read with its time.
     LocalClock clockOf(const RawRecord& r) const { return localClock(r.time, summary_.timing); }
+    // The time the file's record i stands for, of a file timed as a whole.
+    std::int64_t weight(std::size_t i) const { return summary_.timing.seconds[i]; }
 
     // Adds the figures of a part counted apart.
     static void addCounts(WeatherFileSummary& into, const WeatherFileSummary& part) {
@@ -238,9 +247,8 @@ private:
         return layout.hasPressure && !std::isnan(p) && p >= kLowestPressure && p <= kHighestPressure;
     }
 
-    HourlyObservation at(const RawRecord& r, std::size_t i, LocalClock clock, Skip& why) const {
+    HourlyObservation at(const RawRecord& r, LocalClock clock, std::int64_t seconds, Skip& why) const {
         const RowLayout& layout = summary_.layout;
-        const Timing& timing = summary_.timing;
         if (std::isnan(r.temperature) || std::isnan(r.humidity)) {
             why = Skip::Missing;
             return {0, 0, 0};
@@ -255,7 +263,7 @@ private:
         // The dew point tells only how the humidity was found: an impossible one is unknown.
         const double dewPoint = std::isnan(r.dewPoint) ? kNone : toCelsius(r.dewPoint, layout.temperatureUnit);
         const bool dewPointOk = dewPoint >= kLowestTemperature && dewPoint <= kHighestTemperature;
-        return {t, rh, p, clock.month, clock.hour, timing.seconds[i], dewPointOk ? dewPoint : kNone};
+        return {t, rh, p, clock.month, clock.hour, seconds, dewPointOk ? dewPoint : kNone};
     }
 
     const WeatherFileSummary& summary_;
@@ -361,7 +369,7 @@ void binRecords(const std::vector<RawRecord>& records, const Observations& hours
     const auto binSlice = [&](std::size_t i, Bins& into, WeatherFileSummary& counts) {
         const std::size_t from = records.size() * i / count, to = records.size() * (i + 1) / count;
         for (std::size_t k = from; k < to; ++k)
-            if (const auto hour = hours.tally(records[k], k, hours.clockOf(records[k]), counts);
+            if (const auto hour = hours.tally(records[k], hours.clockOf(records[k]), hours.weight(k), counts);
                 hour && (!keep || keep(*hour)))
                 into.add(*hour);
     };
@@ -386,10 +394,12 @@ void dropRecordTimes(WeatherFileSummary& summary) { summary.timing.seconds = {};
 
 // Records binned as binWeatherReadings bins them, by pass(bins, counts)
 // over all of them. As recorded, the survey of their readings comes with
-// the binning; else a survey alone (no wet bulb) comes first, so that the
-// records are binned once: spread when it finds coarse months.
+// the binning; else a survey without wet bulbs comes first (`surveyed`,
+// when an earlier pass made it, or a pass of its own), so that the records
+// are binned once: spread when it finds coarse months.
 template <class Pass>
-WeatherFileSummary binInTurn(WeatherFileSummary& summary, bool asRecorded, const Pass& pass, StationBins& bins) {
+WeatherFileSummary binInTurn(WeatherFileSummary& summary, bool asRecorded, const Pass& pass, StationBins& bins,
+                             const ResolutionSurvey* surveyed = nullptr) {
     if (asRecorded) {
         StationBins recorded;
         pass(recorded, summary);
@@ -398,12 +408,16 @@ WeatherFileSummary binInTurn(WeatherFileSummary& summary, bool asRecorded, const
         bins.add(recorded);
     } else {
         ResolutionSurvey survey;
-        pass(survey, summary);
+        if (surveyed) {
+            survey = *surveyed;
+        } else {
+            WeatherFileSummary again;  // the counts come with the binning
+            pass(survey, again);
+        }
         summary.resolution = survey.judge(summary.typicalYear);
         summary.resolution.spread = summary.resolution.anyCoarse();
         StationBins binned = summary.resolution.spread ? StationBins(summary.resolution) : StationBins();
-        WeatherFileSummary again;  // the same counts a second time
-        pass(binned, again);
+        pass(binned, summary);
         bins.add(binned);
     }
     dropRecordTimes(summary);
@@ -416,7 +430,9 @@ WeatherFileSummary binHeld(LineSource& source, DataStart& start, WeatherFileSumm
                            const RowProgress& progress, unsigned threads) {
     const std::vector<RawRecord> records = readRows(source, start, summary.layout, options.needTimes, progress);
     const RecordTimes times(records.empty() ? nullptr : &records[0].time, records.size(), sizeof(RawRecord));
-    const Observations hours(summary, options, records, times);
+    const Observations hours(summary, options, records);
+    settleTimes(summary, options, static_cast<std::int64_t>(records.size()),
+                [&](const TimingOptions& o) { return timeRecords(times, o); });
     return binInTurn(
         summary, asRecorded,
         [&](auto& into, WeatherFileSummary& counts) { binRecords(records, hours, counts, into, keep, threads); }, bins);
@@ -424,9 +440,9 @@ WeatherFileSummary binHeld(LineSource& source, DataStart& start, WeatherFileSumm
 
 // The data rows of a large regular file are read in chunks, each holding the
 // lines that begin in its byte range, on a thread each: once for what
-// settling the units and times needs (the records' times; their values only
-// when the header leaves units open), then again to bin them, so memory does
-// not grow with the file's values.
+// settling the units and times needs (facts of each chunk's times; the
+// values only when the header leaves units open), then again to weigh and
+// bin them, so memory does not grow with the file.
 constexpr std::int64_t kChunkedFrom = 8 << 20;  // bytes of data rows
 constexpr std::int64_t kLeastChunk = 2 << 20;
 constexpr std::size_t kChunkBuffer = 256 << 10;
@@ -567,10 +583,12 @@ public:
     std::int64_t recordsBefore(std::size_t chunk) const { return firstRecord_[chunk]; }
 
     // Reads every chunk, handing each record to take(chunk, record, index
-    // in the file), on a thread a chunk (threads see their own chunk only);
+    // in the chunk) and then calling end(chunk) once the chunk is read
+    // whole, on a thread a chunk (threads see their own chunk only);
     // progress hears the rows and bytes read on the calling thread.
-    void pass(const std::function<void(std::size_t, const RawRecord&, std::int64_t)>& take, const RowProgress& rows,
-              const std::function<void(std::int64_t)>& bytes, RecordParser::Parts parts = RecordParser::Parts::All) {
+    template <class Take, class End>
+    void pass(const Take& take, const End& end, const RowProgress& rows, const std::function<void(std::int64_t)>& bytes,
+              RecordParser::Parts parts) {
         for (Chunk& c : chunks_) c = Chunk{c.begin, c.end, 0, 0, {}, {}, {}};
         if (head_) {
             chunks_[0].digest.emplace(0);
@@ -580,7 +598,7 @@ public:
         std::atomic<std::int64_t> rowsRead{0}, bytesRead{start_.offset};
         std::atomic<bool> stop{false};
         const auto work = [&](std::size_t i, const std::function<void()>& tick) {
-            readChunk(i, take, parts, rowsRead, bytesRead, stop, tick);
+            readChunk(i, take, end, parts, rowsRead, bytesRead, stop, tick);
         };
         const auto report = [&] {
             if (rows) rows(rowsRead);
@@ -624,8 +642,9 @@ public:
     }
 
 private:
-    void readChunk(std::size_t i, const std::function<void(std::size_t, const RawRecord&, std::int64_t)>& take,
-                   RecordParser::Parts parts, std::atomic<std::int64_t>& rowsRead, std::atomic<std::int64_t>& bytesRead,
+    template <class Take, class End>
+    void readChunk(std::size_t i, const Take& take, const End& end, RecordParser::Parts parts,
+                   std::atomic<std::int64_t>& rowsRead, std::atomic<std::int64_t>& bytesRead,
                    const std::atomic<bool>& stop, const std::function<void()>& tick) {
         Chunk& c = chunks_[i];
         RecordParser rows(layout_, needTimes_, parts);
@@ -653,6 +672,7 @@ private:
                     if (stop) return;
                 }
             }
+            end(i);
         } catch (const RowFault& f) {
             c.fault = f;
         } catch (const ChunkReadError& e) {
@@ -706,91 +726,247 @@ private:
     std::int64_t records_ = 0;
 };
 
+// Nothing to do at the end of a chunk.
+constexpr auto kNoChunkEnd = [](std::size_t) {};
+
+// The records of one chunk weighed and binned as they are read, on its
+// thread: each waits in a ring until the steps around it are known (the
+// times on either side of the chunk come from the first pass); one at a
+// shift of the clock waits until the whole file tells whether that is
+// daylight-saving time (a few a year, else none waits).
+class ChunkBinning {
+public:
+    ChunkBinning(const WeatherFileSummary& summary, const Observations& hours, const HourKeep& keep, StationBins part,
+                 std::int64_t from, std::int64_t to, std::vector<RecordTime> before, std::vector<RecordTime> after)
+        : timing_(summary.timing),
+          hours_(hours),
+          keep_(keep),
+          part_(std::move(part)),
+          from_(from),
+          to_(to),
+          before_(std::move(before)),
+          after_(std::move(after)),
+          shiftsAtMost_(clockShiftsAtMost(summary.timing)) {
+        if (!timing_.timed || to <= from) return;
+        walk_.emplace(timing_.scale, summary.rows, from, to);
+        for (std::int64_t i = walk_->firstNeeded(); i < from; ++i)
+            walk_->push(before_[before_.size() - static_cast<std::size_t>(from - i)], [](const WeighedRecord&) {});
+    }
+
+    // The chunk's next record.
+    void take(const RawRecord& r) {
+        if (!walk_) {
+            bin(r, {}, 3600);  // an untimed file: an hour a record
+            return;
+        }
+        const auto slot = static_cast<std::size_t>((from_ + taken_++) % kWaiting);
+        waiting_[slot] = {r, localClock(r.time, timing_)};
+        walk_->push(r.time, [this](const WeighedRecord& w) { weighed(w); });
+    }
+
+    // After the chunk's last record: the times after it weigh its last ones.
+    void end() {
+        if (!walk_ || taken_ != to_ - from_) return;  // a file changed since the first pass
+        for (std::int64_t i = to_; i <= walk_->lastNeeded(); ++i)
+            walk_->push(after_[static_cast<std::size_t>(i - to_)], [this](const WeighedRecord& w) { weighed(w); });
+    }
+
+    const StepTally* tally() const { return walk_ ? &walk_->tally() : nullptr; }
+
+    // Bins the records that waited for the file's daylight-saving time.
+    void finish() {
+        const bool daylightSaving = !timing_.daylightSaving.empty();
+        for (const Waiting& w : atShifts_) bin(w.record, w.clock, daylightSaving ? w.usual : w.seconds);
+        atShifts_.clear();
+    }
+
+    StationBins& part() { return part_; }
+    const WeatherFileSummary& counts() const { return counts_; }
+
+private:
+    static constexpr std::size_t kWaiting = 32;  // more than the records a walk holds back
+
+    struct Waiting {
+        RawRecord record;
+        LocalClock clock;
+        std::int64_t seconds = 0, usual = 0;
+    };
+
+    void weighed(const WeighedRecord& w) {
+        const Waiting& record = waiting_[static_cast<std::size_t>(w.index) % kWaiting];
+        if (w.shift != WeighedRecord::Shift::None && waitAtShifts_) {
+            std::int64_t& seen = w.shift == WeighedRecord::Shift::Forward ? forward_ : back_;
+            if (++seen <= shiftsAtMost_) {
+                atShifts_.push_back({record.record, record.clock, w.seconds, w.usual});
+                return;
+            }
+            // More shifts than daylight-saving time has: they are what their steps say.
+            waitAtShifts_ = false;
+            finish();
+        }
+        bin(record.record, record.clock, w.seconds);
+    }
+
+    void bin(const RawRecord& r, LocalClock clock, std::int64_t seconds) {
+        if (const auto hour = hours_.tally(r, clock, seconds, counts_); hour && (!keep_ || keep_(*hour)))
+            part_.add(*hour);
+    }
+
+    const Timing& timing_;
+    const Observations& hours_;
+    const HourKeep& keep_;
+    StationBins part_;
+    WeatherFileSummary counts_;
+    std::int64_t from_, to_, taken_ = 0;
+    std::vector<RecordTime> before_, after_;
+    std::optional<StepWalk> walk_;
+    std::array<Waiting, kWaiting> waiting_{};
+    std::int64_t shiftsAtMost_, forward_ = 0, back_ = 0;
+    bool waitAtShifts_ = true;
+    std::vector<Waiting> atShifts_;
+};
+
+// The times just before and just after each chunk, from the facts of the first pass.
+struct ChunkEnds {
+    std::vector<std::vector<RecordTime>> before, after;
+
+    explicit ChunkEnds(const std::vector<TimeFacts>& facts) : before(facts.size()), after(facts.size()) {
+        TimeFacts run;
+        for (std::size_t k = 0; k < facts.size(); ++k) {
+            before[k] = run.tail();
+            run.join(facts[k]);
+        }
+        run = {};
+        for (std::size_t k = facts.size(); k-- > 0;) {
+            after[k] = run.head();
+            TimeFacts joined = facts[k];
+            joined.join(run);
+            run = std::move(joined);
+        }
+    }
+};
+
 // Bins a large regular file in chunked passes: the first keeps what
-// settling the units and times needs, the next bin. With a digest wanted,
-// every pass digests the bytes it parses and all must agree, so the file
-// cannot change between them unseen.
+// settling the units and times needs (and, unless as recorded, surveys
+// the readings where the units and the records' months are known then),
+// the next weigh and bin. With a digest wanted, every pass digests the
+// bytes it parses and all must agree, so the file cannot change between
+// them unseen.
 WeatherFileSummary binChunked(ChunkedFile& file, WeatherFileSummary& summary, const WeatherOptions& options,
                               StationBins& bins, const HourKeep& keep, bool asRecorded, const RowProgress& progress,
                               const std::function<void(std::int64_t)>& bytes, std::uint64_t* digest) {
-    std::vector<std::vector<RecordTime>> times(file.size());
-    std::vector<std::vector<RawRecord>> values(file.size());
+    const std::size_t chunks = file.size();
     const bool keepValues = valuesNeeded(summary.layout, options);
-    const auto keepTimes = [&](std::size_t chunk, const RawRecord& r, std::int64_t) {
-        if (keepValues)
-            values[chunk].push_back(r);
-        else
-            times[chunk].push_back(r.time);
+    std::optional<Observations> hours;
+    if (!keepValues) hours.emplace(summary, options, std::vector<RawRecord>{});
+    const bool surveyFirst = hours && !asRecorded;
+    std::vector<TimeFacts> facts(chunks);
+    std::vector<std::vector<RawRecord>> values(keepValues ? chunks : 0);
+    std::vector<ResolutionSurvey> surveys(surveyFirst ? chunks : 0);
+    std::vector<WeatherFileSummary> surveyCounts(surveyFirst ? chunks : 0);  // the binning counts them again
+    const auto first = [&](std::size_t chunk, const RawRecord& r, std::int64_t) {
+        facts[chunk].add(r.time);
+        if (keepValues) values[chunk].push_back(r);
+        if (!surveyFirst) return;
+        // The month as written is the local month of a file whose stamps carry no offsets.
+        if (const auto hour = hours->tally(r, writtenClock(r.time), 0, surveyCounts[chunk]);
+            hour && (!keep || keep(*hour)))
+            surveys[chunk].add(*hour);
     };
+    const RecordParser::Parts firstParts =
+        keepValues || surveyFirst ? RecordParser::Parts::All : RecordParser::Parts::Times;
     try {
-        file.pass(keepTimes, progress, bytes, keepValues ? RecordParser::Parts::All : RecordParser::Parts::Times);
+        file.pass(first, kNoChunkEnd, progress, bytes, firstParts);
     } catch (const InputError&) {
         // A pass over the times alone finds only their faults: the first
         // fault of all is found by reading the values too.
-        if (!keepValues) file.pass([](std::size_t, const RawRecord&, std::int64_t) {}, {}, {});
+        if (firstParts == RecordParser::Parts::Times)
+            file.pass([](std::size_t, const RawRecord&, std::int64_t) {}, kNoChunkEnd, {}, {},
+                      RecordParser::Parts::All);
         throw;
     }
     if (digest) *digest = file.digest();
-    std::optional<Observations> hours;
-    struct Clock {
-        std::int8_t month, hour;
-    };
-    std::vector<Clock> clocks;
-    {
-        // The values, where needed, joined; the times are taken where the chunks hold them.
+    if (!hours) {
         std::vector<RawRecord> allValues;
-        if (keepValues) allValues.reserve(static_cast<std::size_t>(file.records()));
+        allValues.reserve(static_cast<std::size_t>(file.records()));
         for (std::vector<RawRecord>& part : values) {
             allValues.insert(allValues.end(), part.begin(), part.end());
             part = {};
         }
-        const RecordTimes recordTimes = keepValues ? RecordTimes(allValues.empty() ? nullptr : &allValues[0].time,
-                                                                 allValues.size(), sizeof(RawRecord))
-                                                   : RecordTimes(times);
-        hours.emplace(summary, options, allValues, recordTimes);
-        // The later passes take each record's local month and hour from here, and read only the values.
-        clocks.reserve(recordTimes.size());
-        for (std::size_t i = 0; i < recordTimes.size(); ++i) {
-            const LocalClock c = localClock(recordTimes[i], summary.timing);
-            clocks.push_back({static_cast<std::int8_t>(c.month), static_cast<std::int8_t>(c.hour)});
-        }
+        hours.emplace(summary, options, allValues);
     }
-    times = {};
+    TimeFacts all;
+    for (const TimeFacts& f : facts) all.join(f);
+    settleTimes(summary, options, file.records(), [&](const TimingOptions& o) { return settleTiming(all, o); });
+    std::optional<ResolutionSurvey> surveyed;
+    if (surveyFirst && summary.timing.timed && !summary.timing.offsetStamps) {
+        surveyed.emplace();
+        for (const ResolutionSurvey& part : surveys) surveyed->add(part);
+    }
+    const ChunkEnds ends(facts);
+    facts = {};
     const std::vector<std::int64_t> counted = file.counts();
     // The later passes go on counting rows where the earlier ones stopped, so
     // whoever listens (a key poll) hears from them as often.
     std::int64_t rowsBefore = file.records();
+    const auto readAgain = [&](const auto& take, const auto& end) {
+        std::atomic<bool> changed{false};
+        file.pass(
+            [&](std::size_t chunk, const RawRecord& r, std::int64_t k) {
+                if (k >= counted[chunk])
+                    changed = true;  // more records than before
+                else
+                    take(chunk, r);
+            },
+            end,
+            progress ? RowProgress([&progress, earlier = rowsBefore](std::int64_t n) { progress(earlier + n); })
+                     : RowProgress{},
+            {}, RecordParser::Parts::All);
+        rowsBefore += file.records();
+        if (changed || file.counts() != counted || (digest && file.digest() != *digest))
+            throw InputError(summary.path.string() + ": changed while it was read");
+    };
+    const auto surveyPass = [&](ResolutionSurvey& into, WeatherFileSummary&) {
+        std::vector<ResolutionSurvey> parts(chunks);
+        std::vector<WeatherFileSummary> counts(chunks);
+        readAgain(
+            [&](std::size_t chunk, const RawRecord& r) {
+                if (const auto hour = hours->tally(r, localClock(r.time, summary.timing), 0, counts[chunk]);
+                    hour && (!keep || keep(*hour)))
+                    parts[chunk].add(*hour);
+            },
+            kNoChunkEnd);
+        for (const ResolutionSurvey& part : parts) into.add(part);
+    };
+    const auto binPass = [&](StationBins& into, WeatherFileSummary& counts) {
+        std::vector<ChunkBinning> parts;
+        parts.reserve(chunks);
+        for (std::size_t k = 0; k < chunks; ++k) {
+            const std::int64_t from = file.recordsBefore(k);
+            parts.emplace_back(summary, *hours, keep, into.emptyPart(), from, from + counted[k], ends.before[k],
+                               ends.after[k]);
+        }
+        readAgain([&](std::size_t chunk, const RawRecord& r) { parts[chunk].take(r); },
+                  [&](std::size_t chunk) { parts[chunk].end(); });
+        StepTally tally;
+        for (const ChunkBinning& part : parts)
+            if (part.tally()) tally.join(*part.tally());
+        if (summary.timing.timed) finishTiming(summary.timing, tally);
+        for (ChunkBinning& part : parts) {
+            part.finish();
+            into.add(part.part());
+            Observations::addCounts(counts, part.counts());
+        }
+    };
     return binInTurn(
         summary, asRecorded,
         [&](auto& into, WeatherFileSummary& counts) {
-            std::vector<std::decay_t<decltype(into)>> parts;
-            for (std::size_t i = 0; i < file.size(); ++i) parts.push_back(partOf(into));
-            std::vector<WeatherFileSummary> partCounts(file.size());
-            std::atomic<bool> changed{false};
-            file.pass(
-                [&](std::size_t chunk, const RawRecord& r, std::int64_t k) {
-                    if (k >= counted[chunk]) {
-                        changed = true;  // more records than before: none has a time
-                        return;
-                    }
-                    const auto index = static_cast<std::size_t>(file.recordsBefore(chunk) + k);
-                    const LocalClock clock{clocks[index].month, clocks[index].hour};
-                    if (const auto hour = hours->tally(r, index, clock, partCounts[chunk]);
-                        hour && (!keep || keep(*hour)))
-                        parts[chunk].add(*hour);
-                },
-                progress ? RowProgress([&progress, earlier = rowsBefore](std::int64_t n) { progress(earlier + n); })
-                         : RowProgress{},
-                {}, RecordParser::Parts::Values);
-            rowsBefore += file.records();
-            if (changed || file.counts() != counted || (digest && file.digest() != *digest))
-                throw InputError(summary.path.string() + ": changed while it was read");
-            for (std::size_t i = 0; i < file.size(); ++i) {
-                into.add(parts[i]);
-                Observations::addCounts(counts, partCounts[i]);
-            }
+            if constexpr (std::is_same_v<std::decay_t<decltype(into)>, ResolutionSurvey>)
+                surveyPass(into, counts);
+            else
+                binPass(into, counts);
         },
-        bins);
+        bins, surveyed ? &*surveyed : nullptr);
 }
 
 }  // namespace
@@ -817,9 +993,11 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
     DataStart start = readHeader(source, options, summary);
     const std::vector<RawRecord> records = readRows(source, start, summary.layout, options.needTimes, progress);
     const RecordTimes times(records.empty() ? nullptr : &records[0].time, records.size(), sizeof(RawRecord));
-    const Observations hours(summary, options, records, times);
+    const Observations hours(summary, options, records);
+    settleTimes(summary, options, static_cast<std::int64_t>(records.size()),
+                [&](const TimingOptions& o) { return timeRecords(times, o); });
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (const auto hour = hours.tally(records[i], i, hours.clockOf(records[i]), summary)) sink(*hour);
+        if (const auto hour = hours.tally(records[i], hours.clockOf(records[i]), hours.weight(i), summary)) sink(*hour);
     dropRecordTimes(summary);
     return summary;
 }

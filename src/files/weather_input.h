@@ -91,8 +91,9 @@ WeatherFileSummary readWeatherFile(const std::filesystem::path& path, const Weat
                                    const std::function<void(const HourlyObservation&)>& sink,
                                    const RowProgress& progress = {});
 
-// Whether an hour is counted; every hour when empty. Called from several
-// threads at once.
+// Whether an hour is counted, by its values, month and hour (the time it
+// stands for may not be known yet); every hour when empty. Called from
+// several threads at once.
 using HourKeep = std::function<bool(const HourlyObservation&)>;
 
 // Reads a file as readWeatherFile does and counts the valid hours that keep
@@ -102,10 +103,11 @@ using HourKeep = std::function<bool(const HourlyObservation&)>;
 // spread over their reading steps; the other records are binned as recorded
 // either way. The summary tells the resolution and whether it was spread.
 // The data rows of a large regular file are read in chunks on up to
-// `threads` threads (0: one per core, at most 32), first for the records'
-// times, then again to bin them (memory does not grow with its values);
-// other input is held in memory and read once. Bins, summary and faults are
-// those of one thread.
+// `threads` threads (0: one per core, at most 32), first for what settles
+// the records' times (and, unless asRecorded, the survey of their
+// readings), then again to weigh and bin them (memory does not grow with
+// the file); other input is held in memory and read once. Bins, summary
+// and faults are those of one thread.
 WeatherFileSummary binWeatherReadings(const std::filesystem::path& path, const WeatherOptions& options,
                                       StationBins& bins, const HourKeep& keep, bool asRecorded,
                                       const RowProgress& progress = {}, unsigned threads = 0);

@@ -192,7 +192,7 @@ std::string dateText(const RecordTime& t) {
 
 LocalClock localClock(const RecordTime& t, const Timing& timing) {
     if (!timing.timed) return {};
-    if (timing.typicalYear || !t.hasOffset) return {t.month, (t.seconds / 3600) % 24};
+    if (timing.typicalYear || !t.hasOffset) return writtenClock(t);
     std::int64_t local = absoluteSeconds(t, t.year) - static_cast<std::int64_t>(t.offsetMinutes) * 60 + timing.shift;
     std::int64_t day = local / kDay, second = local % kDay;
     if (second < 0) second += kDay, --day;

@@ -1,5 +1,4 @@
 #pragma once
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -30,34 +29,20 @@ std::optional<RecordTime> parseStamp(std::string_view text);
 // up to 24:00) in fields of their own.
 std::optional<RecordTime> parseDateAndClock(std::string_view date, std::string_view clock);
 
-// The times of a file's records, wherever they are held: a strided view,
-// or the parts of a file read apart one after the other.
+// The times of a file's records held in memory, as a strided view.
 class RecordTimes {
 public:
     RecordTimes(const RecordTime* first, std::size_t count, std::size_t stride = sizeof(RecordTime))
         : first_(reinterpret_cast<const unsigned char*>(first)), count_(count), stride_(stride) {}
     RecordTimes(const std::vector<RecordTime>& times) : RecordTimes(times.data(), times.size()) {}
-    explicit RecordTimes(const std::vector<std::vector<RecordTime>>& parts) : RecordTimes(nullptr, 0) {
-        for (const std::vector<RecordTime>& part : parts) {
-            if (part.empty()) continue;
-            starts_.push_back(count_);
-            parts_.push_back(part.data());
-            count_ += part.size();
-        }
-    }
     std::size_t size() const { return count_; }
     const RecordTime& operator[](std::size_t i) const {
-        if (parts_.empty()) return *reinterpret_cast<const RecordTime*>(first_ + i * stride_);
-        const auto k =
-            static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
-        return parts_[k][i - starts_[k]];
+        return *reinterpret_cast<const RecordTime*>(first_ + i * stride_);
     }
 
 private:
     const unsigned char* first_;
     std::size_t count_, stride_;
-    std::vector<std::size_t> starts_;  // of each part
-    std::vector<const RecordTime*> parts_;
 };
 
 struct TimingOptions {
@@ -236,6 +221,10 @@ struct LocalClock {
     int month = 0, hour = -1;
 };
 LocalClock localClock(const RecordTime& time, const Timing& timing);
+
+// The month and hour a record's time is written in: its local standard
+// time in a timed file whose stamps carry no offsets.
+inline LocalClock writtenClock(const RecordTime& t) { return {t.month, (t.seconds / 3600) % 24}; }
 
 // "2019-03-10" of a record time.
 std::string dateText(const RecordTime& t);

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <unistd.h>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "files/block_digest.h"
@@ -315,6 +321,110 @@ TEST(WeatherInput, ChunkedPassesNameFaultsAndSeeChanges) {
         }
         EXPECT_TRUE(changed);
         dir.write("seven.epw", text);
+    }
+}
+
+// A file's text read from a pipe: held in memory and read once.
+Binned binPiped(const std::string& text, const WeatherOptions& options, bool asRecorded) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that fails closes its end
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t n = ::write(fds[1], text.data() + at, text.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fds[1]);
+    });
+    Binned b;
+    try {
+        b.summary = binWeatherDescriptor(fds[0], "pipe.csv", options, b.bins, {}, asRecorded, {}, {}, b.digest, 1);
+    } catch (const InputError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    writer.join();
+    return b;
+}
+
+// Five years of hourly rows stamped in local time an hour ahead from early
+// March to early November (ten hours of 1992 missing), or in UTC; the
+// temperature in tenths of a degree, or in whole degF written in degC. A
+// long note ends each row, so that few rows make a file read in chunks.
+std::string hourlyYears(bool utc, bool wholeFahrenheit) {
+    using namespace std::chrono;
+    const std::string note(200, 'n');
+    std::string text = "time,temperature (C),humidity (%),pressure (hPa),note\n";
+    const sys_seconds start = sys_days{year{1990} / 1 / 1};
+    for (int h = 0; h < 5 * 8766; ++h) {
+        if (h >= 2 * 8766 && h < 2 * 8766 + 10) continue;
+        const sys_seconds at = start + hours{h};
+        const year_month_day date{floor<days>(at)};
+        const auto dayOfYear = (floor<days>(at) - sys_days{date.year() / 1 / 1}).count();
+        const auto hour = (at - floor<days>(at)).count() / 3600;
+        const bool ahead = !utc && (dayOfYear > 70 || (dayOfYear == 70 && hour >= 2)) &&
+                           (dayOfYear < 300 || (dayOfYear == 300 && hour < 1));
+        const sys_seconds shown = ahead ? at + hours{1} : at;
+        const year_month_day d{floor<days>(shown)};
+        const double f = 50 + 30 * std::sin(h * 0.0007) + 10 * std::sin(h * 0.26);
+        const double t = wholeFahrenheit ? (std::round(f) - 32) * 5 / 9 : (f - 32) * 5 / 9;
+        char row[96];
+        std::snprintf(row, sizeof row, "%04d-%02u-%02u%c%02lld:00%s,%.1f,%d,%d,", int(d.year()), unsigned(d.month()),
+                      unsigned(d.day()), utc ? 'T' : ' ',
+                      static_cast<long long>((shown - floor<days>(shown)).count() / 3600), utc ? "Z" : "", t,
+                      40 + h % 53, 1000 + h % 29);
+        text += row;
+        text += note;
+        text += '\n';
+    }
+    return text;
+}
+
+// Large CSV files read in chunks on threads are timed, surveyed and binned
+// as when they are held in memory and read once: the steps around each
+// chunk's first and last records, daylight-saving time found from the
+// whole file, readings spread by the survey of the first pass.
+TEST(WeatherInput, ChunkedPassesTimeAndSurveyAsOneRead) {
+    test::TempDir dir;
+    WeatherOptions local;
+    local.columns.time = "time";
+    WeatherOptions utc = local;
+    utc.utcOffset = -6.0;
+    // Offsets leave the survey to a pass of its own; whole degF are spread.
+    const struct {
+        const char* what;
+        std::string text;
+        WeatherOptions options;
+        bool asRecorded;
+        const char* daylightSaving;
+        bool spread;
+    } cases[] = {
+        {"local time", hourlyYears(false, false), local, true, "forward 1990-03-12, back 1990-10-28", false},
+        {"UTC", hourlyYears(true, false), utc, false, "", false},
+        {"whole degF", hourlyYears(false, true), local, false, "forward 1990-03-12, back 1990-10-28", true},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = dir.write("years.csv", c.text);
+        const Binned held = binPiped(c.text, c.options, c.asRecorded);
+        EXPECT_EQ(held.summary.timing.daylightSaving, c.daylightSaving) << c.what;
+        EXPECT_EQ(held.summary.timing.gaps, 1) << c.what;
+        EXPECT_EQ(held.summary.resolution.spread, c.spread) << c.what;
+        for (const unsigned threads : {1u, 7u}) {
+            StationBins bins;
+            const WeatherFileSummary s = binWeatherReadings(path, c.options, bins, {}, c.asRecorded, {}, threads);
+            const Timing &t = s.timing, &h = held.summary.timing;
+            EXPECT_EQ(t.daylightSaving, h.daylightSaving) << c.what << threads;
+            EXPECT_EQ(std::vector<std::int64_t>({t.medianStep, t.gaps, t.longestGap, t.duplicates, t.orderFaults}),
+                      std::vector<std::int64_t>({h.medianStep, h.gaps, h.longestGap, h.duplicates, h.orderFaults}))
+                << c.what << threads;
+            EXPECT_EQ(s.validSeconds, held.summary.validSeconds) << c.what << threads;
+            EXPECT_EQ(s.monthSeconds, held.summary.monthSeconds) << c.what << threads;
+            EXPECT_EQ(s.resolution.byMonth, held.summary.resolution.byMonth) << c.what << threads;
+            EXPECT_EQ(s.resolution.spread, c.spread) << c.what << threads;
+            EXPECT_EQ(bins.cells(), held.bins.cells()) << c.what << threads;
+            for (const PrbVariable v : {PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
+                EXPECT_EQ(bins.classes(v).entries(), held.bins.classes(v).entries()) << c.what << threads;
+        }
     }
 }
 

@@ -164,13 +164,100 @@ TEST(WeatherTime, DaylightSavingInEitherHemisphere) {
         EXPECT_EQ(t.gapSeconds, c.gaps * 3600) << c.what;
         // The clock's shifts neither add time nor lose it.
         EXPECT_EQ(total(t), std::int64_t{8760} * 3600) << c.what;
-        // Held in parts (the chunks of a large file), the times give the same.
-        const auto third = c.times.begin() + static_cast<std::ptrdiff_t>(c.times.size() / 3);
-        const std::vector<std::vector<RecordTime>> parts{{c.times.begin(), third}, {}, {third, c.times.end()}};
-        const Timing split = timeRecords(RecordTimes(parts), {});
-        EXPECT_EQ(split.seconds, t.seconds) << c.what;
-        EXPECT_EQ(split.daylightSaving, t.daylightSaving) << c.what;
-        EXPECT_EQ(split.duplicates, t.duplicates) << c.what;
+    }
+}
+
+// Times records as a file read in chunks is timed: the facts of each part
+// joined, each part weighed apart with the times on either side of it, the
+// tallies joined, and a record at a shift of the clock standing for its
+// usual step once the file is found in daylight-saving time.
+Timing timeInParts(const std::vector<RecordTime>& times, const std::vector<std::size_t>& cuts) {
+    std::vector<std::size_t> bounds{0};
+    bounds.insert(bounds.end(), cuts.begin(), cuts.end());
+    bounds.push_back(times.size());
+    std::vector<TimeFacts> facts(bounds.size() - 1);
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k)
+        for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) facts[k].add(times[i]);
+    TimeFacts all;
+    for (const TimeFacts& f : facts) all.join(f);
+    Timing timing = settleTiming(all, {});
+    timing.seconds.assign(times.size(), 3600);
+    if (!timing.timed) return timing;
+    const auto n = static_cast<std::int64_t>(times.size());
+    StepTally tally;
+    std::vector<WeighedRecord> weighed;
+    TimeFacts before;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+        TimeFacts after;
+        for (std::size_t j = k + 1; j < facts.size(); ++j) after.join(facts[j]);
+        const auto from = static_cast<std::int64_t>(bounds[k]), to = static_cast<std::int64_t>(bounds[k + 1]);
+        StepWalk walk(timing.scale, n, from, to);
+        const std::vector<RecordTime> head = before.tail();
+        const auto take = [&](const WeighedRecord& w) { weighed.push_back(w); };
+        for (std::int64_t i = walk.firstNeeded(); i < from; ++i)
+            walk.push(head.at(head.size() - static_cast<std::size_t>(from - i)), take);
+        for (std::int64_t i = from; i < to; ++i) walk.push(times[static_cast<std::size_t>(i)], take);
+        for (std::int64_t i = to; i <= walk.lastNeeded(); ++i)
+            walk.push(after.head().at(static_cast<std::size_t>(i - to)), take);
+        tally.join(walk.tally());
+        before.join(facts[k]);
+    }
+    finishTiming(timing, tally);
+    EXPECT_EQ(weighed.size(), times.size());
+    for (const WeighedRecord& w : weighed)
+        timing.seconds[static_cast<std::size_t>(w.index)] =
+            !timing.daylightSaving.empty() && w.shift != WeighedRecord::Shift::None ? static_cast<std::int32_t>(w.usual)
+                                                                                    : w.seconds;
+    return timing;
+}
+
+TEST(WeatherTime, PartsAreTimedAsTheWhole) {
+    std::vector<RecordTime> faults = every(3600, 0, 400 * 3600);
+    faults.insert(faults.begin() + 30, faults[30]);
+    std::swap(faults[200], faults[201]);
+    faults.erase(faults.begin() + 300, faults.begin() + 320);
+    std::vector<RecordTime> typical = every(1800, 0, 31 * 86400, 1990);
+    for (const RecordTime& r : every(1800, 31 * 86400, 59 * 86400, 1985)) typical.push_back(r);
+    std::vector<RecordTime> utc = every(600, 0, 20 * 86400);
+    for (RecordTime& r : utc) r.hasOffset = true;
+    std::vector<RecordTime> untimed = every(3600, 0, 100 * 3600);
+    untimed[70].month = 0;
+    const struct {
+        const char* what;
+        std::vector<RecordTime> times;
+    } cases[] = {
+        {"daylight-saving time, north", clockAhead(3600, at(72, 2), at(310, 1))},
+        {"daylight-saving time, south", clockAhead(1800, at(275, 2), at(93, 2))},
+        {"an hour skipped, none repeated", clockAhead(600, at(72, 2), 365 * 86400)},
+        {"a duplicate, a step back, a gap", faults},
+        {"a typical year", typical},
+        {"stamps in UTC", utc},
+        {"a record without time", untimed},
+        {"three records", every(3600, 0, 3 * 3600)},
+    };
+    for (const auto& c : cases) {
+        const Timing whole = timeRecords(c.times, {});
+        const std::size_t n = c.times.size();
+        const std::vector<std::vector<std::size_t>> cutSets = {
+            {},
+            {n / 3, n / 3},
+            {std::min<std::size_t>(n, 7)},
+            {n - std::min<std::size_t>(n, 7)},
+            {std::min<std::size_t>(n, 12), std::min<std::size_t>(n, 25), std::min<std::size_t>(n, 26)},
+        };
+        for (const auto& cuts : cutSets) {
+            const Timing t = timeInParts(c.times, cuts);
+            const std::string at = std::string(c.what) + ", cut at " + std::to_string(cuts.empty() ? 0 : cuts[0]);
+            EXPECT_EQ(t.seconds, whole.seconds) << at;
+            EXPECT_EQ(t.daylightSaving, whole.daylightSaving) << at;
+            EXPECT_EQ(t.medianStep, whole.medianStep) << at;
+            EXPECT_EQ(t.typicalYear, whole.typicalYear) << at;
+            EXPECT_EQ(t.sourceYear, whole.sourceYear) << at;
+            EXPECT_EQ(std::vector<std::int64_t>({t.duplicates, t.orderFaults, t.gaps, t.longestGap, t.gapSeconds}),
+                      std::vector<std::int64_t>(
+                          {whole.duplicates, whole.orderFaults, whole.gaps, whole.longestGap, whole.gapSeconds}))
+                << at;
+        }
     }
 }
 
