@@ -258,7 +258,7 @@ bool RecordParser::row(std::string_view line, std::int64_t lineNumber, RawRecord
     return splitRow(line, lineNumber, r);
 }
 
-const char* RecordParser::plainRow(const char* begin, const char* end, bool atEnd, RawRecord& r) const {
+const char* RecordParser::plainRow(const char* begin, const char* end, bool atEnd, RawRecord& r) {
     if (steps_.empty()) return nullptr;
     Cursor c{begin, end, atEnd, layout_.separator};
     double values[4] = {kNone, kNone, kNone, kNone};
@@ -304,7 +304,7 @@ const char* RecordParser::plainRow(const char* begin, const char* end, bool atEn
                            false};
             break;
         }
-        case TimeForm::DateAndClock: t = parseDateAndClock(texts[0], texts[1]); break;
+        case TimeForm::DateAndClock: t = dateAndClock(texts[0], texts[1]); break;
         case TimeForm::Stamp: t = parseStamp(texts[0]); break;
         }
         if (!t) return nullptr;
@@ -329,6 +329,25 @@ const char* RecordParser::plainRow(const char* begin, const char* end, bool atEn
              time};
     }
     return lineEnd;
+}
+
+// What parseDateAndClock gives, with the date read only when it differs
+// from the last row's and a clock "HH:MM" read here.
+std::optional<RecordTime> RecordParser::dateAndClock(std::string_view date, std::string_view clock) {
+    const auto digit = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(clock[i]) - '0'); };
+    if (clock.size() != 5 || clock[2] != ':' || digit(0) > 9 || digit(1) > 9 || digit(3) > 9 || digit(4) > 9)
+        return parseDateAndClock(date, clock);
+    const auto minutes = static_cast<int>(digit(3) * 10 + digit(4));
+    const int seconds = static_cast<int>(digit(0) * 10 + digit(1)) * 3600 + minutes * 60;
+    if (minutes > 59 || seconds > 86400) return parseDateAndClock(date, clock);
+    if (date != lastDate_) {
+        lastDate_.assign(date);
+        lastDay_ = parseDateAndClock(date, "00:00");
+    }
+    if (!lastDay_) return std::nullopt;
+    RecordTime t = *lastDay_;
+    t.seconds = seconds;
+    return t;
 }
 
 bool RecordParser::splitRow(std::string_view line, std::int64_t lineNumber, RawRecord& r) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +47,7 @@ public:
     // no part of it). Returns where it ends (its LF, or end); null when the
     // row is not plain or its line does not end before end: read it by
     // splitRow then. Reads nothing at or past end.
-    const char* plainRow(const char* begin, const char* end, bool atEnd, RawRecord& r) const;
+    const char* plainRow(const char* begin, const char* end, bool atEnd, RawRecord& r);
 
     // Reads any row by splitting its fields, as row does.
     bool splitRow(std::string_view line, std::int64_t lineNumber, RawRecord& r);
@@ -62,6 +63,7 @@ private:
         std::uint8_t slot;
     };
 
+    std::optional<RecordTime> dateAndClock(std::string_view date, std::string_view clock);
     const char* separatorName() const;
     RecordTime readTime() const;
     RecordTime timeFault(std::string what) const;
@@ -85,6 +87,9 @@ private:
     std::size_t lastField_ = 0;
     MissingTest missing_[4] = {};  // of each number's slot
     char point_ = '.';             // the other decimal point besides '.'
+    // The last date read with a clock, and what it gave: read once for the rows of its day.
+    std::string lastDate_;
+    std::optional<RecordTime> lastDay_;
 };
 
 }  // namespace tembrix

@@ -128,13 +128,21 @@ std::vector<Layout> layouts() {
     std::vector<std::string> tmy3Rows;
     for (int i = 0; i < 3; ++i, at = text.find('\n', at) + 1)
         tmy3Rows.push_back(text.substr(at, text.find('\n', at) - at));
+    // The same row on other days and hours: a day's date is read once for all its rows.
+    const std::string values = tmy3Rows[0].substr(tmy3Rows[0].find(',', tmy3Rows[0].find(',') + 1));
+    std::vector<std::string> tmy3Others;
+    for (const char* time : {"02/29/1996,13:00", "12/31/1995,24:00", "12/31/1995,00:00", "02/28/1995,23:59"})
+        tmy3Rows.push_back(time + values);
+    for (const char* time : {"02/29/1995,13:00", "12/31/1995,24:01", "12/31/1995,1:00", "12/31/1995,01:60",
+                             "13/01/1995,01:00", "12/31/1995,01:00:00", "12/31/1995,"})
+        tmy3Others.push_back(time + values);
     return {
         {"EPW",
          epwLayout(),
          {"1982,1,1,1,60,A7A7A7A7*0?9?9?9?9*0?9?9?9?9*0A7A7A7A7*0A7A7A7*0A7A7A7*0,10.6,10.6,100,101200,0,0,346",
           "2001,12,31,24,0,x,-7.2,-9.4,45,99800", "1982,1,1,1,60,x,99.9,99.9,999,999999"},
          {"", " ", "1982,1,1,1,60,\"x,y\",10.6,10.6,100,101200", "1982,1,1,1"}},
-        {"TMY3", tmy3Layout(), tmy3Rows, {}},
+        {"TMY3", tmy3Layout(), tmy3Rows, tmy3Others},
         {"CSV stamps",
          layoutOf("a.csv", {"time,temperature,humidity,pressure,dew point"}),
          {"2019-03-10 02:00,12.5,80,1013.2,9.1", "2019-03-10T03:00+01:00,-0.5,100,,", "2019-03-10 04:00Z,7,55,,"},
