@@ -5,9 +5,11 @@
 // writes them): the longer file meets more of its hours again.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "files/station_bins.h"
@@ -49,11 +51,19 @@ const CoarseYears& coarseYears(int years) {
     return hundred;
 }
 
-void binHours(benchmark::State& state, bool spread) {
+// Hours added one by one, or (grouped) in groups as a reader's buffer holds them.
+void binHours(benchmark::State& state, bool spread, bool grouped = false) {
     const CoarseYears& data = coarseYears(static_cast<int>(state.range(0)));
+    constexpr std::size_t kGroup = 64;
     for (auto _ : state) {
         StationBins bins = spread ? StationBins(data.resolution) : StationBins();
-        for (const HourlyObservation& h : data.hours) bins.add(h);
+        if (grouped) {
+            const std::span<const HourlyObservation> all(data.hours);
+            for (std::size_t i = 0; i < all.size(); i += kGroup)
+                bins.add(all.subspan(i, std::min(kGroup, all.size() - i)));
+        } else {
+            for (const HourlyObservation& h : data.hours) bins.add(h);
+        }
         benchmark::DoNotOptimize(bins.units());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(data.hours.size()));
@@ -61,8 +71,10 @@ void binHours(benchmark::State& state, bool spread) {
 
 void BM_BinHoursAsRecorded(benchmark::State& state) { binHours(state, false); }
 void BM_BinHoursSpread(benchmark::State& state) { binHours(state, true); }
+void BM_BinHoursSpreadInGroups(benchmark::State& state) { binHours(state, true, true); }
 BENCHMARK(BM_BinHoursAsRecorded)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinHoursSpread)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinHoursSpreadInGroups)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tembrix

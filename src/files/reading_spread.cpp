@@ -274,6 +274,8 @@ std::optional<HourShares> SpreadMemo::find(std::uint64_t key) const {
     return std::nullopt;
 }
 
+void SpreadMemo::prefetch(std::uint64_t key) const { __builtin_prefetch(&entries_[slotOf(key)]); }
+
 void SpreadMemo::insert(std::uint64_t key, const HourShares& shares) {
     if (key == 0) return;
     const std::size_t home = slotOf(key);

@@ -85,6 +85,8 @@ class SpreadMemo {
 public:
     SpreadMemo();
     std::optional<HourShares> find(std::uint64_t key) const;
+    // Starts fetching the slot a later find of the key reads first.
+    void prefetch(std::uint64_t key) const;
     void insert(std::uint64_t key, const HourShares& shares);
 
 private:

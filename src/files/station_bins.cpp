@@ -127,7 +127,7 @@ void StationBins::addShares(const HourShares& shares, std::int64_t units) {
         if (const int n = shares.depressions[k]) classes_[3].add(shares.depression + static_cast<int>(k), n * units);
 }
 
-void StationBins::addSpread(const HourlyObservation& hour, const SourceResolution& r) {
+void StationBins::addSpread(const HourlyObservation& hour, const SourceResolution& r, std::uint64_t key) {
     const std::int64_t units = hour.seconds * kUnitsPerSecond;
     if (!spreadMemo_) {
         // The reference: each sample alone.
@@ -137,7 +137,6 @@ void StationBins::addSpread(const HourlyObservation& hour, const SourceResolutio
                 addSample(s.temperature[i], s.humidity[i][j], hour.pressure, units / (s.temperatures * s.humidities));
         return;
     }
-    const std::uint64_t key = spreadKey(hour, r);
     if (const auto shares = spreadMemo_->find(key)) {
         addShares(*shares, units / shares->samples());
         return;
@@ -156,10 +155,34 @@ void StationBins::addSpread(const HourlyObservation& hour, const SourceResolutio
 }
 
 void StationBins::add(const HourlyObservation& hour) {
+    const bool spread = spreadMemo_ && resolution_.spreads(hour.month);
+    addKeyed(hour, spread ? spreadKey(hour, resolution_.of(hour.month)) : 0);
+}
+
+void StationBins::add(std::span<const HourlyObservation> hours) {
+    if (!spreadMemo_) {
+        for (const HourlyObservation& hour : hours) add(hour);
+        return;
+    }
+    // A group's keys first, each slot asked for, then its hours.
+    constexpr std::size_t kGroup = 16;
+    std::array<std::uint64_t, kGroup> keys{};
+    for (std::size_t from = 0; from < hours.size(); from += kGroup) {
+        const std::size_t n = std::min(kGroup, hours.size() - from);
+        for (std::size_t i = 0; i < n; ++i) {
+            const HourlyObservation& hour = hours[from + i];
+            keys[i] = resolution_.spreads(hour.month) ? spreadKey(hour, resolution_.of(hour.month)) : 0;
+            if (keys[i]) spreadMemo_->prefetch(keys[i]);
+        }
+        for (std::size_t i = 0; i < n; ++i) addKeyed(hours[from + i], keys[i]);
+    }
+}
+
+void StationBins::addKeyed(const HourlyObservation& hour, std::uint64_t key) {
     if (!resolution_.spread) survey_.add(hour);
     units_ += hour.seconds * kUnitsPerSecond;
     if (resolution_.spreads(hour.month))
-        addSpread(hour, resolution_.of(hour.month));
+        addSpread(hour, resolution_.of(hour.month), key);
     else
         addSample(hour.temperature, hour.humidity, hour.pressure, hour.seconds * kUnitsPerSecond);
 }

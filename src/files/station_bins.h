@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     explicit StationBins(const ReadingResolution& resolution, WetBulbMethod method = WetBulbMethod::Classes);
 
     void add(const HourlyObservation& hour);
+    // Hours added as one by one; spread hours' remembered shares are then
+    // fetched from memory side by side rather than each after the last.
+    void add(std::span<const HourlyObservation> hours);
     void add(const StationBins& other);
     // Empty bins that bin as these do, for a share of the same hours (one
     // thread's): they remember spread hours together.
@@ -111,7 +115,9 @@ private:
     void addCell(int temperature, int humidity, std::int64_t units);
     void addClasses(const SampleClasses& c, std::int64_t units);
     void addShares(const HourShares& shares, std::int64_t units);
-    void addSpread(const HourlyObservation& hour, const SourceResolution& r);
+    // The hour with its spread key (0 when it is not spread or has none).
+    void addKeyed(const HourlyObservation& hour, std::uint64_t key);
+    void addSpread(const HourlyObservation& hour, const SourceResolution& r, std::uint64_t key);
 
     WetBulbMethod method_;
     std::int64_t units_ = 0;

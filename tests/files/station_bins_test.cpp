@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "files/station_files.h"
 #include "files/weather_input.h"
@@ -85,6 +88,43 @@ TEST(StationBins, HoursNearAClassEdgeGetTheBisectionsClasses) {
     }
     EXPECT_GT(depressionEdges, 300);
     EXPECT_LT(depressionEdges, 700);
+}
+
+// Hours added in groups bin as the same hours one by one: spread months
+// (whole degF, some hours without a key) beside months as recorded, groups
+// of every size, and bins that do not spread at all.
+TEST(StationBins, HoursInGroupsBinAsOneByOne) {
+    ReadingResolution resolution;
+    resolution.present.fill(true);
+    resolution.spread = true;
+    for (int m = 1; m <= 6; ++m)
+        resolution.byMonth[static_cast<std::size_t>(m)].temperature = ReadingStep::WholeFahrenheit;
+    std::mt19937_64 random(26);
+    std::uniform_int_distribution<int> f(20, 100), rh(10, 100);
+    std::vector<HourlyObservation> hours;
+    for (int n = 0; n < 3000; ++n) {
+        HourlyObservation h{std::round((f(random) - 32) * 5.0 / 9.0 * 10.0) / 10.0, double(rh(random)),
+                            101325.0 - n % 7};
+        h.month = 1 + n % 12;
+        if (n % 10 == 0) h.pressure += 0.5;  // no key: spread without the memo
+        hours.push_back(h);
+    }
+    for (const std::size_t group : {1u, 5u, 16u, 17u, 3000u}) {
+        for (bool spread : {true, false}) {
+            StationBins one = spread ? StationBins(resolution) : StationBins(),
+                        grouped = spread ? StationBins(resolution) : StationBins();
+            for (const HourlyObservation& h : hours) one.add(h);
+            const std::span<const HourlyObservation> all(hours);
+            for (std::size_t i = 0; i < all.size(); i += group)
+                grouped.add(all.subspan(i, std::min(group, all.size() - i)));
+            EXPECT_EQ(grouped.units(), one.units()) << group;
+            EXPECT_EQ(grouped.cells(), one.cells()) << group;
+            for (PrbVariable v : {PrbVariable::Temperature, PrbVariable::RelativeHumidity,
+                                  PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
+                EXPECT_EQ(grouped.classes(v).entries(), one.classes(v).entries())
+                    << group << " " << static_cast<int>(v);
+        }
+    }
 }
 
 }  // namespace

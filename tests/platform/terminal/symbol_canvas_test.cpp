@@ -237,9 +237,10 @@ TEST(SymbolCanvas, ChartLinesAreLineCharactersAlongTheirWholeLength) {
                 std::string broken;
                 for (int cell : crossed)
                     if (!isLineCharacter(cells[static_cast<std::size_t>(cell)].ch) &&
-                        !mostlyOfColour(chart.screen, grid, cell, colour))
-                        broken +=
-                            " " + std::to_string(cell / grid.cols + 1) + "/" + std::to_string(cell % grid.cols + 1);
+                        !mostlyOfColour(chart.screen, grid, cell, colour)) {
+                        broken += ' ';
+                        broken += std::to_string(cell / grid.cols + 1) + "/" + std::to_string(cell % grid.cols + 1);
+                    }
                 EXPECT_EQ(broken, "") << keys << " on " << gridName(grid) << ", colour " << colour
                                       << ", cells (row/col) of " << crossed.size() << " that show no line";
             }

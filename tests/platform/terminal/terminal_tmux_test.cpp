@@ -639,6 +639,38 @@ TEST(TerminalTmux, TrueColourSymbolMapUsesThePcPaletteExactly) {
             ASSERT_TRUE(menu.at(row, col).fg < kRgb && menu.at(row, col).bg < kRgb) << "row " << row << " col " << col;
 }
 
+// On a larger grid too every cell of the chart is painted in the PC's own
+// colours, and none beside or below it.
+TEST(TerminalTmux, TrueColourSymbolMapOnALargerGridPaintsItsCellsOnly) {
+    SKIP_WITHOUT_TMUX();
+    if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
+        GTEST_SKIP() << "the shipped Taipei station is missing";
+    TmuxSession tmux(100, 40, "COLORTERM=truecolor");
+    tmux.reachMainMenu();
+    tmux.openPullDown("5", "Run the program", "Cross  Probability");
+    tmux.keys("a");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
+    tmux.keys("1");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
+    const Capture chart = tmux.capture();
+    auto isPc = [](int colour) {
+        return colour >= kRgb && std::find(kVgaPalette.begin(), kVgaPalette.end(),
+                                           static_cast<std::uint32_t>(colour - kRgb)) != kVgaPalette.end();
+    };
+    for (int row = 1; row <= 40; ++row)
+        for (int col = 1; col <= 100; ++col) {
+            const TermCell& cell = chart.at(row, col);
+            if (row <= 36 && col <= 96) {
+                ASSERT_TRUE(isPc(cell.fg) && isPc(cell.bg))
+                    << "row " << row << " col " << col << ": " << cell.fg << "/" << cell.bg;
+            } else {
+                ASSERT_TRUE(cell.ch == U' ' && cell.fg < kRgb && cell.bg < kRgb) << "row " << row << " col " << col;
+            }
+        }
+}
+
 TEST(TerminalTmux, NoColorGivesTheMonochromeLook) {
     SKIP_WITHOUT_TMUX();
     TmuxSession tmux(80, 25, "NO_COLOR=1");
