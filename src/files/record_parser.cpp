@@ -249,6 +249,10 @@ void RecordParser::planPlainRows() {
     lastField_ = std::max(need_ - 1, steps.back().field);
     if (lastField_ == 0) return;
     steps_ = std::move(steps);
+    std::size_t leading = 0;
+    while (leading < steps_.size() && steps_[leading].kind == Kind::Whole && steps_[leading].field == leading)
+        ++leading;
+    prefixSteps_ = leading > 1 ? leading - 1 : 0;
 }
 
 bool RecordParser::row(std::string_view line, std::int64_t lineNumber, RawRecord& r) {
@@ -265,7 +269,25 @@ const char* RecordParser::plainRow(const char* begin, const char* end, bool atEn
     int whole[4] = {};
     std::string_view texts[2];
     std::size_t at = 0;  // the field c.p is at
-    for (const Step& s : steps_) {
+    std::size_t first = 0;
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (!prefix_.empty() && size >= prefix_.size() && std::memcmp(begin, prefix_.data(), prefix_.size()) == 0) {
+        std::copy(std::begin(prefixWhole_), std::end(prefixWhole_), whole);
+        c.p = begin + prefix_.size();
+        c.anyText = true;
+        first = prefixSteps_;
+        at = steps_[first - 1].field + 1;
+    }
+    for (std::size_t i = first; i < steps_.size(); ++i) {
+        const Step& s = steps_[i];
+        if (i == prefixSteps_ && i > 0 && first == 0) {
+            // Kept only while it is short, as such fields are.
+            if (!c.lineEnd && c.p - begin <= 15)
+                prefix_.assign(begin, c.p);
+            else
+                prefix_.clear();
+            std::copy(whole, whole + 4, prefixWhole_);
+        }
         if (c.lineEnd) return nullptr;
         if (s.field > at) {
             c.p = passFields(c.p, end, c.separator, s.field - at);

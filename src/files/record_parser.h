@@ -87,6 +87,12 @@ private:
     std::size_t lastField_ = 0;
     MissingTest missing_[4] = {};  // of each number's slot
     char point_ = '.';             // the other decimal point besides '.'
+    // The leading whole numbers of the last row but its last one (an EPW
+    // row's year, month and day), as bytes with their separators and as
+    // read: read once for the rows that begin with the same bytes.
+    std::size_t prefixSteps_ = 0;
+    std::string prefix_;
+    int prefixWhole_[4] = {};
     // The last date read with a clock, and what it gave: read once for the rows of its day.
     std::string lastDate_;
     std::optional<RecordTime> lastDay_;

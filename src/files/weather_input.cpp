@@ -445,7 +445,9 @@ WeatherFileSummary binHeld(LineSource& source, DataStart& start, WeatherFileSumm
 // bin them, so memory does not grow with the file.
 constexpr std::int64_t kChunkedFrom = 8 << 20;  // bytes of data rows
 constexpr std::int64_t kLeastChunk = 2 << 20;
-constexpr std::size_t kChunkBuffer = 256 << 10;
+// A chunk's read buffer, one a thread: 64 KiB cost one thread 4 % more CPU in
+// reads, 256 KiB a further 128 KiB of memory a thread.
+constexpr std::size_t kChunkBuffer = 128 << 10;
 
 // A line longer than the limit, or a read that failed, in a chunk.
 struct ChunkReadError {
