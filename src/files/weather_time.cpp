@@ -214,7 +214,10 @@ void TimeFacts::add(const RecordTime& t) {
         return;
     }
     offsetStamps_ |= t.hasOffset;
-    addRun({t.month, t.year});
+    // Most records go on with the month and year of the one before.
+    if (t.month == last_.month && t.year == last_.year) return;
+    last_ = {t.month, t.year};
+    addRun(last_);
     int& y = sourceYear_[static_cast<std::size_t>(t.month - 1)];
     y = y == 0 || y == t.year ? t.year : -1;
 }
@@ -264,6 +267,7 @@ void TimeFacts::join(const TimeFacts& next) {
     for (const MonthRun& m : next.months_) addRun(m);
     severalYears_ |= next.severalYears_;
     monthsRepeat_ |= next.monthsRepeat_;
+    if (next.last_.month != 0) last_ = next.last_;
     for (std::size_t m = 0; m < 12; ++m) {
         int& y = sourceYear_[m];
         const int n = next.sourceYear_[m];

@@ -124,6 +124,7 @@ private:
     // another year: no months of one year.
     bool monthsRepeat_ = false;
     std::vector<MonthRun> months_;  // in order, while none repeats
+    MonthRun last_{0, 0};           // of the last record with a time
     std::array<int, 12> sourceYear_{};
     std::vector<RecordTime> head_;
     std::array<RecordTime, kEnds> tail_{};  // a ring, the next time going to tailNext_
