@@ -71,9 +71,11 @@ void binHours(benchmark::State& state, bool spread, bool grouped = false) {
 
 void BM_BinHoursAsRecorded(benchmark::State& state) { binHours(state, false); }
 void BM_BinHoursSpread(benchmark::State& state) { binHours(state, true); }
+void BM_BinHoursAsRecordedInGroups(benchmark::State& state) { binHours(state, false, true); }
 void BM_BinHoursSpreadInGroups(benchmark::State& state) { binHours(state, true, true); }
 BENCHMARK(BM_BinHoursAsRecorded)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinHoursSpread)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinHoursAsRecordedInGroups)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinHoursSpreadInGroups)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

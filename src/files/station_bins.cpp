@@ -62,18 +62,24 @@ StationBins::StationBins(WetBulbMethod method)
     : method_(method),
       cells_(kCells),
       classes_{ClassCounts(kLowestTemperature, kHighestTemperature), ClassCounts(kLowestHumidity, kHighestHumidity),
-               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)} {}
+               ClassCounts(-100, kHighestTemperature), ClassCounts(0, kHighestTemperature + 100)} {
+    if (method == WetBulbMethod::Classes) wetBulbMemo_ = std::make_shared<WetBulbMemo>();
+}
 
 StationBins::StationBins(const ReadingResolution& resolution, WetBulbMethod method) : StationBins(method) {
     resolution_ = resolution;
-    if (method == WetBulbMethod::Classes && resolution.spread && resolution.anyCoarse())
+    if (method == WetBulbMethod::Classes && resolution.spread && resolution.anyCoarse()) {
+        // The spread hours' memo in place of the wet bulbs': 4 MiB of memos at the most.
         spreadMemo_ = std::make_shared<SpreadMemo>();
+        wetBulbMemo_.reset();
+    }
 }
 
 StationBins StationBins::emptyPart() const {
     StationBins part(method_);
     part.resolution_ = resolution_;
     part.spreadMemo_ = spreadMemo_;
+    part.wetBulbMemo_ = wetBulbMemo_;
     return part;
 }
 
@@ -95,10 +101,15 @@ WetBulbClasses StationBins::wetBulbClasses(double temperature, double humidity, 
     return {roundToInt(wb), roundToInt(temperature - wb)};
 }
 
-void StationBins::addSample(double temperature, double humidity, double pressure, std::int64_t units) {
+void StationBins::addSample(double temperature, double humidity, double pressure, std::int64_t units,
+                            std::uint64_t key) {
     // The wet bulb comes from the unrounded values; only the results are binned.
-    const WetBulbClasses wb = wetBulbClasses(temperature, humidity, pressure);
-    addClasses({roundToInt(temperature), roundToInt(humidity), wb.wetBulb, wb.depression}, units);
+    std::optional<WetBulbClasses> wb = key ? wetBulbMemo_->find(key) : std::nullopt;
+    if (!wb) {
+        wb = wetBulbClasses(temperature, humidity, pressure);
+        if (key) wetBulbMemo_->insert(key, *wb);
+    }
+    addClasses({roundToInt(temperature), roundToInt(humidity), wb->wetBulb, wb->depression}, units);
 }
 
 void StationBins::addCell(int t, int rh, std::int64_t units) {
@@ -160,22 +171,25 @@ void StationBins::add(const HourlyObservation& hour) {
 }
 
 void StationBins::add(std::span<const HourlyObservation> hours) {
-    if (!spreadMemo_) {
-        for (const HourlyObservation& hour : hours) add(hour);
-        return;
-    }
     // A group's keys first, each slot asked for, then its hours.
     constexpr std::size_t kGroup = 16;
     std::array<std::uint64_t, kGroup> keys{};
     for (std::size_t from = 0; from < hours.size(); from += kGroup) {
         const std::size_t n = std::min(kGroup, hours.size() - from);
-        for (std::size_t i = 0; i < n; ++i) {
-            const HourlyObservation& hour = hours[from + i];
-            keys[i] = resolution_.spreads(hour.month) ? spreadKey(hour, resolution_.of(hour.month)) : 0;
-            if (keys[i]) spreadMemo_->prefetch(keys[i]);
-        }
+        for (std::size_t i = 0; i < n; ++i) keys[i] = keyAhead(hours[from + i]);
         for (std::size_t i = 0; i < n; ++i) addKeyed(hours[from + i], keys[i]);
     }
+}
+
+std::uint64_t StationBins::keyAhead(const HourlyObservation& hour) {
+    if (resolution_.spreads(hour.month)) {
+        const std::uint64_t key = spreadMemo_ ? spreadKey(hour, resolution_.of(hour.month)) : 0;
+        if (key) spreadMemo_->prefetch(key);
+        return key;
+    }
+    const std::uint64_t key = wetBulbMemo_ ? WetBulbMemo::keyOf(hour.temperature, hour.humidity, hour.pressure) : 0;
+    if (key) wetBulbMemo_->prefetch(key);
+    return key;
 }
 
 void StationBins::addKeyed(const HourlyObservation& hour, std::uint64_t key) {
@@ -184,7 +198,7 @@ void StationBins::addKeyed(const HourlyObservation& hour, std::uint64_t key) {
     if (resolution_.spreads(hour.month))
         addSpread(hour, resolution_.of(hour.month), key);
     else
-        addSample(hour.temperature, hour.humidity, hour.pressure, hour.seconds * kUnitsPerSecond);
+        addSample(hour.temperature, hour.humidity, hour.pressure, hour.seconds * kUnitsPerSecond, key);
 }
 
 void StationBins::add(const StationBins& other) {

@@ -12,6 +12,7 @@
 #include "files/prb_file.h"
 #include "files/reading_resolution.h"
 #include "files/reading_spread.h"
+#include "files/wet_bulb_memo.h"
 
 namespace tembrix {
 
@@ -85,8 +86,10 @@ public:
     explicit StationBins(const ReadingResolution& resolution, WetBulbMethod method = WetBulbMethod::Classes);
 
     void add(const HourlyObservation& hour);
-    // Hours added as one by one; spread hours' remembered shares are then
-    // fetched from memory side by side rather than each after the last.
+    // Hours added as one by one; remembered shares of spread hours and
+    // classes of wet bulbs are then fetched from memory side by side rather
+    // than each after the last (one by one, wet bulbs are not remembered:
+    // waiting for each slot costs more than solving).
     void add(std::span<const HourlyObservation> hours);
     void add(const StationBins& other);
     // Empty bins that bin as these do, for a share of the same hours (one
@@ -107,15 +110,18 @@ public:
     const ReadingResolution& resolution() const { return resolution_; }
 
 private:
-    // The classes of a wet bulb and its depression. Every wet bulb of the
-    // binning is found here. Not remembered: with hours that differ, a memo
-    // of a size that stays in a core's cache is hit too rarely to pay.
+    // The classes of a wet bulb and its depression, solved: every wet bulb
+    // of the binning is found here, or in the memo where it was found before.
     WetBulbClasses wetBulbClasses(double temperature, double humidity, double pressure);
-    void addSample(double temperature, double humidity, double pressure, std::int64_t units);
+    // With the sample's key in the wet bulbs' memo, or 0 to solve it.
+    void addSample(double temperature, double humidity, double pressure, std::int64_t units, std::uint64_t key = 0);
     void addCell(int temperature, int humidity, std::int64_t units);
     void addClasses(const SampleClasses& c, std::int64_t units);
     void addShares(const HourShares& shares, std::int64_t units);
-    // The hour with its spread key (0 when it is not spread or has none).
+    // The key an hour is remembered under (its spread key, or its wet
+    // bulb's), its slot asked for; 0 when it has none.
+    std::uint64_t keyAhead(const HourlyObservation& hour);
+    // The hour with its key (0: not remembered).
     void addKeyed(const HourlyObservation& hour, std::uint64_t key);
     void addSpread(const HourlyObservation& hour, const SourceResolution& r, std::uint64_t key);
 
@@ -126,7 +132,8 @@ private:
     std::array<ClassCounts, 4> classes_;
     ResolutionSurvey survey_;
     ReadingResolution resolution_;
-    std::shared_ptr<SpreadMemo> spreadMemo_;  // for bins that spread by classes
+    std::shared_ptr<SpreadMemo> spreadMemo_;    // for bins that spread by classes
+    std::shared_ptr<WetBulbMemo> wetBulbMemo_;  // for bins by classes that do not
 };
 
 }  // namespace tembrix

@@ -90,9 +90,10 @@ TEST(StationBins, HoursNearAClassEdgeGetTheBisectionsClasses) {
     EXPECT_LT(depressionEdges, 700);
 }
 
-// Hours added in groups bin as the same hours one by one: spread months
-// (whole degF, some hours without a key) beside months as recorded, groups
-// of every size, and bins that do not spread at all.
+// Hours added in groups (their wet bulbs and spread hours remembered) bin
+// as the same hours one by one: spread months (whole degF, some hours
+// without a key) beside months as recorded, groups of every size, and bins
+// that do not spread at all.
 TEST(StationBins, HoursInGroupsBinAsOneByOne) {
     ReadingResolution resolution;
     resolution.present.fill(true);
@@ -106,10 +107,12 @@ TEST(StationBins, HoursInGroupsBinAsOneByOne) {
         HourlyObservation h{std::round((f(random) - 32) * 5.0 / 9.0 * 10.0) / 10.0, double(rh(random)),
                             101325.0 - n % 7};
         h.month = 1 + n % 12;
-        if (n % 10 == 0) h.pressure += 0.5;  // no key: spread without the memo
+        if (n % 10 == 0) h.pressure += 0.5;  // no key: spread, or its wet bulb solved, without the memos
         hours.push_back(h);
     }
-    for (const std::size_t group : {1u, 5u, 16u, 17u, 3000u}) {
+    // The same hours again, in another order: now found in the memos.
+    for (int n = 0; n < 3000; ++n) hours.push_back(hours[static_cast<std::size_t>(n * 7 % 3000)]);
+    for (const std::size_t group : {1u, 5u, 16u, 17u, 6000u}) {
         for (bool spread : {true, false}) {
             StationBins one = spread ? StationBins(resolution) : StationBins(),
                         grouped = spread ? StationBins(resolution) : StationBins();
