@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <type_traits>
@@ -775,11 +777,12 @@ public:
 
     const StepTally* tally() const { return walk_ ? &walk_->tally() : nullptr; }
 
-    // Bins the records that waited for the file's daylight-saving time.
+    // Bins the records that waited for the file's daylight-saving time, and the hours held.
     void finish() {
         const bool daylightSaving = !timing_.daylightSaving.empty();
         for (const Waiting& w : atShifts_) bin(w.record, w.clock, daylightSaving ? w.usual : w.seconds);
         atShifts_.clear();
+        addHeld();
     }
 
     StationBins& part() { return part_; }
@@ -810,8 +813,16 @@ private:
     }
 
     void bin(const RawRecord& r, LocalClock clock, std::int64_t seconds) {
-        if (const auto hour = hours_.tally(r, clock, seconds, counts_); hour && (!keep_ || keep_(*hour)))
-            part_.add(*hour);
+        if (const auto hour = hours_.tally(r, clock, seconds, counts_); hour && (!keep_ || keep_(*hour))) {
+            held_[heldCount_++] = *hour;
+            if (heldCount_ == held_.size()) addHeld();
+        }
+    }
+
+    // The kept hours go to the bins in groups: they fetch what they remember of a group side by side.
+    void addHeld() {
+        part_.add(std::span<const HourlyObservation>(held_.data(), heldCount_));
+        heldCount_ = 0;
     }
 
     const Timing& timing_;
@@ -826,6 +837,8 @@ private:
     std::int64_t shiftsAtMost_, forward_ = 0, back_ = 0;
     bool waitAtShifts_ = true;
     std::vector<Waiting> atShifts_;
+    std::array<HourlyObservation, 64> held_{};
+    std::size_t heldCount_ = 0;
 };
 
 // The times just before and just after each chunk, from the facts of the first pass.
