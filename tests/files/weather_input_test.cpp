@@ -241,28 +241,53 @@ Binned binOpened(const std::filesystem::path& path, unsigned threads, const Byte
     return b;
 }
 
+// The same rows with CR LF line ends, and with every 997th row's source
+// flags in quotes (a row read by splitting), a few blanks before a number
+// and a blank line among them.
+std::vector<std::string> severalYearsForms() {
+    const std::string text = severalYears();
+    std::string crlf, mixed;
+    std::size_t line = 0;
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1, ++line) {
+        end = text.find('\n', at);
+        std::string row = text.substr(at, end - at);
+        crlf += row + "\r\n";
+        if (line > 8 && line % 997 == 0) {
+            std::size_t flags = 0;  // where field 5 begins
+            for (int comma = 0; comma < 5; ++comma) flags = row.find(',', flags) + 1;
+            const std::size_t comma = row.find(',', flags);
+            row.insert(comma + 1, "  ");
+            row.insert(comma, "\"");
+            row.insert(flags, "\"");
+        }
+        mixed += row + (line == 5000 ? "\n \n" : "\n");
+    }
+    return {text, crlf, mixed};
+}
+
 // A large file is read in chunks on threads, twice (times, then bins): on
 // any number of threads it gives what one reading of its rows in turn
 // gives, and the digest of all its bytes.
 TEST(WeatherInput, ChunkedPassesGiveWhatOneReadGives) {
     test::TempDir dir;
-    const std::string text = severalYears();
-    const std::filesystem::path path = dir.write("seven.epw", text);
-    StationBins reference;
-    const WeatherFileSummary one = readWeatherFile(path, {}, [&](const HourlyObservation& h) { reference.add(h); });
-    BlockDigest all;
-    all.add(text.data(), text.size());
-    for (const unsigned threads : {1u, 3u, 15u}) {
-        const Binned b = binOpened(path, threads);
-        EXPECT_EQ(b.summary.rows, one.rows) << threads;
-        EXPECT_EQ(b.summary.valid, one.valid) << threads;
-        EXPECT_EQ(b.summary.validSeconds, one.validSeconds) << threads;
-        EXPECT_EQ(b.summary.monthSeconds, one.monthSeconds) << threads;
-        EXPECT_EQ(b.bins.cells(), reference.cells()) << threads;
-        for (const PrbVariable v : {PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
-            EXPECT_EQ(b.bins.classes(v).entries(), reference.classes(v).entries()) << threads;
-        EXPECT_EQ(b.digest, joinBlockDigests(all.blocks())) << threads;
-        EXPECT_EQ(b.lastBytes, static_cast<std::int64_t>(text.size())) << threads;
+    for (const std::string& text : severalYearsForms()) {
+        const std::filesystem::path path = dir.write("seven.epw", text);
+        StationBins reference;
+        const WeatherFileSummary one = readWeatherFile(path, {}, [&](const HourlyObservation& h) { reference.add(h); });
+        BlockDigest all;
+        all.add(text.data(), text.size());
+        for (const unsigned threads : {1u, 3u, 15u}) {
+            const Binned b = binOpened(path, threads);
+            EXPECT_EQ(b.summary.rows, one.rows) << threads;
+            EXPECT_EQ(b.summary.valid, one.valid) << threads;
+            EXPECT_EQ(b.summary.validSeconds, one.validSeconds) << threads;
+            EXPECT_EQ(b.summary.monthSeconds, one.monthSeconds) << threads;
+            EXPECT_EQ(b.bins.cells(), reference.cells()) << threads;
+            for (const PrbVariable v : {PrbVariable::WetBulbTemperature, PrbVariable::WetBulbDepression})
+                EXPECT_EQ(b.bins.classes(v).entries(), reference.classes(v).entries()) << threads;
+            EXPECT_EQ(b.digest, joinBlockDigests(all.blocks())) << threads;
+            EXPECT_EQ(b.lastBytes, static_cast<std::int64_t>(text.size())) << threads;
+        }
     }
 }
 
