@@ -54,8 +54,10 @@ void plainRows(benchmark::State& state, bool epw, RecordParser::Parts parts) {
         double sum = 0;
         for (const char* p = data.text.data(); p < end;) {
             const char* lineEnd = parser.plainRow(p, end, true, r);
-            if (!lineEnd) state.SkipWithError("a row is not plain");
-            if (!lineEnd) return;
+            if (!lineEnd) {
+                state.SkipWithError("a row is not plain");
+                return;
+            }
             sum += r.temperature + r.time.month;
             p = lineEnd + 1;
         }

@@ -251,11 +251,7 @@ constexpr std::size_t kProbes = 8;
 // The state in the key word's top bits: a key (below 2^58) is being written, or is written.
 constexpr std::uint64_t kWriting = std::uint64_t{1} << 62, kWritten = std::uint64_t{1} << 63;
 
-std::size_t slotOf(std::uint64_t key) {
-    std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return static_cast<std::size_t>((h * 0xBF58476D1CE4E5B9ull) >> (64 - kMemoBits));
-}
+std::size_t slotOf(std::uint64_t key) { return memoSlot(key, kMemoBits); }
 
 }  // namespace
 

@@ -75,6 +75,14 @@ std::optional<HourShares> sharesOf(const std::array<SampleClasses, kMostSamples>
 // same shares.
 std::uint64_t spreadKey(const HourlyObservation& hour, const SourceResolution& r);
 
+// The slot of a memo of 2^bits slots for a key: its bits mixed, so that
+// keys that differ in a few low bits spread over the whole table.
+inline std::size_t memoSlot(std::uint64_t key, int bits) {
+    std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+    return static_cast<std::size_t>((h * 0xBF58476D1CE4E5B9ull) >> (64 - bits));
+}
+
 // The shares of spread hours remembered for their keys: coarse files meet
 // the same readings again and again. Of fixed size (2 MiB), shared by the
 // threads that bin one file; an entry once written never changes, so a

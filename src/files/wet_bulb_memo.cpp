@@ -60,9 +60,7 @@ std::atomic<std::uint64_t>* WetBulbMemo::make() {
 std::atomic<std::uint64_t>& WetBulbMemo::slotOf(std::uint64_t key) {
     std::atomic<std::uint64_t>* slots = slots_.load(std::memory_order_acquire);
     if (!slots) slots = make();
-    std::uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    return slots[(h * 0xBF58476D1CE4E5B9ull) >> (64 - kSlotBits)];
+    return slots[memoSlot(key, kSlotBits)];
 }
 
 void WetBulbMemo::prefetch(std::uint64_t key) { __builtin_prefetch(&slotOf(key)); }

@@ -232,6 +232,18 @@ public:
         ASSERT_TRUE(waitForText(item)) << plain();
     }
 
+    // From the main menu: the joint map of the shipped defaults.
+    void openJointMap() const {
+        reachMainMenu();
+        openPullDown("5", "Run the program", "Cross  Probability");
+        keys("a");
+        keys("Enter");
+        ASSERT_TRUE(waitForText("GO for calculation")) << plain();
+        keys("1");
+        keys("Enter");
+        ASSERT_TRUE(waitForText("WEI =")) << plain();
+    }
+
 private:
     test::TempDir work_;
     std::string socket_;
@@ -540,14 +552,7 @@ TEST(TerminalTmux, EightColourSymbolMapKeepsItsFifteenClassesApart) {
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
         GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(80, 30, "TERM=xterm");
-    tmux.reachMainMenu();
-    tmux.openPullDown("5", "Run the program", "Cross  Probability");
-    tmux.keys("a");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
-    tmux.keys("1");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
+    ASSERT_NO_FATAL_FAILURE(tmux.openJointMap());
     const Capture chart = tmux.capture();
     // The colour each legend box shows in xterm's 8 colours: its shade's mix of two.
     static constexpr std::uint32_t kXterm[8] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00,
@@ -593,14 +598,7 @@ TEST(TerminalTmux, TrueColourSymbolMapUsesThePcPaletteExactly) {
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
         GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(80, 30, "COLORTERM=truecolor");
-    tmux.reachMainMenu();
-    tmux.openPullDown("5", "Run the program", "Cross  Probability");
-    tmux.keys("a");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
-    tmux.keys("1");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
+    ASSERT_NO_FATAL_FAILURE(tmux.openJointMap());
     const Capture chart = tmux.capture();
     const ScriptOutcome model = test::run(tmux.dir(), "{Enter}5{Enter}a{Enter}1{Enter}");
     ASSERT_EQ(model.screen.mode, 12);
@@ -646,14 +644,7 @@ TEST(TerminalTmux, TrueColourSymbolMapOnALargerGridPaintsItsCellsOnly) {
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
         GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(100, 40, "COLORTERM=truecolor");
-    tmux.reachMainMenu();
-    tmux.openPullDown("5", "Run the program", "Cross  Probability");
-    tmux.keys("a");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
-    tmux.keys("1");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
+    ASSERT_NO_FATAL_FAILURE(tmux.openJointMap());
     const Capture chart = tmux.capture();
     auto isPc = [](int colour) {
         return colour >= kRgb && std::find(kVgaPalette.begin(), kVgaPalette.end(),
@@ -714,18 +705,6 @@ struct ChartGrid {
     int row(double y) const { return cellOf(static_cast<int>(y), rows, 480); }
 };
 
-// Opens the joint map of the shipped defaults from the main menu.
-void openJointMap(const TmuxSession& tmux) {
-    tmux.reachMainMenu();
-    tmux.openPullDown("5", "Run the program", "Cross  Probability");
-    tmux.keys("a");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("GO for calculation")) << tmux.plain();
-    tmux.keys("1");
-    tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("WEI =")) << tmux.plain();
-}
-
 // Each label where it belongs, in its colours on black.
 struct Label {
     int row, col;
@@ -759,7 +738,7 @@ TEST(TerminalTmux, ChartTitlesAndLabelsReadAsTextOverSymbols) {
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
         GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(120, 40);
-    openJointMap(tmux);
+    ASSERT_NO_FATAL_FAILURE(tmux.openJointMap());
 
     const Capture chart = tmux.capture();
     const ChartGrid grid{104, 39};
@@ -894,7 +873,7 @@ TEST(TerminalTmux, SymbolChartTakesTheLargestGridOfItsShapeAndFollowsAResize) {
     if (!fs::exists(fs::path(TEMBRIX_STATIONS) / "r692a28.crs"))
         GTEST_SKIP() << "the shipped Taipei station is missing";
     TmuxSession tmux(100, 40);
-    openJointMap(tmux);
+    ASSERT_NO_FATAL_FAILURE(tmux.openJointMap());
     constexpr int kYellow = 11;
     const Capture chart = tmux.capture();
     expectLabels(chart,
